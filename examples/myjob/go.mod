@@ -1,0 +1,3 @@
+module example.com/myjob
+
+go 1.22

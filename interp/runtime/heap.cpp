@@ -1,0 +1,99 @@
+// The Go heap on the Boehm collector, and its stress switch.
+#include "interp/runtime/heap.h"
+
+#include <gc/gc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace go {
+
+namespace {
+
+std::once_flag g_init_once;
+std::atomic<std::uint64_t> g_stress_every{0};  // 0: stress off
+std::atomic<std::uint64_t> g_alloc_count{0};
+
+[[noreturn]] void out_of_memory() {
+    std::fputs("fatal error: runtime: out of memory\n", stderr);
+    std::abort();
+}
+
+// With GOI_GC_STRESS=N every N-th allocation collects first, so a pointer
+// that the collector cannot see is freed early and the fault shows at once.
+inline void maybe_stress() {
+    auto every = g_stress_every.load(std::memory_order_relaxed);
+    if (every != 0 && g_alloc_count.fetch_add(1, std::memory_order_relaxed) % every == 0)
+        GC_gcollect();
+}
+
+}  // namespace
+
+void heap_init() {
+    std::call_once(g_init_once, [] {
+        GC_INIT();
+        GC_allow_register_threads();
+        if (const char* s = std::getenv("GOI_GC_STRESS"); s && *s) {
+            long n = std::strtol(s, nullptr, 10);
+            if (n > 0) g_stress_every.store(static_cast<std::uint64_t>(n));
+        }
+    });
+}
+
+void* alloc(std::size_t size) {
+    heap_init();
+    maybe_stress();
+    void* p = GC_MALLOC(size == 0 ? 1 : size);
+    if (!p) out_of_memory();
+    return p;  // GC_MALLOC clears the memory
+}
+
+void* alloc_atomic(std::size_t size) {
+    heap_init();
+    maybe_stress();
+    void* p = GC_MALLOC_ATOMIC(size == 0 ? 1 : size);
+    if (!p) out_of_memory();
+    std::memset(p, 0, size);
+    return p;
+}
+
+void* alloc_uncollectable(std::size_t size) {
+    heap_init();
+    void* p = GC_MALLOC_UNCOLLECTABLE(size == 0 ? 1 : size);
+    if (!p) out_of_memory();
+    return p;
+}
+
+void free_uncollectable(void* p) {
+    if (p) GC_FREE(p);
+}
+
+void collect() {
+    heap_init();
+    GC_gcollect();
+}
+
+std::uint64_t collections() {
+    heap_init();
+    return GC_get_gc_no();
+}
+
+GcThread::GcThread() : m_registered(false) {
+    heap_init();
+    if (GC_thread_is_registered()) return;
+    GC_stack_base sb;
+    if (GC_get_stack_base(&sb) != GC_SUCCESS) {
+        std::fputs("fatal error: runtime: cannot find thread stack\n", stderr);
+        std::abort();
+    }
+    m_registered = GC_register_my_thread(&sb) == GC_SUCCESS;
+}
+
+GcThread::~GcThread() {
+    if (m_registered) GC_unregister_my_thread();
+}
+
+}  // namespace go
