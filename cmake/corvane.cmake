@@ -29,7 +29,7 @@ function(corvane_module name dir)
   if(tests)
     add_executable(${name}_test ${tests})
     set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name}_test PRIVATE ${name} corvane_testing ${M_TEST_DEPS} GTest::gtest GTest::gmock)
+    target_link_libraries(${name}_test PRIVATE ${name} corvane_testing ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE
       CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
