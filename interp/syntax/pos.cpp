@@ -1,0 +1,30 @@
+// Diagnostic texts in the Go compiler's "file:line:col: message" form.
+#include "interp/syntax/pos.h"
+
+namespace goi::syntax {
+
+std::string Diagnostic::text() const {
+    std::string s = filename;
+    s += ':';
+    s += std::to_string(pos.line);
+    s += ':';
+    s += std::to_string(pos.col);
+    s += ": ";
+    s += message;
+    return s;
+}
+
+void Diagnostics::add(std::string_view filename, Pos pos, std::string message) {
+    m_list.push_back(Diagnostic{std::string(filename), pos, std::move(message)});
+}
+
+std::string Diagnostics::text() const {
+    std::string s;
+    for (const auto& d : m_list) {
+        s += d.text();
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace goi::syntax
