@@ -1,8 +1,17 @@
 // corvane: runs the job in "../myjob" with the entry file "main.go", prints
 // the run report on standard output, and ends with status 1 when the job
-// recorded an error.
+// recorded an error. Command-line arguments are ignored.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "pkg/job/driver.h"
 
-int main() { return corvane::job::drive("../myjob", "main.go"); }
+int main() {
+    int status = corvane::job::drive("../myjob", "main.go");
+    // End without static destructors: a script still running after its
+    // deadline must not change the outcome while the process winds down.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}

@@ -47,6 +47,13 @@ public:
     Job& timeout(Duration timeout);
     Job& auto_import();
 
+    // Stages the source into the workspace and runs the entry: a file name
+    // ending in ".go" inside the module, or a package directory of it.
+    Job& run(const std::string& entry);
+
+    // Prints the run report as one YAML document on standard output.
+    Job& report();
+
     // Accessors.
     const std::shared_ptr<state::State>& state() const { return m_state; }
     const std::string& id() const { return m_state->id(); }
