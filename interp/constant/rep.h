@@ -1,0 +1,49 @@
+// The shared representation behind big constant values, and the helpers that
+// move numbers between Value and GMP. Private to interp/constant: only its own
+// .cpp files include this header (it pulls in gmpxx).
+//
+// Invariants: an Int that fits int64 is always stored inline (never a Rep);
+// a Float is a canonical rational while its numerator and denominator stay
+// below kMaxRatBits bits, else a binary float of kFloatPrec bits; a Complex
+// holds two parts that are each Int or Float.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <string>
+#include <variant>
+
+#include "interp/constant/value.h"
+
+namespace goi::constant {
+
+inline constexpr std::size_t kMaxRatBits = 4096;  // past this a rational becomes a float
+inline constexpr unsigned kFloatPrec = 512;        // mantissa bits of big floats
+
+struct ComplexParts {
+    Value re;
+    Value im;
+};
+
+struct Rep {
+    std::variant<std::string, mpz_class, mpq_class, mpf_class, ComplexParts> v;
+};
+
+// Builders that normalise as the invariants require.
+Value int_value(const mpz_class& z);
+Value rat_value(const mpq_class& q);   // canonicalised; too large becomes a float
+Value bigfloat_value(const mpf_class& f);
+
+// Accessors; each requires the matching kind.
+mpz_class int_of(const Value& v);        // Int
+bool is_bigfloat(const Value& v);       // Float held as an mpf
+mpq_class rat_of(const Value& v);        // Int or rational Float (not a big float)
+mpf_class float_of(const Value& v);      // Int or Float, as a big float
+const ComplexParts& complex_of(const Value& v);
+
+// The nearest value of a binary format with mant_bits of mantissa, lowest
+// subnormal exponent emin and largest exponent emax (float64: 53, -1074, 1023),
+// rounding half to even; false when it overflows.
+bool round_binary(const mpq_class& q, int mant_bits, long emin, long emax, double* out);
+
+}  // namespace goi::constant
