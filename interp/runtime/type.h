@@ -45,9 +45,12 @@ enum TypeFlag : std::uint8_t {
     kPointerFree = 1 << 0,  // holds no pointers: allocate with alloc_atomic
     kComparable = 1 << 1,   // == is defined (may still panic for interfaces inside)
     kNamed = 1 << 2,        // a defined (named) type
+    kRegularMem = 1 << 3,   // == and hash may use the raw bytes (no padding, floats,
+                            // strings or interfaces inside); set by install_hash_equal
 };
 
 struct Type;
+struct MethodTable;
 
 // Hash and equality for comparable types; p and q point to values of the type.
 using HashFn = std::uint64_t (*)(const Type* t, const void* p, std::uint64_t seed);
@@ -67,10 +70,12 @@ struct Type {
     std::int64_t len = 0;        // array: length
     HashFn hash = nullptr;       // nullptr when not comparable
     EqualFn equal = nullptr;     // nullptr when not comparable
-    const void* extra = nullptr; // kind- and maker-specific data (fields, methods, ...)
+    const void* extra = nullptr; // kind-specific data: StructInfo, FuncInfo, InterfaceInfo
+    const MethodTable* methods = nullptr;  // declared methods (named types and pointers to them)
 
     bool pointer_free() const { return flags & kPointerFree; }
     bool comparable() const { return flags & kComparable; }
+    bool named() const { return flags & kNamed; }
 
     // Pointer-shaped types are stored directly in an interface's data word.
     bool direct() const {
@@ -78,5 +83,76 @@ struct Type {
                kind == Kind::Func || kind == Kind::UnsafePointer;
     }
 };
+
+// ---------------------------------------------------------------------------
+// Kind-specific details, reached through Type::extra. Arrays need none (elem,
+// len); pointers, slices and channels none (elem); maps none (key, elem).
+
+// One struct field, in declaration order. Offsets are Go's.
+struct FieldInfo {
+    const char* name = "";      // field name; for an embedded field the type's name
+    const Type* type = nullptr;
+    std::size_t offset = 0;     // byte offset within the struct
+    const char* tag = "";       // struct tag text, "" when none
+    const char* pkg_path = "";  // package of an unexported field, "" when exported
+    bool embedded = false;      // an embedded (anonymous) field
+};
+
+// Type::extra of a Kind::Struct type.
+struct StructInfo {
+    const FieldInfo* fields = nullptr;
+    std::int32_t num_fields = 0;
+};
+
+// Type::extra of a Kind::Func type: its signature.
+struct FuncInfo {
+    const Type* const* params = nullptr;   // parameter types; the last is []T when variadic
+    const Type* const* results = nullptr;  // result types
+    std::int32_t num_params = 0;
+    std::int32_t num_results = 0;
+    bool variadic = false;
+};
+
+// One method of an interface's method set.
+struct InterfaceMethod {
+    const char* name = "";      // method name
+    const char* pkg_path = "";  // package of an unexported method, "" when exported
+    const Type* func = nullptr; // signature without receiver (a Kind::Func type)
+};
+
+// Type::extra of a Kind::Interface type: the method set sorted by name (then
+// pkg_path), as Go sorts it. An empty set is `any`.
+struct InterfaceInfo {
+    const InterfaceMethod* methods = nullptr;
+    std::int32_t num_methods = 0;
+};
+
+// One method of a concrete type's method set.
+struct Method {
+    const char* name = "";
+    const char* pkg_path = "";   // package of an unexported method, "" when exported
+    const Type* func = nullptr;  // signature without receiver (a Kind::Func type)
+    const void* fn = nullptr;    // the callable, opaque here: the VM's function object
+};
+
+// Type::methods: the method set of a type (for T: the value-receiver methods
+// and promoted ones; for *T: all), sorted by name then pkg_path, so that an
+// interface's table is built by one merge walk (see itab.h).
+struct MethodTable {
+    const Method* methods = nullptr;
+    std::int32_t num_methods = 0;
+};
+
+// Fills t->hash and t->equal (and kRegularMem) for a comparable type from its
+// kind and components, which must be installed first; leaves both nullptr for
+// an uncomparable type. Makers of descriptors call it once per type.
+void install_hash_equal(Type* t);
+
+// Generic hash and equality driven by the descriptor (what install_hash_equal
+// installs for composite kinds). Equality of interfaces whose dynamic types
+// are uncomparable raises the Go panic "comparing uncomparable type T"; hashing
+// such a value raises "hash of unhashable type T".
+std::uint64_t type_hash(const Type* t, const void* p, std::uint64_t seed);
+bool type_equal(const Type* t, const void* p, const void* q);
 
 }  // namespace go
