@@ -197,7 +197,7 @@ TEST(Strconv, Panics) {
         try {
             f();
         } catch (const goi::stdlib::HostPanic& p) {
-            return p.go_text();
+            return std::string(p.what());
         }
         return std::string("no panic");
     };

@@ -2,10 +2,12 @@
 // bound function raises a Go panic, and how it makes Go strings and byte
 // slices on the Go heap.
 //
-// A core function never unwinds through script frames itself: it throws
-// HostPanic, and the binding boundary turns it into the Go panic (a string
-// value for kValue, a runtime.Error with "runtime error: " before the text
-// for kRuntimeError).
+// A run-time error (index out of range, integer divide by zero) is raised
+// with go::raise from interp/runtime/errors.h, as the runtime itself does.
+// A panic with a string value, panic("strings: negative Repeat count"),
+// needs the checker's string type, which host code does not hold: it is
+// thrown as HostPanic and the binding boundary turns it into the Go panic
+// of that string.
 #pragma once
 
 #include <cstring>
@@ -14,34 +16,18 @@
 #include <string_view>
 
 #include "interp/runtime/heap.h"
+#include "interp/runtime/slice.h"
 #include "interp/runtime/value.h"
 
 namespace goi::stdlib {
 
-// A Go panic raised by host code.
+// panic(text) raised by host code; what() is the panic's string value.
 class HostPanic : public std::runtime_error {
 public:
-    enum class Kind : std::uint8_t {
-        kValue,         // panic("text"): the panic value is the string
-        kRuntimeError,  // a runtime.Error whose Error() is "runtime error: " + text
-    };
-    HostPanic(Kind kind, std::string text) : std::runtime_error(text), m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-    // The text Go prints after "panic: " (without any " [recovered]" suffix).
-    std::string go_text() const {
-        return m_kind == Kind::kRuntimeError ? "runtime error: " + std::string(what()) : what();
-    }
-
-private:
-    Kind m_kind;
+    explicit HostPanic(const std::string& text) : std::runtime_error(text) {}
 };
 
-[[noreturn]] inline void panic_value(std::string text) {
-    throw HostPanic(HostPanic::Kind::kValue, std::move(text));
-}
-[[noreturn]] inline void panic_runtime(std::string text) {
-    throw HostPanic(HostPanic::Kind::kRuntimeError, std::move(text));
-}
+[[noreturn]] inline void panic_value(const std::string& text) { throw HostPanic(text); }
 
 using Bytes = go::Slice<std::uint8_t>;
 
@@ -66,25 +52,13 @@ inline Bytes make_bytes(std::string_view s) {
     return b;
 }
 
-// The capacity append chooses when a slice of capacity old_cap must hold
-// need elements: doubling while small, then growing by a quarter plus a
-// constant, as Go's runtime does (before rounding to its size classes).
-inline go::Int grown_cap(go::Int old_cap, go::Int need) {
-    go::Int dbl = old_cap + old_cap;
-    if (need > dbl) return need;
-    if (old_cap < 256) return dbl;
-    go::Int c = old_cap;
-    while (c < need) c += (c + 3 * 256) / 4;
-    return c;
-}
-
-// append(b, data...) for bytes, with Go's aliasing: in place when the
-// capacity suffices, otherwise into a new array.
+// append(b, data...) for bytes, with Go's aliasing and growth: in place when
+// the capacity suffices, otherwise into a new array of the capacity Go picks.
 inline Bytes append_bytes(Bytes b, std::string_view data) {
     auto n = static_cast<go::Int>(data.size());
     if (n == 0) return b;
     if (b.len + n > b.cap) {
-        go::Int cap = grown_cap(b.cap, b.len + n);
+        go::Int cap = go::grown_capacity(b.cap, b.len + n, 1);
         auto* p = static_cast<std::uint8_t*>(go::alloc_atomic(static_cast<std::size_t>(cap)));
         if (b.len > 0) std::memcpy(p, b.ptr, static_cast<std::size_t>(b.len));
         b.ptr = p;

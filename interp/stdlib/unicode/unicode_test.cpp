@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "interp/runtime/errors.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/unicode/unicode.h"
 #include "interp/stdlib/unicode/utf16.h"
@@ -169,8 +170,10 @@ TEST(Utf8, EncodeAndAppend) {
     try {
         (void)utf8::encode_rune(buf, 0x20AC);
         FAIL() << "no panic";
-    } catch (const goi::stdlib::HostPanic& p) {
-        EXPECT_EQ(p.go_text(), "runtime error: index out of range [2] with length 2");
+    } catch (const go::Panic& p) {
+        std::string text;
+        ASSERT_TRUE(go::runtime_error_text(p.value, &text));
+        EXPECT_EQ(text, "runtime error: index out of range [2] with length 2");
     }
     goi::stdlib::Bytes b{};
     b = utf8::append_rune(b, 'x');

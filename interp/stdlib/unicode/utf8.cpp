@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "interp/runtime/errors.h"
 #include "interp/stdlib/strings/host.h"
 
 namespace goi::stdlib::utf8 {
@@ -170,8 +171,7 @@ go::Int encode_rune(Bytes p, Rune r) {
     if (p.len < n) {
         // Go checks the encoding's last index before writing anything, so
         // that is the index the panic names and p stays unchanged.
-        panic_runtime("index out of range [" + std::to_string(n - 1) + "] with length " +
-                      std::to_string(p.len));
+        go::raise(go::ErrorCode::IndexOutOfRange, {n - 1, p.len});
     }
     for (int i = 0; i < n; ++i) p.ptr[i] = buf[i];
     return n;

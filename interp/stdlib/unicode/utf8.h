@@ -53,8 +53,8 @@ std::tuple<Rune, go::Int> decode_rune(Bytes p);  // utf8.DecodeRune
 std::tuple<Rune, go::Int> decode_rune_in_string(go::String s);
 std::tuple<Rune, go::Int> decode_last_rune(Bytes p);
 std::tuple<Rune, go::Int> decode_last_rune_in_string(go::String s);
-// utf8.EncodeRune: writes into p and returns the count; panics with Go's index
-// error when p is too short (thrown as std::out_of_range for the binding).
+// utf8.EncodeRune: writes into p and returns the count; raises Go's index
+// error when p is too short.
 go::Int encode_rune(Bytes p, Rune r);
 Bytes append_rune(Bytes p, Rune r);  // utf8.AppendRune: grows p as append does
 go::Int rune_count(Bytes p);
