@@ -66,9 +66,8 @@ private:
     bool m_keep = false;
 };
 
-// The destination check and creation. Returns the highest directory created
-// (empty when path already was an empty directory).
-goi::Result<fs::path> prepare_destination(const std::string& path) {
+// The destination must be absent or an empty directory.
+goi::Status check_destination(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) return goi::Error("path is not a directory: " + path);
@@ -76,12 +75,14 @@ goi::Result<fs::path> prepare_destination(const std::string& path) {
         fs::directory_iterator it(path, ec);
         if (ec) return goi::Error("open " + path + ": " + ec.message());
         if (it != fs::directory_iterator()) return goi::Error("destination path already exists and is not empty " + path);
-        return fs::path();
+        return {};
     }
     if (errno != ENOENT) return goi::Error("stat " + path + ": " + std::strerror(errno));
-    return fs::path();
+    return {};
 }
 
+// Creates path with any missing parents. Returns the highest directory
+// created, or an empty path when path already existed.
 goi::Result<fs::path> create_destination(const std::string& path) {
     fs::path p = fs::path(path).lexically_normal();
     if (p.has_filename() == false && p.has_parent_path()) p = p.parent_path();
@@ -208,7 +209,7 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
         StrArray spec_array(specs);
         rc = git_remote_fetch(remote.get(), spec_array.get(), &options, reflog.c_str());
         if (rc < 0) return last_error(rc);
-        session.finish_progress();
+        session.finish_progress();  // may throw from the sink: caught by the caller
     }
     if (target.name.empty()) return {};  // nothing to check out
 
@@ -225,7 +226,7 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
 goi::Status clone_repository(std::string_view url, std::string_view ref, std::string_view user,
                              std::string_view password, const std::string& path, const ProgressSink& progress) {
     ensure_libgit2();
-    GOI_TRY(prepare_destination(path));
+    GOI_TRY(check_destination(path));
     if (url.empty()) return goi::Error("URL field is required");
     GOI_TRY(refuse_ssh(url));
 

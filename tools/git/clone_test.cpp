@@ -211,6 +211,15 @@ TEST_F(GitClone, RelativePathResolvesAgainstWorkingDirectory) {
     EXPECT_EQ(read_file(m_tmp / "cwd/sub/rel/a.txt"), "two\n");
 }
 
+TEST_F(GitClone, LocalPathAndFileSchemeIgnoreCredentials) {
+    for (const std::string& url : {s_repo->dir, "file://" + s_repo->dir}) {
+        std::string dir = m_tmp / ("l" + std::to_string(url.size()));
+        goi::Status st = authorised().Clone(url, "v1", dir);
+        ASSERT_TRUE(st.ok()) << url << ": " << st.error().message();
+        EXPECT_EQ(read_file(dir + "/a.txt"), "one\n");
+    }
+}
+
 // A listening socket that records whether anything connected to it.
 class Listener {
 public:
