@@ -56,6 +56,7 @@ struct Goroutine {
     Waiter* waiters = nullptr;            // select: the waiter records to unlink after a wake
     std::int32_t num_waiters = 0;         // select: how many
     std::uint32_t select_done = 0;        // select: set (atomically) by the case that wins
+    Waiter* own_waiter = nullptr;         // reused waiter record for plain send/receive
     void* timer = nullptr;                // the sleep timer while sleeping
     bool main = false;                    // the program's main goroutine
 };
