@@ -11,6 +11,7 @@
 #include <random>
 
 #include "interp/runtime/errors.h"
+#include "interp/runtime/hash_impl.h"
 #include "interp/runtime/rand.h"
 #include "interp/runtime/strings.h"
 #include "interp/runtime/type.h"
@@ -32,15 +33,12 @@ std::uint64_t fastrand64() {
 
 namespace {
 
-constexpr std::uint64_t kK0 = 0x9E3779B97F4A7C15ULL;
-constexpr std::uint64_t kK1 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t kK2 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t kK3 = 0xD6E8FEB86659FD93ULL;
-
-inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
-}
+using hash_impl::hash_word;
+using hash_impl::kK0;
+using hash_impl::kK1;
+using hash_impl::kK2;
+using hash_impl::kK3;
+using hash_impl::mix;
 
 inline std::uint64_t read64(const std::uint8_t* p) {
     std::uint64_t v;
@@ -52,10 +50,6 @@ inline std::uint64_t read32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-inline std::uint64_t hash_word(std::uint64_t x, std::uint64_t seed) {
-    return mix(mix(x ^ kK1, seed ^ kK2), kK3);
 }
 
 // --- equality and hash per kind -------------------------------------------

@@ -77,8 +77,8 @@ struct MapIter {
     const void* key = nullptr;    // after map_iter_next: the current key
     const void* value = nullptr;  // after map_iter_next: the current value
     std::uint32_t start = 0;      // random first entry
-    std::uint32_t offset = 0;     // entries visited so far (modulo the wrap)
-    std::uint32_t limit = 0;      // entries in the first pass
+    std::uint32_t pos = 0;        // next entry to look at
+    std::uint32_t wrapped = 0;    // 0: from start to the end; 1: from 0 up to start
     std::uint32_t epoch = 0;      // map's clear count at the start
 };
 
