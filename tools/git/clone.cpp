@@ -1,9 +1,9 @@
 // Clone: a new working tree from a remote repository (see clone.h).
 //
 // libgit2's git_clone can check out only a branch, so the clone is done in
-// steps: initialise the repository, record "origin", connect and list the
-// remote's references, resolve ref against them, fetch over the same
-// connection, then point HEAD and check out.
+// steps: initialise the repository, record "origin" (origin.h says why by
+// hand), connect and list the remote's references, resolve ref against them,
+// fetch over the same connection, then point HEAD and check out.
 #include "tools/git/clone.h"
 
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/git/libgit2.h"
+#include "tools/git/origin.h"
 #include "tools/git/remote_session.h"
 #include "tools/git/url.h"
 
@@ -153,8 +154,7 @@ goi::Status point_head(git_repository* repo, const Target& target, const std::st
     rc = git_reference_create(&ref_raw, repo, target.name.c_str(), commit_id, 1, reflog.c_str());
     ReferencePtr local(ref_raw);
     if (rc < 0) return last_error(rc);
-    rc = git_branch_set_upstream(local.get(), ("origin/" + branch).c_str());
-    if (rc < 0) return last_error(rc);
+    GOI_TRY(record_upstream(repo, branch));
     rc = git_repository_set_head(repo, target.name.c_str());
     return rc < 0 ? goi::Status(last_error(rc)) : goi::Status();
 }
@@ -173,10 +173,8 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
     bool tag_only = starts_with(ref, "refs/tags/");
     std::string fetchspec = tag_only ? "+" + std::string(ref) + ":" + std::string(ref)
                                      : "+refs/heads/*:refs/remotes/origin/*";
-    git_remote* remote_raw = nullptr;
-    rc = git_remote_create_with_fetchspec(&remote_raw, repo.get(), "origin", url.c_str(), fetchspec.c_str());
-    RemotePtr remote(remote_raw);
-    if (rc < 0) return last_error(rc);
+    GOI_TRY(record_origin(repo.get(), url, fetchspec));
+    RemotePtr remote = GOI_TRY(anonymous_remote(repo.get(), url, fetchspec));
 
     RemoteSession session(user, password, &progress);
     git_fetch_options options = GIT_FETCH_OPTIONS_INIT;

@@ -38,6 +38,7 @@ using ObjectPtr = std::unique_ptr<git_object, Git2Free<git_object, git_object_fr
 using CommitPtr = std::unique_ptr<git_commit, Git2Free<git_commit, git_commit_free>>;
 using TreePtr = std::unique_ptr<git_tree, Git2Free<git_tree, git_tree_free>>;
 using OdbPtr = std::unique_ptr<git_odb, Git2Free<git_odb, git_odb_free>>;
+using ConfigPtr = std::unique_ptr<git_config, Git2Free<git_config, git_config_free>>;
 using BranchIteratorPtr =
     std::unique_ptr<git_branch_iterator, Git2Free<git_branch_iterator, git_branch_iterator_free>>;
 

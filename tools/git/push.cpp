@@ -14,6 +14,7 @@
 
 #include "tools/git/libgit2.h"
 #include "tools/git/operations.h"
+#include "tools/git/origin.h"
 #include "tools/git/remote_session.h"
 #include "tools/git/repo_open.h"
 #include "tools/git/url.h"
@@ -48,42 +49,24 @@ goi::Result<std::vector<Branch>> local_branches(git_repository* repo) {
     return out;
 }
 
-// Points the remote's connection at its URLs without user information, so
-// credentials come only from the credential callback.
-goi::Status strip_instance_urls(git_remote* remote) {
-    if (const char* url = git_remote_url(remote)) {
-        int rc = git_remote_set_instance_url(remote, without_user_info(url).c_str());
-        if (rc < 0) return last_error(rc);
-    }
-    if (const char* url = git_remote_pushurl(remote)) {
-        int rc = git_remote_set_instance_pushurl(remote, without_user_info(url).c_str());
-        if (rc < 0) return last_error(rc);
-    }
-    return {};
-}
-
 }  // namespace
 
 goi::Status push(std::string_view repo_path, std::string_view user, std::string_view token) {
     RepositoryPtr repo = GOI_TRY(open_repository(repo_path));
 
-    git_remote* remote_raw = nullptr;
-    int rc = git_remote_lookup(&remote_raw, repo.get(), "origin");
-    RemotePtr remote(remote_raw);
-    if (rc == GIT_ENOTFOUND) return goi::Error("remote not found");
-    if (rc < 0) return last_error(rc);
-    const char* url = git_remote_pushurl(remote.get());
-    if (!url) url = git_remote_url(remote.get());
-    if (!url) return goi::Error("remote not found");
+    // Credentials come only from the credential callback: any user
+    // information in the configured URL is left out of the connection.
+    OriginConfig origin = GOI_TRY(read_origin(repo.get()));
+    const std::string& url = origin.pushurl.empty() ? origin.url : origin.pushurl;
     GOI_TRY(refuse_ssh(url));
-    GOI_TRY(strip_instance_urls(remote.get()));
+    RemotePtr remote = GOI_TRY(anonymous_remote(repo.get(), without_user_info(url), origin.fetchspec));
 
     std::vector<Branch> branches = GOI_TRY(local_branches(repo.get()));
 
     RemoteSession session{std::string(user), std::string(token), nullptr};
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     session.install(options.callbacks);
-    rc = git_remote_connect(remote.get(), GIT_DIRECTION_PUSH, &options.callbacks,
+    int rc = git_remote_connect(remote.get(), GIT_DIRECTION_PUSH, &options.callbacks,
                             &options.proxy_opts, nullptr);
     if (rc < 0) return last_error(rc);
 
