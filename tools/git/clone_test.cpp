@@ -160,6 +160,7 @@ TEST_F(GitClone, Credentials) {
 }
 
 TEST_F(GitClone, HttpsWithTestCertificateAuthority) {
+    git_libgit2_init();  // options need a started library; the count keeps it started
     ASSERT_EQ(git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, corvane::testing::service_env("GIT_CA_FILE").c_str(),
                                nullptr),
               0);
@@ -269,6 +270,16 @@ TEST_F(GitClone, EmptyRemoteGivesAnEmptyRepository) {
     ASSERT_TRUE(st.ok()) << st.error().message();
     EXPECT_TRUE(fs::is_directory(dir + "/.git"));
     EXPECT_EQ(git_in(dir, "config remote.origin.url"), empty.url);
+
+    // The first commit of the empty clone pushes as a new branch.
+    write_file(dir + "/first.txt", "1\n");
+    G g = authorised();
+    ASSERT_TRUE(g.Add(dir, "first.txt").ok());
+    ASSERT_TRUE(g.Commit(dir, "first").ok());
+    st = g.Push(dir);
+    ASSERT_TRUE(st.ok()) << st.error().message();
+    std::string branch = git_in(dir, "symbolic-ref HEAD");
+    EXPECT_EQ(sh_ok("git --git-dir=" + quote(empty.dir) + " rev-parse " + branch), git_in(dir, "rev-parse HEAD"));
 }
 
 TEST_F(GitClone, ProgressArrivesAsLinesWithoutSecrets) {

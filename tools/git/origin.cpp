@@ -56,9 +56,13 @@ goi::Result<OriginConfig> read_origin(git_repository* repo) {
     origin.pushurl = GOI_TRY(get(cfg.get(), "remote.origin.pushurl"));
     if (origin.url.empty() && origin.pushurl.empty()) return goi::Error("remote not found");
     auto first = [](const git_config_entry* entry, void* payload) -> int {
-        auto* out = static_cast<std::string*>(payload);
-        if (out->empty() && entry->value) *out = entry->value;
-        return 0;
+        try {
+            auto* out = static_cast<std::string*>(payload);
+            if (out->empty() && entry->value) *out = entry->value;
+            return 0;
+        } catch (...) {
+            return fail_callback("out of memory reading remote.origin.fetch");
+        }
     };
     rc = git_config_get_multivar_foreach(cfg.get(), "remote.origin.fetch", nullptr, first, &origin.fetchspec);
     if (rc < 0 && rc != GIT_ENOTFOUND) return last_error(rc);
