@@ -55,7 +55,7 @@ void* alloc_array(const Type* elem, std::int64_t n) {
 AnySlice make_slice(const Type* elem, std::int64_t len, std::int64_t cap) {
     std::uint64_t mem;
     bool bad_cap = cap < 0 || mul_overflows(elem->size, static_cast<std::uint64_t>(cap), &mem) || mem > kMaxAlloc;
-    if (bad_cap || len > cap) {
+    if (bad_cap || len < 0 || len > cap) {
         if (len < 0 || mul_overflows(elem->size, static_cast<std::uint64_t>(len), &mem) || mem > kMaxAlloc)
             raise(ErrorCode::MakeSliceLen);
         raise(ErrorCode::MakeSliceCap);
