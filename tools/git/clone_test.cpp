@@ -40,6 +40,10 @@ protected:
         // first commit), so the two choices differ.
         std::string d = quote(s_repo->dir);
         sh_ok("git --git-dir=" + d + " branch dual feature && git --git-dir=" + d + " tag dual v1^{}");
+        // A commit reachable only from a reference outside refs/heads and
+        // refs/tags, which the clone's fetch rules do not cover.
+        sh_ok("git --git-dir=" + d + " update-ref refs/pull/1/head $(git --git-dir=" + d +
+              " commit-tree master^{tree} -p master -m pull-request)");
     }
     static void TearDownTestSuite() {
         delete s_repo;
@@ -85,6 +89,7 @@ TEST_F(GitClone, RefChoosesBranchOrDetachedCommit) {
         {"refs/tags/v1", nullptr, "v1^{commit}"},
         {"dual", nullptr, "v1^{commit}"},  // the tag wins over the branch
         {"HEAD", "refs/heads/master", "master"},
+        {"pull/1/head", nullptr, "refs/pull/1/head"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ref);
