@@ -15,12 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-std::string git_in(const std::string& dir, const std::string& args) { return sh_ok("git -C " + quote(dir) + " " + args); }
+std::string git_in(const std::string& dir, const std::string& args) {
+    return sh_ok("git -C " + quote(dir) + " " + args);
+}
 
 // A working tree with one commit holding a.txt, d/b.txt and .gitignore
 // (ignoring "*.log"), and a configured identity that must never be used.
 class GitAddCommit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = m_tmp / "w";
         sh_ok("git init -q -b master " + quote(m_dir));
@@ -28,7 +30,8 @@ protected:
         write_file(m_dir + "/d/b.txt", "b\n");
         write_file(m_dir + "/.gitignore", "*.log\n");
         git_in(m_dir, "add . && git -C " + quote(m_dir) + " commit -qm base");
-        git_in(m_dir, "config user.name Configured && git -C " + quote(m_dir) + " config user.email c@example.invalid");
+        git_in(m_dir, "config user.name Configured && git -C " + quote(m_dir) +
+                          " config user.email c@example.invalid");
     }
     // "A<tab>path" lines of what the index holds against HEAD.
     std::string staged() const { return git_in(m_dir, "diff --cached --name-status"); }
@@ -78,7 +81,8 @@ TEST_F(GitAddCommit, CommitKeepsMessageAndParent) {
     EXPECT_EQ(git_in(m_dir, "rev-parse HEAD^"), base);
     EXPECT_EQ(git_in(m_dir, "symbolic-ref HEAD"), "refs/heads/master");
     std::string object = git_in(m_dir, "cat-file commit HEAD");
-    EXPECT_EQ(object.substr(object.find("\n\n") + 2), "  subject\n\nbody  \n");  // sh_ok drops one line feed
+    EXPECT_EQ(object.substr(object.find("\n\n") + 2),
+              "  subject\n\nbody  \n");  // sh_ok drops one line feed
     EXPECT_EQ(git_in(m_dir, "show --name-only --format= HEAD"), "new.txt");
 }
 
@@ -152,7 +156,8 @@ TEST_F(GitAddCommit, FirstCommitOnUnbornBranch) {
     ASSERT_TRUE(g.Add(fresh, "x").ok());
     ASSERT_TRUE(g.Commit(fresh, "root").ok());
     EXPECT_EQ(git_in(fresh, "rev-list --count --parents trunk"), "1");
-    EXPECT_EQ(sh("git -C " + quote(fresh) + " rev-parse -q --verify trunk^").status, 1);  // no parent
+    EXPECT_EQ(sh("git -C " + quote(fresh) + " rev-parse -q --verify trunk^").status,
+              1);  // no parent
 }
 
 TEST_F(GitAddCommit, DetachedHeadMovesItself) {
@@ -210,7 +215,10 @@ TEST_F(GitAddCommit, TildeAndRelativePaths) {
     write_file(m_dir + "/t.txt", "t\n");
     G g = Git();
     goi::Status st = g.Add("~/w", "t.txt");
-    if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+    if (old_home)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
     ASSERT_TRUE(st.ok()) << st.error().message();
     EXPECT_EQ(staged(), "A\tt.txt");
 

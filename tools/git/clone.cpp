@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 // The order in which a ref name is tried against the remote's references;
 // "%s" stands for the name.
-constexpr const char* kRefPatterns[] = {"%s",           "refs/%s",         "refs/tags/%s",
-                                        "refs/heads/%s", "refs/remotes/%s", "refs/remotes/%s/HEAD"};
+constexpr const char* kRefPatterns[] = {
+    "%s", "refs/%s", "refs/tags/%s", "refs/heads/%s", "refs/remotes/%s", "refs/remotes/%s/HEAD"};
 
 std::string expand_pattern(std::string_view pattern, std::string_view ref) {
     std::string out(pattern);
@@ -39,14 +39,17 @@ std::string expand_pattern(std::string_view pattern, std::string_view ref) {
     return out;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 // Removes what a failed clone wrote: the directory when the clone made it
 // (with any parents it made), else only the entries it added to the
 // directory, which was empty before.
 class CloneCleanup {
-public:
-    CloneCleanup(fs::path path, fs::path created_top) : m_path(std::move(path)), m_top(std::move(created_top)) {}
+  public:
+    CloneCleanup(fs::path path, fs::path created_top)
+        : m_path(std::move(path)), m_top(std::move(created_top)) {}
     CloneCleanup(const CloneCleanup&) = delete;
     CloneCleanup& operator=(const CloneCleanup&) = delete;
     ~CloneCleanup() {
@@ -61,7 +64,7 @@ public:
     }
     void keep() { m_keep = true; }
 
-private:
+  private:
     fs::path m_path;  // the clone's directory
     fs::path m_top;   // the highest directory the clone created; empty if none
     bool m_keep = false;
@@ -75,7 +78,8 @@ goi::Status check_destination(const std::string& path) {
         std::error_code ec;
         fs::directory_iterator it(path, ec);
         if (ec) return goi::Error("open " + path + ": " + ec.message());
-        if (it != fs::directory_iterator()) return goi::Error("destination path already exists and is not empty " + path);
+        if (it != fs::directory_iterator())
+            return goi::Error("destination path already exists and is not empty " + path);
         return {};
     }
     if (errno != ENOENT) return goi::Error("stat " + path + ": " + std::strerror(errno));
@@ -128,7 +132,8 @@ goi::Result<Target> resolve(const std::map<std::string, RemoteRef>& refs, std::s
     const RemoteRef& r = refs.at(t.name);
     t.id = r.id;
     // A symbolic HEAD is checked out as the branch it names.
-    if (t.name == "HEAD" && !r.symref_target.empty() && refs.count(r.symref_target)) t.name = r.symref_target;
+    if (t.name == "HEAD" && !r.symref_target.empty() && refs.count(r.symref_target))
+        t.name = r.symref_target;
     return t;
 }
 
@@ -160,7 +165,8 @@ goi::Status point_head(git_repository* repo, const Target& target, const std::st
 }
 
 goi::Status clone_into(const std::string& url, std::string_view ref, const std::string& user,
-                       const std::string& password, const std::string& path, const ProgressSink& progress) {
+                       const std::string& password, const std::string& path,
+                       const ProgressSink& progress) {
     git_repository_init_options init = GIT_REPOSITORY_INIT_OPTIONS_INIT;
     init.flags = GIT_REPOSITORY_INIT_MKPATH | GIT_REPOSITORY_INIT_NO_REINIT;
     git_repository* repo_raw = nullptr;
@@ -181,7 +187,8 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
     session.install(options.callbacks);
     options.download_tags = tag_only ? GIT_REMOTE_DOWNLOAD_TAGS_NONE : GIT_REMOTE_DOWNLOAD_TAGS_ALL;
     options.update_fetchhead = 0;
-    rc = git_remote_connect(remote.get(), GIT_DIRECTION_FETCH, &options.callbacks, &options.proxy_opts, nullptr);
+    rc = git_remote_connect(remote.get(), GIT_DIRECTION_FETCH, &options.callbacks,
+                            &options.proxy_opts, nullptr);
     if (rc < 0) return last_error(rc);
 
     const git_remote_head** heads = nullptr;
@@ -191,8 +198,10 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
     std::map<std::string, RemoteRef> refs;
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view name = heads[i]->name;
-        if (name.size() >= 3 && name.substr(name.size() - 3) == "^{}") continue;  // peeled tag lines
-        refs[std::string(name)] = {heads[i]->oid, heads[i]->symref_target ? heads[i]->symref_target : ""};
+        if (name.size() >= 3 && name.substr(name.size() - 3) == "^{}")
+            continue;  // peeled tag lines
+        refs[std::string(name)] = {heads[i]->oid,
+                                   heads[i]->symref_target ? heads[i]->symref_target : ""};
     }
     Target target = GOI_TRY(resolve(refs, ref));
 
@@ -222,7 +231,8 @@ goi::Status clone_into(const std::string& url, std::string_view ref, const std::
 }  // namespace
 
 goi::Status clone_repository(std::string_view url, std::string_view ref, std::string_view user,
-                             std::string_view password, const std::string& path, const ProgressSink& progress) {
+                             std::string_view password, const std::string& path,
+                             const ProgressSink& progress) {
     ensure_libgit2();
     GOI_TRY(check_destination(path));
     if (url.empty()) return goi::Error("URL field is required");

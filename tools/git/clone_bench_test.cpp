@@ -31,12 +31,15 @@ void write_history(const std::string& path) {
         std::string msg = "commit " + std::to_string(i);
         out << "commit refs/heads/master\n"
             << "committer bench <bench@example.invalid> " << 1000000 + i << " +0000\n"
-            << "data " << msg.size() << "\n" << msg << "\n";
+            << "data " << msg.size() << "\n"
+            << msg << "\n";
         for (int f = 0; f < kFilesPerCommit; ++f) {
             int n = i * kFilesPerCommit + f;
-            std::string body = "file " + std::to_string(n) + "\n" + std::string(200 + n % 300, 'x') + "\n";
+            std::string body =
+                "file " + std::to_string(n) + "\n" + std::string(200 + n % 300, 'x') + "\n";
             out << "M 100644 inline dir" << n % 50 << "/file" << n << ".txt\n"
-                << "data " << body.size() << "\n" << body << "\n";
+                << "data " << body.size() << "\n"
+                << body << "\n";
         }
     }
     out << "done\n";
@@ -50,7 +53,8 @@ TEST(GitCloneBench, DISABLED_FiveThousandFilesThousandCommits) {
     ServedRepo repo("bench");
     TempDir tmp;
     write_history(tmp / "stream");
-    sh_ok("git --git-dir=" + quote(repo.dir) + " fast-import --quiet --done < " + quote(tmp / "stream"));
+    sh_ok("git --git-dir=" + quote(repo.dir) + " fast-import --quiet --done < " +
+          quote(tmp / "stream"));
     sh_ok("git --git-dir=" + quote(repo.dir) + " repack -adq");
 
     constexpr int kRounds = 3;
@@ -68,13 +72,16 @@ TEST(GitCloneBench, DISABLED_FiveThousandFilesThousandCommits) {
         theirs.push_back(seconds_since(t0));
 
         ASSERT_EQ(sh_ok("git -C " + quote(a) + " rev-list --count HEAD"), std::to_string(kCommits));
-        ASSERT_EQ(sh_ok("git -C " + quote(a) + " ls-files | wc -l"), std::to_string(kCommits * kFilesPerCommit));
+        ASSERT_EQ(sh_ok("git -C " + quote(a) + " ls-files | wc -l"),
+                  std::to_string(kCommits * kFilesPerCommit));
     }
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
     double o = ours[kRounds / 2], t = theirs[kRounds / 2];
-    std::printf("clone of %d files, %d commits (median of %d): clone_repository %.3f s, git clone %.3f s, ratio %.2f\n",
-                kCommits * kFilesPerCommit, kCommits, kRounds, o, t, o / t);
+    std::printf(
+        "clone of %d files, %d commits (median of %d): clone_repository %.3f s, git clone %.3f s, "
+        "ratio %.2f\n",
+        kCommits * kFilesPerCommit, kCommits, kRounds, o, t, o / t);
 }
 
 }  // namespace

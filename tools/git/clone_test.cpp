@@ -29,17 +29,20 @@ G authorised() {
     return g;
 }
 
-std::string git_in(const std::string& dir, const std::string& args) { return sh_ok("git -C " + quote(dir) + " " + args); }
+std::string git_in(const std::string& dir, const std::string& args) {
+    return sh_ok("git -C " + quote(dir) + " " + args);
+}
 
 class GitClone : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_repo = new ServedRepo("clone");
         seed_standard(*s_repo);
         // "dual" is both a branch (at the feature commit) and a tag (at the
         // first commit), so the two choices differ.
         std::string d = quote(s_repo->dir);
-        sh_ok("git --git-dir=" + d + " branch dual feature && git --git-dir=" + d + " tag dual v1^{}");
+        sh_ok("git --git-dir=" + d + " branch dual feature && git --git-dir=" + d +
+              " tag dual v1^{}");
         // A commit reachable only from a reference outside refs/heads and
         // refs/tags, which the clone's fetch rules do not cover.
         sh_ok("git --git-dir=" + d + " update-ref refs/pull/1/head $(git --git-dir=" + d +
@@ -49,7 +52,9 @@ protected:
         delete s_repo;
         s_repo = nullptr;
     }
-    static std::string rev(const std::string& what) { return sh_ok("git --git-dir=" + quote(s_repo->dir) + " rev-parse " + quote(what)); }
+    static std::string rev(const std::string& what) {
+        return sh_ok("git --git-dir=" + quote(s_repo->dir) + " rev-parse " + quote(what));
+    }
 
     static ServedRepo* s_repo;
     TempDir m_tmp;
@@ -65,7 +70,8 @@ TEST_F(GitClone, DefaultBranchTracksOriginWithFullHistoryAndAllTags) {
     EXPECT_EQ(git_in(dir, "config branch.master.remote"), "origin");
     EXPECT_EQ(git_in(dir, "config branch.master.merge"), "refs/heads/master");
     EXPECT_EQ(git_in(dir, "config --get-all remote.origin.url"), s_repo->url);
-    EXPECT_EQ(git_in(dir, "config --get-all remote.origin.fetch"), "+refs/heads/*:refs/remotes/origin/*");
+    EXPECT_EQ(git_in(dir, "config --get-all remote.origin.fetch"),
+              "+refs/heads/*:refs/remotes/origin/*");
     EXPECT_EQ(git_in(dir, "remote"), "origin");
     EXPECT_EQ(git_in(dir, "rev-list --count HEAD"), "2");
     EXPECT_EQ(git_in(dir, "rev-parse refs/remotes/origin/feature"), rev("feature"));
@@ -166,8 +172,8 @@ TEST_F(GitClone, Credentials) {
 
 TEST_F(GitClone, HttpsWithTestCertificateAuthority) {
     git_libgit2_init();  // options need a started library; the count keeps it started
-    ASSERT_EQ(git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, corvane::testing::service_env("GIT_CA_FILE").c_str(),
-                               nullptr),
+    ASSERT_EQ(git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS,
+                               corvane::testing::service_env("GIT_CA_FILE").c_str(), nullptr),
               0);
     std::string url = corvane::testing::service_env("GIT_TLS_BASE") + "/" + s_repo->name;
     std::string dir = m_tmp / "tls";
@@ -184,10 +190,12 @@ TEST_F(GitClone, DestinationRules) {
     struct Case {
         std::string url, path, error;
     } cases[] = {
-        {s_repo->url, m_tmp / "full", "destination path already exists and is not empty " + (m_tmp / "full")},
+        {s_repo->url, m_tmp / "full",
+         "destination path already exists and is not empty " + (m_tmp / "full")},
         {s_repo->url, m_tmp / "afile", "path is not a directory: " + (m_tmp / "afile")},
         {"", m_tmp / "nourl", "URL field is required"},
-        {"", m_tmp / "full", "destination path already exists and is not empty " + (m_tmp / "full")},
+        {"", m_tmp / "full",
+         "destination path already exists and is not empty " + (m_tmp / "full")},
     };
     for (const Case& c : cases) {
         goi::Status st = authorised().Clone(c.url, "", c.path);
@@ -228,7 +236,7 @@ TEST_F(GitClone, LocalPathAndFileSchemeIgnoreCredentials) {
 
 // A listening socket that records whether anything connected to it.
 class Listener {
-public:
+  public:
     Listener() {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in a{};
@@ -249,7 +257,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int m_fd = -1;
     int m_port = 0;
 };
@@ -257,11 +265,14 @@ private:
 TEST_F(GitClone, SshUrlsAreRefusedWithoutConnecting) {
     Listener l;
     std::string port = std::to_string(l.port());
-    for (std::string url : {"ssh://git@127.0.0.1:" + port + "/x.git", "ssh://127.0.0.1:" + port + "/x.git",
-                            std::string("git@127.0.0.1:x.git")}) {
+    for (std::string url :
+         {"ssh://git@127.0.0.1:" + port + "/x.git", "ssh://127.0.0.1:" + port + "/x.git",
+          std::string("git@127.0.0.1:x.git")}) {
         goi::Status st = authorised().Clone(url, "", m_tmp / "ssh");
         ASSERT_FALSE(st.ok()) << url;
-        EXPECT_EQ(st.error().message().rfind("ssh transport does not accept HTTP basic authentication: ", 0), 0u)
+        EXPECT_EQ(st.error().message().rfind(
+                      "ssh transport does not accept HTTP basic authentication: ", 0),
+                  0u)
             << st.error().message();
         EXPECT_FALSE(fs::exists(m_tmp / "ssh"));
     }
@@ -284,7 +295,8 @@ TEST_F(GitClone, EmptyRemoteGivesAnEmptyRepository) {
     st = g.Push(dir);
     ASSERT_TRUE(st.ok()) << st.error().message();
     std::string branch = git_in(dir, "symbolic-ref HEAD");
-    EXPECT_EQ(sh_ok("git --git-dir=" + quote(empty.dir) + " rev-parse " + branch), git_in(dir, "rev-parse HEAD"));
+    EXPECT_EQ(sh_ok("git --git-dir=" + quote(empty.dir) + " rev-parse " + branch),
+              git_in(dir, "rev-parse HEAD"));
 }
 
 TEST_F(GitClone, ProgressArrivesAsLinesWithoutSecrets) {

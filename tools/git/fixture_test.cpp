@@ -30,7 +30,9 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ec);
 }
 
-ScopedChdir::ScopedChdir(const std::string& dir) : m_old(fs::current_path().string()) { fs::current_path(dir); }
+ScopedChdir::ScopedChdir(const std::string& dir) : m_old(fs::current_path().string()) {
+    fs::current_path(dir);
+}
 
 ScopedChdir::~ScopedChdir() {
     std::error_code ec;
@@ -41,7 +43,8 @@ namespace {
 
 std::string unique_suffix() {
     static std::atomic<int> counter{0};
-    return std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" + std::to_string(std::rand() % 100000);
+    return std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(std::rand() % 100000);
 }
 
 }  // namespace
@@ -61,7 +64,8 @@ ServedRepo::~ServedRepo() {
 std::string ServedRepo::url_with_credentials() const {
     std::string base = service_env("GIT_BASE");
     std::size_t p = base.find("://") + 3;
-    return base.substr(0, p) + git_user() + ":" + git_password() + "@" + base.substr(p) + "/" + name;
+    return base.substr(0, p) + git_user() + ":" + git_password() + "@" + base.substr(p) + "/" +
+           name;
 }
 
 std::string git_user() { return service_env("GIT_USER"); }
@@ -82,7 +86,8 @@ Output sh(const std::string& command) {
     std::string full = "GIT_TERMINAL_PROMPT=0 GIT_SSL_CAINFO=" + quote(service_env("GIT_CA_FILE")) +
                        " GIT_AUTHOR_NAME=fixture GIT_AUTHOR_EMAIL=fixture@example.invalid"
                        " GIT_COMMITTER_NAME=fixture GIT_COMMITTER_EMAIL=fixture@example.invalid"
-                       " sh -c " + quote(command) + " 2>&1";
+                       " sh -c " +
+                       quote(command) + " 2>&1";
     FILE* p = popen(full.c_str(), "r");
     if (!p) throw std::runtime_error("popen failed");
     std::string text;
@@ -95,7 +100,8 @@ Output sh(const std::string& command) {
 
 std::string sh_ok(const std::string& command) {
     Output out = sh(command);
-    if (out.status != 0) ADD_FAILURE() << "command failed (" << out.status << "): " << command << "\n" << out.text;
+    if (out.status != 0)
+        ADD_FAILURE() << "command failed (" << out.status << "): " << command << "\n" << out.text;
     if (!out.text.empty() && out.text.back() == '\n') out.text.pop_back();
     return out.text;
 }
@@ -117,13 +123,15 @@ void seed_standard(const ServedRepo& repo) {
     std::string w = scratch / "w";
     sh_ok("git clone -q " + quote(repo.dir) + " " + quote(w));
     write_file(w + "/a.txt", "one\n");
-    sh_ok("cd " + quote(w) + " && git add a.txt && git commit -qm first && git tag -a v1 -m 'tag v1'"
+    sh_ok("cd " + quote(w) +
+          " && git add a.txt && git commit -qm first && git tag -a v1 -m 'tag v1'"
           " && git branch feature");
     write_file(w + "/a.txt", "two\n");
     sh_ok("cd " + quote(w) + " && git commit -qam second && git tag v2");
     sh_ok("cd " + quote(w) + " && git checkout -q feature");
     write_file(w + "/f.txt", "feature\n");
-    sh_ok("cd " + quote(w) + " && git add f.txt && git commit -qm feature && git push -q origin master feature"
+    sh_ok("cd " + quote(w) +
+          " && git add f.txt && git commit -qm feature && git push -q origin master feature"
           " --tags");
 }
 

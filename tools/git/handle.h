@@ -30,7 +30,7 @@ namespace corvane::tools::git {
 
 // The script type "g" of package "corvane/tools".
 class G {
-public:
+  public:
     // Setters: each sets one field and returns this handle, so calls chain.
     G* User(std::string_view user);
     G* Email(std::string_view email);
@@ -47,7 +47,7 @@ public:
     const std::string& email() const { return m_email; }
     const std::string& token() const { return m_token; }
 
-private:
+  private:
     std::string m_user;   // basic-auth user name; commit author and committer name
     std::string m_email;  // commit author and committer e-mail
     std::string m_token;  // basic-auth password or access token; never logged

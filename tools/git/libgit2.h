@@ -30,7 +30,8 @@ struct Git2Free {
     }
 };
 
-using RepositoryPtr = std::unique_ptr<git_repository, Git2Free<git_repository, git_repository_free>>;
+using RepositoryPtr =
+    std::unique_ptr<git_repository, Git2Free<git_repository, git_repository_free>>;
 using RemotePtr = std::unique_ptr<git_remote, Git2Free<git_remote, git_remote_free>>;
 using IndexPtr = std::unique_ptr<git_index, Git2Free<git_index, git_index_free>>;
 using ReferencePtr = std::unique_ptr<git_reference, Git2Free<git_reference, git_reference_free>>;
@@ -44,11 +45,11 @@ using BranchIteratorPtr =
 
 // A git_strarray view over owned strings; the strings must outlive its use.
 class StrArray {
-public:
+  public:
     explicit StrArray(const std::vector<std::string>& items);
     const git_strarray* get() const { return &m_array; }
 
-private:
+  private:
     std::vector<char*> m_ptrs;
     git_strarray m_array{};
 };

@@ -31,7 +31,8 @@ goi::Result<std::string> get(git_config* cfg, const char* key) {
 
 }  // namespace
 
-goi::Status record_origin(git_repository* repo, const std::string& url, const std::string& fetchspec) {
+goi::Status record_origin(git_repository* repo, const std::string& url,
+                          const std::string& fetchspec) {
     ConfigPtr cfg = GOI_TRY(repo_config(repo));
     GOI_TRY(set(cfg.get(), "remote.origin.url", url));
     GOI_TRY(set(cfg.get(), "remote.origin.fetch", fetchspec));
@@ -64,12 +65,14 @@ goi::Result<OriginConfig> read_origin(git_repository* repo) {
             return fail_callback("out of memory reading remote.origin.fetch");
         }
     };
-    rc = git_config_get_multivar_foreach(cfg.get(), "remote.origin.fetch", nullptr, first, &origin.fetchspec);
+    rc = git_config_get_multivar_foreach(cfg.get(), "remote.origin.fetch", nullptr, first,
+                                         &origin.fetchspec);
     if (rc < 0 && rc != GIT_ENOTFOUND) return last_error(rc);
     return origin;
 }
 
-goi::Result<RemotePtr> anonymous_remote(git_repository* repo, const std::string& url, const std::string& fetchspec) {
+goi::Result<RemotePtr> anonymous_remote(git_repository* repo, const std::string& url,
+                                        const std::string& fetchspec) {
     git_remote_create_options opts = GIT_REMOTE_CREATE_OPTIONS_INIT;
     opts.repository = repo;
     opts.fetchspec = fetchspec.empty() ? nullptr : fetchspec.c_str();

@@ -17,7 +17,8 @@
 namespace corvane::tools::git {
 
 // Writes remote.origin.url and remote.origin.fetch.
-goi::Status record_origin(git_repository* repo, const std::string& url, const std::string& fetchspec);
+goi::Status record_origin(git_repository* repo, const std::string& url,
+                          const std::string& fetchspec);
 
 // Writes branch.<name>.remote = origin and branch.<name>.merge = refs/heads/<name>.
 goi::Status record_upstream(git_repository* repo, const std::string& name);
@@ -34,6 +35,7 @@ goi::Result<OriginConfig> read_origin(git_repository* repo);
 
 // An in-memory remote of repo at url, fetching with fetchspec (none when
 // empty), without "insteadOf" rewriting.
-goi::Result<RemotePtr> anonymous_remote(git_repository* repo, const std::string& url, const std::string& fetchspec);
+goi::Result<RemotePtr> anonymous_remote(git_repository* repo, const std::string& url,
+                                        const std::string& fetchspec);
 
 }  // namespace corvane::tools::git

@@ -45,7 +45,8 @@ goi::Result<std::vector<Branch>> local_branches(git_repository* repo) {
         if (git_reference_type(ref.get()) != GIT_REFERENCE_DIRECT) continue;
         out.push_back({git_reference_name(ref.get()), *git_reference_target(ref.get())});
     }
-    std::sort(out.begin(), out.end(), [](const Branch& a, const Branch& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const Branch& a, const Branch& b) { return a.name < b.name; });
     return out;
 }
 
@@ -59,7 +60,8 @@ goi::Status push(std::string_view repo_path, std::string_view user, std::string_
     OriginConfig origin = GOI_TRY(read_origin(repo.get()));
     const std::string& url = origin.pushurl.empty() ? origin.url : origin.pushurl;
     GOI_TRY(refuse_ssh(url));
-    RemotePtr remote = GOI_TRY(anonymous_remote(repo.get(), without_user_info(url), origin.fetchspec));
+    RemotePtr remote =
+        GOI_TRY(anonymous_remote(repo.get(), without_user_info(url), origin.fetchspec));
 
     std::vector<Branch> branches = GOI_TRY(local_branches(repo.get()));
 
@@ -67,7 +69,7 @@ goi::Status push(std::string_view repo_path, std::string_view user, std::string_
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     session.install(options.callbacks);
     int rc = git_remote_connect(remote.get(), GIT_DIRECTION_PUSH, &options.callbacks,
-                            &options.proxy_opts, nullptr);
+                                &options.proxy_opts, nullptr);
     if (rc < 0) return last_error(rc);
 
     const git_remote_head** heads = nullptr;

@@ -14,10 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-std::string git_in(const std::string& dir, const std::string& args) { return sh_ok("git -C " + quote(dir) + " " + args); }
+std::string git_in(const std::string& dir, const std::string& args) {
+    return sh_ok("git -C " + quote(dir) + " " + args);
+}
 
 class GitPush : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         seed_standard(m_repo);
         m_g.User(git_user())->Email("bot@example.invalid")->Token(git_password());
@@ -48,7 +50,10 @@ TEST_F(GitPush, PushesEveryBranchThenIsUpToDate) {
     ASSERT_TRUE(st.ok()) << st.error().message();
     EXPECT_EQ(server("master"), git_in(dir, "rev-parse master"));
     EXPECT_EQ(server("topic"), git_in(dir, "rev-parse master"));
-    EXPECT_EQ(sh("git --git-dir=" + quote(m_repo.dir) + " rev-parse -q --verify refs/tags/local-only").status, 1);
+    EXPECT_EQ(
+        sh("git --git-dir=" + quote(m_repo.dir) + " rev-parse -q --verify refs/tags/local-only")
+            .status,
+        1);
     // Remote-tracking branches follow what was pushed, as with git.
     EXPECT_EQ(git_in(dir, "rev-parse refs/remotes/origin/master"), git_in(dir, "rev-parse master"));
 
@@ -76,7 +81,8 @@ TEST_F(GitPush, NonFastForwardIsRefusedBeforeSending) {
         std::string ahead = clone_with_commit(std::string("a-") + c.name, c.name);
         ASSERT_TRUE(m_g.Push(ahead).ok());
         std::string remote_master = server("master");
-        if (c.fetch_first) sh_ok("git -C " + quote(behind) + " fetch -q " + quote(m_repo.dir) + " master");
+        if (c.fetch_first)
+            sh_ok("git -C " + quote(behind) + " fetch -q " + quote(m_repo.dir) + " master");
         write_file(behind + "/a.txt", "diverged\n");
         ASSERT_TRUE(m_g.Add(behind, "a.txt").ok());
         ASSERT_TRUE(m_g.Commit(behind, "diverge").ok());
@@ -88,13 +94,15 @@ TEST_F(GitPush, NonFastForwardIsRefusedBeforeSending) {
 }
 
 TEST_F(GitPush, RefusalByServerHookIsAnError) {
-    write_file(m_repo.dir + "/hooks/pre-receive", "#!/bin/sh\necho 'no pushes today' >&2\nexit 1\n");
+    write_file(m_repo.dir + "/hooks/pre-receive",
+               "#!/bin/sh\necho 'no pushes today' >&2\nexit 1\n");
     fs::permissions(m_repo.dir + "/hooks/pre-receive", fs::perms::owner_all);
     std::string before = server("master");
     std::string dir = clone_with_commit("c", "declined\n");
     goi::Status st = m_g.Push(dir);
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message(), "command error on refs/heads/master: pre-receive hook declined");
+    EXPECT_EQ(st.error().message(),
+              "command error on refs/heads/master: pre-receive hook declined");
     EXPECT_EQ(server("master"), before);
 }
 
@@ -103,22 +111,26 @@ TEST_F(GitPush, BareRepositoryPushes) {
     sh_ok("git clone -q --bare " + quote(m_repo.dir) + " " + quote(bare));
     sh_ok("git --git-dir=" + quote(bare) + " remote set-url origin " + quote(m_repo.url));
     std::string tree = sh_ok("git --git-dir=" + quote(bare) + " rev-parse master^{tree}");
-    std::string next = sh_ok("git --git-dir=" + quote(bare) + " commit-tree " + tree + " -p master -m bare-commit");
+    std::string next = sh_ok("git --git-dir=" + quote(bare) + " commit-tree " + tree +
+                             " -p master -m bare-commit");
     sh_ok("git --git-dir=" + quote(bare) + " update-ref refs/heads/master " + next);
 
     goi::Status st = m_g.Push(bare);
     ASSERT_TRUE(st.ok()) << st.error().message();
     EXPECT_EQ(server("master"), next);
     // Add and Commit refuse the same repository.
-    EXPECT_EQ(m_g.Add(bare, "a.txt").error().message(), "worktree not available in a bare repository");
-    EXPECT_EQ(m_g.Commit(bare, "m").error().message(), "worktree not available in a bare repository");
+    EXPECT_EQ(m_g.Add(bare, "a.txt").error().message(),
+              "worktree not available in a bare repository");
+    EXPECT_EQ(m_g.Commit(bare, "m").error().message(),
+              "worktree not available in a bare repository");
 }
 
 TEST_F(GitPush, RemoteAndPathErrors) {
     std::string lone = m_tmp / "lone";
     sh_ok("git init -q " + quote(lone));
     std::string ssh = m_tmp / "ssh";
-    sh_ok("git init -q " + quote(ssh) + " && git -C " + quote(ssh) + " remote add origin ssh://git@127.0.0.1:9/x.git");
+    sh_ok("git init -q " + quote(ssh) + " && git -C " + quote(ssh) +
+          " remote add origin ssh://git@127.0.0.1:9/x.git");
     std::string sub = clone_with_commit("c", "s\n") + "/sub";
     fs::create_directory(sub);
 
@@ -150,7 +162,8 @@ TEST_F(GitPush, CredentialsComeFromTheHandle) {
     // the token: a right one there does not help a wrong token, and a stale
     // one there does not hurt the right token.
     std::string base = m_repo.url.substr(m_repo.url.find("://") + 3);
-    git_in(dir, "remote set-url origin " + quote("http://" + git_user() + ":" + git_password() + "@" + base));
+    git_in(dir, "remote set-url origin " +
+                    quote("http://" + git_user() + ":" + git_password() + "@" + base));
     st = wrong.Push(dir);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().message().find(git_password()), std::string::npos) << st.error().message();

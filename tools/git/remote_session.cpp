@@ -42,8 +42,10 @@ int RemoteSession::on_credentials(git_credential** out, const char* url, const c
         // libgit2 keeps the answer for the rest of the operation, so a second
         // request means the remote refused it; answering again would only
         // replay the same refusal until libgit2 gives up.
-        if (self->m_credential_calls++ > 0) return fail_callback("authentication failed for '" + where + "'");
-        return git_credential_userpass_plaintext_new(out, self->m_user.c_str(), self->m_password.c_str());
+        if (self->m_credential_calls++ > 0)
+            return fail_callback("authentication failed for '" + where + "'");
+        return git_credential_userpass_plaintext_new(out, self->m_user.c_str(),
+                                                     self->m_password.c_str());
     });
 }
 

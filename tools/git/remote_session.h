@@ -17,7 +17,7 @@ namespace corvane::tools::git {
 // One remote operation's callback state. install() points the callbacks at
 // this object, which must outlive the operation.
 class RemoteSession {
-public:
+  public:
     RemoteSession(std::string user, std::string password, const ProgressSink* progress)
         : m_user(std::move(user)), m_password(std::move(password)), m_progress(progress) {}
 
@@ -31,7 +31,7 @@ public:
         return m_rejections;
     }
 
-private:
+  private:
     static int on_credentials(git_credential** out, const char* url, const char* user_from_url,
                               unsigned int allowed, void* payload);
     static int on_sideband(const char* text, int len, void* payload);

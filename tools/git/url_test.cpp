@@ -31,7 +31,8 @@ TEST(GitUrl, SshDetection) {
     for (const Case& c : cases) EXPECT_EQ(is_ssh_url(c.url), c.ssh) << c.url;
     goi::Status refused = refuse_ssh("ssh://bob:secret@h/x.git");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message(), "ssh transport does not accept HTTP basic authentication: ssh://h/x.git");
+    EXPECT_EQ(refused.error().message(),
+              "ssh transport does not accept HTTP basic authentication: ssh://h/x.git");
     EXPECT_TRUE(refuse_ssh("http://h/x.git").ok());
 }
 
@@ -62,8 +63,10 @@ TEST(GitUrl, SplitUserInfo) {
 TEST(GitUrl, ScrubCredentials) {
     EXPECT_EQ(scrub_credentials("failed to fetch 'http://u:s3cret@127.0.0.1:1/git/x.git': 404"),
               "failed to fetch 'http://127.0.0.1:1/git/x.git': 404");
-    EXPECT_EQ(scrub_credentials("a https://t@h/x and http://u:p@h2 end"), "a https://h/x and http://h2 end");
-    EXPECT_EQ(scrub_credentials("mail me at a@b.c about http://h/x"), "mail me at a@b.c about http://h/x");
+    EXPECT_EQ(scrub_credentials("a https://t@h/x and http://u:p@h2 end"),
+              "a https://h/x and http://h2 end");
+    EXPECT_EQ(scrub_credentials("mail me at a@b.c about http://h/x"),
+              "mail me at a@b.c about http://h/x");
     EXPECT_EQ(scrub_credentials("no urls here"), "no urls here");
 }
 
