@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "interp/runtime/heap.h"
 #include "interp/runtime/slice.h"
@@ -28,6 +29,26 @@ public:
 };
 
 [[noreturn]] inline void panic_value(const std::string& text) { throw HostPanic(text); }
+
+// A non-owning reference to a callable, for parameters of Go function type
+// (strings.Map's mapping, TrimFunc's predicate): the binding passes a
+// callable that runs the script function; C++ callers pass a lambda.
+template <typename Sig>
+class FunctionRef;
+
+template <typename R, typename... A>
+class FunctionRef<R(A...)> {
+public:
+    template <typename F>
+    FunctionRef(F&& f)  // NOLINT: implicit, like a Go func value
+        : m_obj(const_cast<void*>(static_cast<const void*>(&f))),
+          m_call([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(a...); }) {}
+    R operator()(A... a) const { return m_call(m_obj, a...); }
+
+private:
+    void* m_obj;
+    R (*m_call)(void*, A...);
+};
 
 using Bytes = go::Slice<std::uint8_t>;
 
