@@ -1,0 +1,256 @@
+// Go values to yaml::Node, driven by run-time type descriptors.
+#include "pkg/yaml/from_go.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "interp/runtime/duration.h"
+#include "interp/runtime/map.h"
+#include "pkg/yaml/encode.h"
+
+namespace corvane::yaml {
+
+namespace {
+
+// The parsed yaml tag of a struct field.
+struct FieldTag {
+    std::string key;  // empty: the lower-cased field name
+    bool skip = false, omitempty = false, inline_ = false, flow = false;
+};
+
+// The value of key in a struct tag `k1:"v1" k2:"v2"`, or nullopt.
+bool tag_lookup(std::string_view tag, std::string_view key, std::string& out) {
+    while (!tag.empty()) {
+        while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+        std::size_t i = 0;
+        while (i < tag.size() && tag[i] > ' ' && tag[i] != ':' && tag[i] != '"' && tag[i] != 0x7f)
+            ++i;
+        if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') return false;
+        std::string_view name = tag.substr(0, i);
+        tag.remove_prefix(i + 1);
+        // Quoted value with backslash escapes.
+        std::size_t j = 1;
+        std::string value;
+        for (; j < tag.size() && tag[j] != '"'; ++j) {
+            if (tag[j] == '\\' && j + 1 < tag.size()) ++j;
+            value += tag[j];
+        }
+        if (j >= tag.size()) return false;
+        tag.remove_prefix(j + 1);
+        if (name == key) {
+            out = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+FieldTag parse_field_tag(const char* tag) {
+    FieldTag ft;
+    std::string v;
+    if (!tag || !tag_lookup(tag, "yaml", v)) return ft;
+    if (v == "-") {
+        ft.skip = true;
+        return ft;
+    }
+    std::size_t comma = v.find(',');
+    ft.key = v.substr(0, comma);
+    while (comma != std::string::npos) {
+        std::size_t next = v.find(',', comma + 1);
+        std::string flag = v.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+        if (flag == "omitempty") ft.omitempty = true;
+        else if (flag == "inline") ft.inline_ = true;
+        else if (flag == "flow") ft.flow = true;
+        comma = next;
+    }
+    return ft;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool all_zero_bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        if (b[i]) return false;
+    return true;
+}
+
+// Whether a value counts as empty for omitempty: the zero value, and for
+// slices and maps also a length of zero.
+bool is_empty(const go::Type* t, const void* p) {
+    switch (t->kind) {
+        case go::Kind::Slice: return static_cast<const go::Slice<char>*>(p)->len == 0;
+        case go::Kind::Map: return go::map_len(*static_cast<const go::Map*>(p)) == 0;
+        case go::Kind::String: return static_cast<const go::String*>(p)->len == 0;
+        case go::Kind::Float32: return *static_cast<const float*>(p) == 0;
+        case go::Kind::Float64: return *static_cast<const double*>(p) == 0;
+        default: return all_zero_bytes(p, t->size);
+    }
+}
+
+std::string complex_text(double re, double im, bool bits32) {
+    auto part = [&](double v) {
+        std::string s = format_float(v, bits32);
+        if (s == ".inf") return std::string("+Inf");
+        if (s == "-.inf") return std::string("-Inf");
+        if (s == ".nan") return std::string("NaN");
+        return s;
+    };
+    std::string imag = part(im);
+    if (imag[0] != '-' && imag[0] != '+') imag = "+" + imag;
+    return "(" + part(re) + imag + "i)";
+}
+
+class Converter {
+public:
+    explicit Converter(const FromGoOptions& o) : m_options(o) {}
+
+    Node value(const go::Type* t, const void* p, int depth) {
+        if (depth > kMaxDepth) return unrepresentable("nesting too deep");
+        if (std::strcmp(t->name, "time.Duration") == 0 && t->kind == go::Kind::Int64)
+            return Node::string(go::format_duration(*static_cast<const std::int64_t*>(p)));
+        switch (t->kind) {
+            case go::Kind::Bool: return Node::boolean(*static_cast<const bool*>(p));
+            case go::Kind::Int: case go::Kind::Int64: return Node::integer(*static_cast<const std::int64_t*>(p));
+            case go::Kind::Int8: return Node::integer(*static_cast<const std::int8_t*>(p));
+            case go::Kind::Int16: return Node::integer(*static_cast<const std::int16_t*>(p));
+            case go::Kind::Int32: return Node::integer(*static_cast<const std::int32_t*>(p));
+            case go::Kind::Uint: case go::Kind::Uint64: case go::Kind::Uintptr:
+                return Node::uinteger(*static_cast<const std::uint64_t*>(p));
+            case go::Kind::Uint8: return Node::uinteger(*static_cast<const std::uint8_t*>(p));
+            case go::Kind::Uint16: return Node::uinteger(*static_cast<const std::uint16_t*>(p));
+            case go::Kind::Uint32: return Node::uinteger(*static_cast<const std::uint32_t*>(p));
+            case go::Kind::Float32: return Node::floating(*static_cast<const float*>(p), true);
+            case go::Kind::Float64: return Node::floating(*static_cast<const double*>(p));
+            case go::Kind::Complex64: {
+                const float* c = static_cast<const float*>(p);
+                return Node::string(complex_text(c[0], c[1], true));
+            }
+            case go::Kind::Complex128: {
+                const double* c = static_cast<const double*>(p);
+                return Node::string(complex_text(c[0], c[1], false));
+            }
+            case go::Kind::String: return Node::string(static_cast<const go::String*>(p)->str());
+            case go::Kind::Pointer: {
+                const void* target = *static_cast<const void* const*>(p);
+                if (!target) return Node::null();
+                return guarded(target, t, [&] { return value(t->elem, target, depth + 1); });
+            }
+            case go::Kind::Interface: {
+                const auto* i = static_cast<const go::Interface*>(p);
+                if (i->is_nil()) return Node::null();
+                return value(i->type, i->value_ptr(), depth + 1);
+            }
+            case go::Kind::Slice: {
+                const auto* s = static_cast<const go::Slice<char>*>(p);
+                if (!s->ptr) return Node::null();
+                return guarded(s->ptr, t, [&] { return sequence(t->elem, s->ptr, s->len, depth); });
+            }
+            case go::Kind::Array: return sequence(t->elem, p, t->len, depth);
+            case go::Kind::Map: {
+                go::Map m = *static_cast<const go::Map*>(p);
+                if (!m) return Node::null();
+                return guarded(m, t, [&] { return mapping(t, m, depth); });
+            }
+            case go::Kind::Struct: return record(t, p, depth);
+            case go::Kind::Func: return unrepresentable(std::string(t->name) + " value");
+            case go::Kind::Chan: return unrepresentable(std::string(t->name) + " value");
+            case go::Kind::UnsafePointer: return unrepresentable("unsafe.Pointer value");
+            default: return unrepresentable(std::string("value of type ") + t->name);
+        }
+    }
+
+private:
+    Node unrepresentable(const std::string& reason) {
+        if (m_options.unrepresentable) m_options.unrepresentable(reason);
+        return Node::null();
+    }
+
+    // Writes a referenced value unless it is already being written further
+    // up: then the reference closes a cycle and becomes null.
+    template <typename F>
+    Node guarded(const void* address, const go::Type* t, F write) {
+        for (const auto& [a, ty] : m_path)
+            if (a == address && ty == t) return unrepresentable("cycle");
+        m_path.emplace_back(address, t);
+        Node n = write();
+        m_path.pop_back();
+        return n;
+    }
+
+    Node sequence(const go::Type* elem, const void* base, std::int64_t len, int depth) {
+        Node seq = Node::sequence();
+        const char* b = static_cast<const char*>(base);
+        for (std::int64_t i = 0; i < len; ++i)
+            seq.push(value(elem, b + static_cast<std::size_t>(i) * elem->size, depth + 1));
+        return seq;
+    }
+
+    Node mapping(const go::Type* t, go::Map m, int depth) {
+        Node out = Node::mapping();
+        go::MapIter it;
+        go::map_iter_init(&it, m);
+        while (go::map_iter_next(&it))
+            out.add(value(t->key, it.key, depth + 1), value(t->elem, it.value, depth + 1));
+        out.sort_keys();
+        return out;
+    }
+
+    Node record(const go::Type* t, const void* p, int depth) {
+        Node out = Node::mapping();
+        add_fields(out, t, p, depth);
+        return out;
+    }
+
+    void add_fields(Node& out, const go::Type* t, const void* p, int depth) {
+        const auto* info = static_cast<const go::StructInfo*>(t->extra);
+        if (!info) return;
+        for (std::int32_t i = 0; i < info->num_fields; ++i) {
+            const go::FieldInfo& f = info->fields[i];
+            if (f.pkg_path && *f.pkg_path) continue;  // unexported
+            FieldTag tag = parse_field_tag(f.tag);
+            if (tag.skip) continue;
+            const void* fp = static_cast<const char*>(p) + f.offset;
+            if (tag.omitempty && is_empty(f.type, fp)) continue;
+            if (tag.inline_) {
+                if (f.type->kind == go::Kind::Struct) {
+                    add_fields(out, f.type, fp, depth + 1);
+                    continue;
+                }
+                if (f.type->kind == go::Kind::Map) {
+                    Node inner = value(f.type, fp, depth + 1);
+                    for (std::size_t k = 0; k < inner.size(); ++k)
+                        out.add(inner.key_at(k), inner.value_at(k));
+                    continue;
+                }
+            }
+            Node v = value(f.type, fp, depth + 1);
+            if (tag.flow) v.set_flow(true);
+            out.add(Node::string(tag.key.empty() ? lower(f.name) : tag.key), std::move(v));
+        }
+    }
+
+    const FromGoOptions& m_options;
+    std::vector<std::pair<const void*, const go::Type*>> m_path;  // references being written
+};
+
+}  // namespace
+
+Node from_go(const go::Type* t, const void* p, const FromGoOptions& options) {
+    if (!t) return Node::null();
+    Converter c(options);
+    return c.value(t, p, 0);
+}
+
+Node from_go(go::Interface v, const FromGoOptions& options) {
+    if (v.is_nil()) return Node::null();
+    return from_go(v.type, v.value_ptr(), options);
+}
+
+}  // namespace corvane::yaml

@@ -1,0 +1,45 @@
+// Conversion of Go values (in Go memory layout, described by run-time type
+// descriptors) into yaml::Node trees, as the job report and the scripts'
+// yaml package write them:
+//
+//   - nil pointers, maps, slices and interfaces are null; pointers and
+//     interfaces holding a value are that value;
+//   - records (structs) are mappings of their exported fields in declaration
+//     order, keyed by the field name in lower case unless a yaml field tag
+//     sets the key, leaves the field out ("-", or ",omitempty" when empty),
+//     inlines it (",inline") or asks for flow style (",flow");
+//   - maps are mappings with their keys in natural order; slices and arrays
+//     are sequences;
+//   - time.Duration is its text form ("1.5s");
+//   - a complex number is Go's text "(1+2i)".
+// A value YAML cannot show (a function, a channel, an unsafe pointer) and a
+// cycle back into a value being written become null, and the converter
+// reports each through Options::unrepresentable; nesting deeper than
+// kMaxDepth becomes null too.
+//
+// Thread safety: reads the values without locks; the caller makes sure no
+// script changes them meanwhile (or accepts a torn read of a racing value).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "interp/runtime/type.h"
+#include "interp/runtime/value.h"
+#include "pkg/yaml/node.h"
+
+namespace corvane::yaml {
+
+struct FromGoOptions {
+    // Called once per value written as null because YAML cannot show it,
+    // with a short reason ("func() value", "cycle").
+    std::function<void(const std::string& reason)> unrepresentable;
+};
+
+// The node for the value of type t at p.
+Node from_go(const go::Type* t, const void* p, const FromGoOptions& options = {});
+
+// The node for an interface's dynamic value (null for a nil interface).
+Node from_go(go::Interface v, const FromGoOptions& options = {});
+
+}  // namespace corvane::yaml
