@@ -238,9 +238,10 @@ goi::Status clone_repository(std::string_view url, std::string_view ref, std::st
     if (url.empty()) return goi::Error("URL field is required");
     GOI_TRY(refuse_ssh(url));
 
-    // User information in the URL replaces the given credentials and leaves
-    // the URL, so it is neither stored in the clone's configuration nor
-    // quoted in messages.
+    // User information in the URL replaces the given credentials. Its
+    // password leaves the URL, so it goes only through the credential
+    // callback and is neither stored in the clone's configuration nor quoted
+    // in messages.
     SplitUrl split = split_user_info(url);
     std::string clone_user = split.user.value_or(std::string(user));
     std::string clone_password = split.password.value_or(std::string(password));

@@ -170,6 +170,14 @@ TEST_F(GitClone, Credentials) {
     EXPECT_EQ(st.error().message().find(password), std::string::npos) << st.error().message();
 }
 
+TEST_F(GitClone, UnreachableRemoteGivesTheClientErrorAndLeavesNothing) {
+    std::string dir = m_tmp / "down";
+    goi::Status st = clone_repository("http://127.0.0.1:1/git/x.git", "", "u", "p", dir);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message(), "failed to connect to 127.0.0.1: Connection refused");
+    EXPECT_FALSE(fs::exists(dir));
+}
+
 TEST_F(GitClone, HttpsWithTestCertificateAuthority) {
     git_libgit2_init();  // options need a started library; the count keeps it started
     ASSERT_EQ(git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS,
