@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,9 @@ public:
 
 private:
     Job() = default;
+    // The script run, once staging has left the module at module_dir.
+    Job& run_script(const std::string& module_dir, const std::string& entry,
+                    std::chrono::steady_clock::time_point start);
 
     std::shared_ptr<state::State> m_state;
     std::string m_source_dir;          // staged by run(); empty: no source given
@@ -102,7 +106,16 @@ private:
     mutable std::mutex m_log_mutex;    // guards m_logs
     std::vector<std::string> m_logs;   // captured lines "level: message"; only grows
     bool m_workspace_created = false;
+    // The script's globals after the last run that read them, kept where the
+    // collector sees the values.
+    std::map<std::string, go::Interface, std::less<>,
+             go::GcAllocator<std::pair<const std::string, go::Interface>>>
+        m_globals;
 };
+
+// A Git URL fit to show: a password in its user information, or a lone user
+// name (which may be a token), is replaced by "xxxxx".
+std::string redact_url(const std::string& url);
 
 // Folds a list of errors into one message: "0: a" for one error; for several,
 // the header "!!! N: errors in stack !!!" and one "i: message" line each.
