@@ -162,40 +162,20 @@ bool Parser::got_assign() {
 // Skips tokens up to one in follow (or, inside a function, one that starts
 // a statement). With an empty follow list it skips exactly one token.
 void Parser::advance(std::initializer_list<Token> follow) {
-    uint64_t set = uint64_t(1) << int(Token::Eof);
-    if (follow.size() > 0) {
-        if (m_fnest > 0) {
-            for (Token t : {Token::Break, Token::Const, Token::Continue, Token::Defer,
-                            Token::Fallthrough, Token::For, Token::Go, Token::Goto, Token::If,
-                            Token::Return, Token::Select, Token::Switch, Token::Type, Token::Var})
-                set |= uint64_t(1) << int(t);
-        }
-        for (Token t : follow) set |= uint64_t(1) << int(t);
-    }
-    static_assert(int(Token::Count) <= 128);
-    auto in = [&](Token t) { return int(t) < 64 && (set >> int(t)) & 1; };
-    // Keywords sit past bit 63; test them separately.
-    auto stop = [&](Token t) {
-        if (int(t) < 64) return in(t);
-        if (follow.size() == 0) return false;
-        if (m_fnest > 0) {
-            switch (t) {
-            case Token::Break: case Token::Const: case Token::Continue: case Token::Defer:
-            case Token::Fallthrough: case Token::For: case Token::Go: case Token::Goto:
-            case Token::If: case Token::Return: case Token::Select: case Token::Switch:
-            case Token::Type: case Token::Var: return true;
-            default: break;
-            }
-        }
-        for (Token f : follow)
-            if (f == t) return true;
-        return false;
-    };
     if (follow.size() == 0) {
         if (tok() != Token::Eof) next();
         return;
     }
-    while (!stop(tok())) next();
+    bool set[size_t(Token::Count)] = {};
+    set[size_t(Token::Eof)] = true;  // never skip past the end
+    if (m_fnest > 0) {
+        for (Token t : {Token::Break, Token::Const, Token::Continue, Token::Defer,
+                        Token::Fallthrough, Token::For, Token::Go, Token::Goto, Token::If,
+                        Token::Return, Token::Select, Token::Switch, Token::Type, Token::Var})
+            set[size_t(t)] = true;
+    }
+    for (Token t : follow) set[size_t(t)] = true;
+    while (!set[size_t(tok())]) next();
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +279,7 @@ Decl* Parser::import_decl(uint32_t group) {
         return d;
     }
     if (!d->path->bad && d->path->lit_kind != LitKind::String) {
-        syntax_error_at(d->path->pos, "import path must be a string");
+        syntax_error("import path must be a string");
         d->path->bad = true;
     }
     return d;
@@ -421,10 +401,9 @@ Decl* Parser::var_decl(uint32_t group) {
 // MethodDecl   = "func" Receiver MethodName ( Function | Signature ) .
 FuncDecl* Parser::func_decl_or_null() {
     auto* f = make<FuncDecl>(pos());
-    if (tok() == Token::Lparen) {
-        Pos rpos = pos();
-        next();
+    if (got(Token::Lparen)) {
         auto rcvr = param_list(nullptr, nullptr, Token::Rparen, false);
+        Pos rpos = pos();
         if (rcvr.empty()) {
             error_at(rpos, "method has no receiver");
         } else {

@@ -216,7 +216,7 @@ Parser::Header Parser::header(Token keyword) {
             if (tok() != Token::Lbrace) {
                 h.post = simple_stmt(nullptr, Token::Eof);
                 if (auto* a = as<AssignStmt>(h.post); a && a->tok == Token::Define)
-                    syntax_error_at(start_pos(a), "cannot declare in post statement of for loop");
+                    syntax_error_at(a->pos, "cannot declare in post statement of for loop");
             }
         } else if (tok() != Token::Lbrace) {
             cond_stmt = simple_stmt(nullptr, keyword);
@@ -247,20 +247,21 @@ done:
         // "if x := 0 {" instead of "if x := 0; x == 0 {", and the like.
         std::string str;
         if (a && a->tok == Token::Assign) {
+            // Binary expressions are parenthesized to set the '=' apart.
             auto emphasize = [](const List<Expr*>& l) {
                 std::string s;
                 for (size_t i = 0; i < l.size(); i++) {
                     if (i) s += ", ";
                     s += expr_string(l[i]);
                 }
-                if (l.size() == 1 && (as<Name>(l[0]) || as<BasicLit>(l[0]))) return s;
-                return "(" + s + ")";
+                if (l.size() == 1 && as<BinaryExpr>(l[0])) return "(" + s + ")";
+                return s;
             };
             str = "assignment " + emphasize(a->lhs) + " = " + emphasize(a->rhs);
         } else {
             str = expr_string(cond_stmt);
         }
-        syntax_error_at(start_pos(cond_stmt), "cannot use " + str + " as value");
+        syntax_error_at(cond_stmt->pos, "cannot use " + str + " as value");
     }
     m_xnest = outer;
     return h;

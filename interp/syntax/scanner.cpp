@@ -31,7 +31,8 @@ std::string rune_u(char32_t r) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", unsigned(r));
     std::string s = buf;
-    bool printable = r >= 0x20 && r != 0x7F && !(r >= 0x80 && r < 0xA0) && r != 0xFEFF;
+    bool printable = r >= 0x20 && r != 0x7F && !(r >= 0x80 && r < 0xA0) && r != 0xFEFF &&
+                     r <= 0x10FFFF && !(r >= 0xD800 && r < 0xE000);
     if (printable) {
         s += " '";
         append_utf8(s, r);
