@@ -48,6 +48,11 @@ public:
     Job& timeout(Duration timeout);
     Job& auto_import();
 
+    // Clones the Git repository at url (ref: a branch or tag name, empty for
+    // the remote's default) into "workspace/<id>/repo" and makes that the
+    // source. user() and password() set before this call authenticate it.
+    Job& source(const std::string& url, const std::string& ref);
+
     // Stages the source into the workspace and runs the entry: a file name
     // ending in ".go" inside the module, or a package directory of it.
     Job& run(const std::string& entry);
