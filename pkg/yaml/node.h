@@ -62,8 +62,19 @@ public:
     uint64_t as_uint() const { return m_bits; }
     double as_float() const { return m_float; }
     bool float32() const { return m_bits != 0; }  // for Kind::Float
-    // The text of a String, Binary or Timestamp node.
+    // The text of a String, Binary or Timestamp node. A decoded scalar of
+    // any kind keeps here the text it was written as ("0x1F", "~"), except
+    // !!binary, which holds the decoded bytes.
     const std::string& text() const { return m_text; }
+    void set_text(std::string text) { m_text = std::move(text); }
+
+    // Where a decoded node started: line and column from 1; 0 when built.
+    int line() const { return m_line; }
+    int column() const { return m_column; }
+    void set_position(int line, int column) {
+        m_line = line;
+        m_column = column;
+    }
 
     // Written in flow style ("[a, b]", "{a: 1}"), as a record field tagged
     // ",flow" asks. Empty collections are always written in flow style.
@@ -91,6 +102,8 @@ public:
 private:
     Kind m_kind = Kind::Null;
     bool m_flow = false;
+    int m_line = 0;
+    int m_column = 0;
     uint64_t m_bits = 0;  // bool, int, uint, or the float32 flag
     double m_float = 0;
     std::string m_text;

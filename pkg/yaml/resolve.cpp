@@ -59,7 +59,7 @@ bool parse_uint_base0(std::string_view s, uint64_t* out) {
 
 // A signed integer that fits 64 bits, as strconv.ParseInt(s, base, 64)
 // accepts it (base 0 means by prefix).
-bool parse_int(std::string_view s, int base) {
+bool parse_int(std::string_view s, int base, int64_t* out) {
     if (s.empty()) return false;
     bool neg = false;
     if (s[0] == '+' || s[0] == '-') {
@@ -68,7 +68,9 @@ bool parse_int(std::string_view s, int base) {
     }
     uint64_t v;
     if (!(base == 0 ? parse_uint_base0(s, &v) : parse_digits(s, base, &v))) return false;
-    return neg ? v <= (uint64_t{1} << 63) : v < (uint64_t{1} << 63);
+    if (neg ? v > (uint64_t{1} << 63) : v >= (uint64_t{1} << 63)) return false;
+    *out = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return true;
 }
 
 // ^[-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?$
@@ -100,10 +102,10 @@ bool yaml_style_float(std::string_view s) {
 }
 
 // A decimal float text that does not overflow to an infinity.
-bool finite_float(std::string_view s) {
+bool finite_float(std::string_view s, double* out) {
     std::string t(s);
-    double v = std::strtod(t.c_str(), nullptr);
-    return std::isfinite(v);
+    *out = std::strtod(t.c_str(), nullptr);
+    return std::isfinite(*out);
 }
 
 // --- time stamps: the layouts 2006-1-2T15:4:5.999999999Z07:00 (T or t),
@@ -190,42 +192,60 @@ bool is_timestamp(std::string_view s) {
 }
 
 // Texts that start with a sign or digit: time stamp, integer or float.
-PlainKind resolve_number(std::string_view in) {
+PlainKind resolve_number(std::string_view in, PlainValue* v) {
     if (is_timestamp(in)) return PlainKind::Timestamp;
     std::string plain;
     plain.reserve(in.size());
     for (char c : in)
         if (c != '_') plain += c;
     std::string_view p = plain;
-    uint64_t u;
-    if (parse_int(p, 0) || parse_uint_base0(p, &u)) return PlainKind::Int;
-    if (yaml_style_float(p) && finite_float(p)) return PlainKind::Float;
-    if (p.starts_with("0b")) {
-        if (parse_int(p.substr(2), 2) || parse_digits(p.substr(2), 2, &u)) return PlainKind::Int;
-    } else if (p.starts_with("-0b")) {
-        if (parse_int("-" + std::string(p.substr(3)), 2)) return PlainKind::Int;
+    if (parse_int(p, 0, &v->i)) return PlainKind::Int;
+    if (parse_uint_base0(p, &v->u)) {
+        v->is_unsigned = true;
+        return PlainKind::Int;
     }
-    if (p.starts_with("0o")) {
-        if (parse_int(p.substr(2), 8) || parse_digits(p.substr(2), 8, &u)) return PlainKind::Int;
-    } else if (p.starts_with("-0o")) {
-        if (parse_int("-" + std::string(p.substr(3)), 8)) return PlainKind::Int;
+    if (yaml_style_float(p) && finite_float(p, &v->f)) return PlainKind::Float;
+    // A base prefix followed by a signed number ("0b-101") reads as one too.
+    for (auto [prefix, base] : {std::pair{"0b", 2}, std::pair{"0o", 8}}) {
+        std::string_view pre = prefix;
+        std::string neg = "-" + std::string(pre);
+        if (p.starts_with(pre)) {
+            if (parse_int(p.substr(2), base, &v->i)) return PlainKind::Int;
+            if (parse_digits(p.substr(2), base, &v->u)) {
+                v->is_unsigned = true;
+                return PlainKind::Int;
+            }
+        } else if (p.starts_with(neg)) {
+            if (parse_int("-" + std::string(p.substr(3)), base, &v->i)) return PlainKind::Int;
+        }
     }
     return PlainKind::String;
 }
 
 }  // namespace
 
-PlainKind resolve_plain(std::string_view s) {
+PlainKind resolve_plain(std::string_view s, PlainValue* value) {
+    PlainValue scratch;
+    PlainValue* v = value != nullptr ? value : &scratch;
+    *v = PlainValue{};
     if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL") return PlainKind::Null;
-    if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" ||
-        s == "FALSE")
+    if (s == "true" || s == "True" || s == "TRUE") {
+        v->b = true;
         return PlainKind::Bool;
+    }
+    if (s == "false" || s == "False" || s == "FALSE") return PlainKind::Bool;
     if (s == "<<") return PlainKind::Merge;
     char c = s[0];
     if (c == '.' || c == '+' || c == '-') {
         std::string_view rest = s.substr(c == '.' ? 0 : 1);
-        if (rest == ".inf" || rest == ".Inf" || rest == ".INF") return PlainKind::Float;
-        if (c == '.' && (s == ".nan" || s == ".NaN" || s == ".NAN")) return PlainKind::Float;
+        if (rest == ".inf" || rest == ".Inf" || rest == ".INF") {
+            v->f = c == '-' ? -HUGE_VAL : HUGE_VAL;
+            return PlainKind::Float;
+        }
+        if (c == '.' && (s == ".nan" || s == ".NaN" || s == ".NAN")) {
+            v->f = std::nan("");
+            return PlainKind::Float;
+        }
     }
     if (c == '.') {
         // A float such as .5 or .5e3 (no underscores without a base prefix).
@@ -239,9 +259,9 @@ PlainKind resolve_plain(std::string_view s) {
             while (i < s.size() && is_digit(s[i])) i++;
             if (i == d) return PlainKind::String;
         }
-        return i == s.size() && finite_float(s) ? PlainKind::Float : PlainKind::String;
+        return i == s.size() && finite_float(s, &v->f) ? PlainKind::Float : PlainKind::String;
     }
-    if (c == '+' || c == '-' || is_digit(c)) return resolve_number(s);
+    if (c == '+' || c == '-' || is_digit(c)) return resolve_number(s, v);
     return PlainKind::String;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvane::yaml {
 namespace {
 
@@ -50,6 +52,37 @@ TEST(ResolvePlain, OldFormsAreQuoted) {
     EXPECT_FALSE(is_old_bool("oN"));
     EXPECT_FALSE(plain_keeps_text("off"));
     EXPECT_TRUE(plain_keeps_text("offset"));
+}
+
+}  // namespace
+}  // namespace corvane::yaml
+
+namespace corvane::yaml {
+namespace {
+
+TEST(ResolvePlain, Values) {
+    PlainValue v;
+    ASSERT_EQ(resolve_plain("0x1F", &v), PlainKind::Int);
+    EXPECT_EQ(v.i, 31);
+    ASSERT_EQ(resolve_plain("017", &v), PlainKind::Int);
+    EXPECT_EQ(v.i, 15);
+    ASSERT_EQ(resolve_plain("-0b101", &v), PlainKind::Int);
+    EXPECT_EQ(v.i, -5);
+    ASSERT_EQ(resolve_plain("1_000", &v), PlainKind::Int);
+    EXPECT_EQ(v.i, 1000);
+    ASSERT_EQ(resolve_plain("-9223372036854775808", &v), PlainKind::Int);
+    EXPECT_EQ(v.i, INT64_MIN);
+    ASSERT_EQ(resolve_plain("18446744073709551615", &v), PlainKind::Int);
+    EXPECT_TRUE(v.is_unsigned);
+    EXPECT_EQ(v.u, UINT64_MAX);
+    ASSERT_EQ(resolve_plain("99999999999999999999", &v), PlainKind::Float);
+    EXPECT_EQ(v.f, 1e20);
+    ASSERT_EQ(resolve_plain("1_0.5", &v), PlainKind::Float);
+    EXPECT_EQ(v.f, 10.5);
+    ASSERT_EQ(resolve_plain("-.inf", &v), PlainKind::Float);
+    EXPECT_TRUE(v.f < 0 && std::isinf(v.f));
+    ASSERT_EQ(resolve_plain("TRUE", &v), PlainKind::Bool);
+    EXPECT_TRUE(v.b);
 }
 
 }  // namespace

@@ -87,4 +87,43 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
+bool base64_decode(std::string_view text, std::string* out) {
+    out->clear();
+    uint32_t acc = 0;
+    int bits = 0;
+    size_t symbols = 0, padding = 0;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') continue;
+        int v;
+        if (c >= 'A' && c <= 'Z') {
+            v = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            v = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            v = c - '0' + 52;
+        } else if (c == '+') {
+            v = 62;
+        } else if (c == '/') {
+            v = 63;
+        } else if (c == '=') {
+            padding++;
+            symbols++;
+            continue;
+        } else {
+            return false;
+        }
+        if (padding > 0) return false;  // data after padding
+        symbols++;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *out += static_cast<char>((acc >> bits) & 0xFF);
+        }
+    }
+    if (symbols % 4 != 0 || padding > 2) return false;
+    // The bits left over must be zero padding of the last quantum.
+    return (acc & ((1u << bits) - 1)) == 0;
+}
+
 }  // namespace corvane::yaml

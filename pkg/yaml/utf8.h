@@ -21,4 +21,8 @@ bool valid_utf8(std::string_view s);
 // Standard Base64 with padding.
 std::string base64_encode(std::string_view bytes);
 
+// Decodes standard Base64 with padding; line feeds and carriage returns are
+// ignored, anything else outside the alphabet is an error (false).
+bool base64_decode(std::string_view text, std::string* out);
+
 }  // namespace corvane::yaml

@@ -1,0 +1,345 @@
+// The decoder: libyaml's event stream folded into Node trees with an explicit
+// stack (no recursion per nesting level), resolving scalars, expanding
+// aliases and applying merge keys when a mapping closes.
+#include "pkg/yaml/decode.h"
+
+#include <yaml.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "pkg/yaml/encode.h"
+#include "pkg/yaml/resolve.h"
+#include "pkg/yaml/utf8.h"
+
+namespace corvane::yaml {
+namespace {
+
+constexpr size_t kMaxAliasNodes = 1000000;
+constexpr std::string_view kTagPrefix = "tag:yaml.org,2002:";
+
+std::string short_tag(std::string_view tag) {
+    if (tag.starts_with(kTagPrefix)) return "!!" + std::string(tag.substr(kTagPrefix.size()));
+    return std::string(tag);
+}
+
+const char* plain_tag(PlainKind k) {
+    switch (k) {
+        case PlainKind::Null: return "!!null";
+        case PlainKind::Bool: return "!!bool";
+        case PlainKind::Int: return "!!int";
+        case PlainKind::Float: return "!!float";
+        case PlainKind::Timestamp: return "!!timestamp";
+        case PlainKind::Merge: return "!!merge";
+        case PlainKind::String: return "!!str";
+    }
+    return "!!str";
+}
+
+std::string str(const yaml_char_t* s) {
+    return s != nullptr ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+size_t count_nodes(const Node& root) {
+    size_t n = 0;
+    std::vector<const Node*> todo{&root};
+    while (!todo.empty()) {
+        const Node* x = todo.back();
+        todo.pop_back();
+        n++;
+        for (const Node& c : x->content()) todo.push_back(&c);
+    }
+    return n;
+}
+
+// What makes two keys the same key once decoded (Go's interface equality).
+std::string key_identity(const Node& k) {
+    switch (k.kind()) {
+        case Node::Kind::Null: return "n";
+        case Node::Kind::Bool: return k.as_bool() ? "b1" : "b0";
+        case Node::Kind::Int: return "i" + std::to_string(k.as_int());
+        case Node::Kind::Uint: return "u" + std::to_string(k.as_uint());
+        case Node::Kind::Float: return "f" + format_float(k.as_float());
+        case Node::Kind::String:
+        case Node::Kind::Binary: return "s" + k.text();
+        case Node::Kind::Timestamp: return "t" + k.text();
+        default: return "";  // collections are never the same key
+    }
+}
+
+// A collection being read.
+struct Frame {
+    Node node;
+    std::string anchor;
+    std::vector<size_t> merge_keys;  // entry indexes whose key is <<
+};
+
+class Builder {
+public:
+    explicit Builder(size_t max_documents) : m_max_documents(max_documents) {}
+
+    goi::Result<std::vector<Node>> run(std::string_view text) {
+        yaml_parser_t parser;
+        if (!yaml_parser_initialize(&parser)) return goi::Error("yaml: out of memory");
+        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
+                                     text.size());
+        goi::Status status;
+        while (m_docs.size() < m_max_documents) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&parser, &event)) {
+                status = parse_error(parser);
+                break;
+            }
+            bool end = event.type == YAML_STREAM_END_EVENT;
+            status = handle(event);
+            yaml_event_delete(&event);
+            if (!status.ok() || end) break;
+        }
+        yaml_parser_delete(&parser);
+        if (!status.ok()) return status.error();
+        return std::move(m_docs);
+    }
+
+private:
+    static goi::Error parse_error(const yaml_parser_t& p) {
+        if (p.error == YAML_MEMORY_ERROR) return goi::Error("yaml: out of memory");
+        std::string problem = p.problem != nullptr ? p.problem : "unknown problem parsing YAML content";
+        if (p.error == YAML_READER_ERROR) return goi::Error("yaml: " + problem);
+        size_t line = p.problem_mark.line + 1;
+        return goi::Error("yaml: line " + std::to_string(line) + ": " + problem);
+    }
+
+    goi::Status handle(const yaml_event_t& e) {
+        int line = static_cast<int>(e.start_mark.line) + 1;
+        int col = static_cast<int>(e.start_mark.column) + 1;
+        switch (e.type) {
+            case YAML_SCALAR_EVENT: {
+                bool merge = false;
+                Node n = GOI_TRY(scalar(e, &merge));
+                n.set_position(line, col);
+                GOI_TRY(remember(str(e.data.scalar.anchor), n));
+                return attach(std::move(n), merge);
+            }
+            case YAML_ALIAS_EVENT: {
+                std::string name = str(e.data.alias.anchor);
+                if (m_open_anchors.count(name) != 0)
+                    return goi::Error("yaml: anchor '" + name + "' value contains itself");
+                auto it = m_anchors.find(name);
+                if (it == m_anchors.end())
+                    return goi::Error("yaml: unknown anchor '" + name + "' referenced");
+                m_alias_nodes += it->second.count;
+                if (m_alias_nodes > kMaxAliasNodes)
+                    return goi::Error("yaml: document contains excessive aliasing");
+                bool merge = false;
+                return attach(it->second.node, merge);
+            }
+            case YAML_SEQUENCE_START_EVENT:
+            case YAML_MAPPING_START_EVENT: {
+                if (m_stack.size() >= static_cast<size_t>(kMaxDepth))
+                    return goi::Error("yaml: value nested more than " + std::to_string(kMaxDepth) +
+                                      " levels deep");
+                bool seq = e.type == YAML_SEQUENCE_START_EVENT;
+                Frame f;
+                f.node = seq ? Node::sequence() : Node::mapping();
+                f.node.set_position(line, col);
+                f.anchor = str(seq ? e.data.sequence_start.anchor : e.data.mapping_start.anchor);
+                if (!f.anchor.empty()) m_open_anchors.insert(f.anchor);
+                m_stack.push_back(std::move(f));
+                return {};
+            }
+            case YAML_SEQUENCE_END_EVENT:
+            case YAML_MAPPING_END_EVENT: {
+                Frame f = std::move(m_stack.back());
+                m_stack.pop_back();
+                if (f.node.kind() == Node::Kind::Mapping) GOI_TRY(close_mapping(f));
+                if (!f.anchor.empty()) m_open_anchors.erase(f.anchor);
+                GOI_TRY(remember(f.anchor, f.node));
+                bool merge = false;
+                return attach(std::move(f.node), merge);
+            }
+            case YAML_DOCUMENT_END_EVENT:
+                if (!m_have_root) m_docs.push_back(Node::null());
+                m_have_root = false;
+                m_anchors.clear();
+                return {};
+            default: return {};
+        }
+    }
+
+    goi::Result<Node> scalar(const yaml_event_t& e, bool* merge) {
+        std::string value(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
+        std::string tag = short_tag(str(e.data.scalar.tag));
+        bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+        if (tag.empty()) {
+            if (!plain) return Node::string(std::move(value));
+            PlainValue v;
+            PlainKind k = resolve_plain(value, &v);
+            if (k == PlainKind::Merge) *merge = true;
+            return make(k, v, std::move(value));
+        }
+        if (tag == "!!str") return Node::string(std::move(value));
+        if (tag == "!!binary") {
+            std::string bytes;
+            if (!base64_decode(value, &bytes))
+                return goi::Error("yaml: !!binary value contains invalid base64 data");
+            Node n = Node::binary(std::move(bytes));
+            return n;
+        }
+        static const std::set<std::string> kTyped = {"!!null", "!!bool", "!!int", "!!float",
+                                                     "!!timestamp", "!!merge"};
+        if (kTyped.count(tag) == 0) {
+            if (tag == "!!map" || tag == "!!seq")
+                return goi::Error("yaml: cannot decode !!str `" + value + "` as a " + tag);
+            return Node::string(std::move(value));  // a local tag: the text itself
+        }
+        PlainValue v;
+        PlainKind k = resolve_plain(value, &v);
+        if (tag == "!!float" && k == PlainKind::Int) {
+            k = PlainKind::Float;
+            v.f = v.is_unsigned ? static_cast<double>(v.u) : static_cast<double>(v.i);
+        }
+        if (tag == "!!merge" && value == "<<") {
+            *merge = true;
+            return Node::string(std::move(value));
+        }
+        if (plain_tag(k) != tag)
+            return goi::Error("yaml: cannot decode " + std::string(plain_tag(k)) + " `" + value +
+                              "` as a " + tag);
+        return make(k, v, std::move(value));
+    }
+
+    static Node make(PlainKind k, const PlainValue& v, std::string text) {
+        Node n;
+        switch (k) {
+            case PlainKind::Null: n = Node::null(); break;
+            case PlainKind::Bool: n = Node::boolean(v.b); break;
+            case PlainKind::Int: n = v.is_unsigned ? Node::uinteger(v.u) : Node::integer(v.i); break;
+            case PlainKind::Float: n = Node::floating(v.f); break;
+            case PlainKind::Timestamp: n = Node::timestamp(""); break;
+            case PlainKind::Merge:
+            case PlainKind::String: n = Node::string(""); break;
+        }
+        n.set_text(std::move(text));
+        return n;
+    }
+
+    goi::Status remember(const std::string& anchor, const Node& n) {
+        if (anchor.empty()) return {};
+        m_anchors[anchor] = Anchored{n, count_nodes(n)};
+        return {};
+    }
+
+    goi::Status attach(Node n, bool merge_key) {
+        if (m_stack.empty()) {
+            m_docs.push_back(std::move(n));
+            m_have_root = true;
+            return {};
+        }
+        Frame& top = m_stack.back();
+        std::vector<Node>& content = top.node.content();
+        if (top.node.kind() == Node::Kind::Mapping && content.size() % 2 == 0 && merge_key)
+            top.merge_keys.push_back(content.size() / 2);
+        content.push_back(std::move(n));
+        return {};
+    }
+
+    // Checks for repeated keys, then applies the last merge key's value.
+    goi::Status close_mapping(Frame& f) {
+        std::vector<Node>& c = f.node.content();
+        std::vector<bool> is_merge(c.size() / 2, false);
+        for (size_t i : f.merge_keys) is_merge[i] = true;
+
+        std::map<std::string, int> written;  // key text as written -> line
+        std::string errors;
+        for (size_t i = 0; i < is_merge.size(); i++) {
+            const Node& k = c[2 * i];
+            if (is_merge[i] || !k.is_scalar()) continue;
+            std::string id = k.kind() == Node::Kind::Binary ? "b" + k.text() : "s" + k.text();
+            auto [it, fresh] = written.emplace(id, k.line());
+            if (!fresh)
+                errors += "\n  line " + std::to_string(k.line()) + ": mapping key " +
+                          quote_go(k.text()) + " already defined at line " +
+                          std::to_string(it->second);
+        }
+        if (!errors.empty()) return goi::Error("yaml: unmarshal errors:" + errors);
+        if (f.merge_keys.empty()) return {};
+
+        Node merged_value = std::move(c[2 * f.merge_keys.back() + 1]);
+        Node out = Node::mapping();
+        out.set_position(f.node.line(), f.node.column());
+        std::unordered_set<std::string> present;
+        for (size_t i = 0; i < is_merge.size(); i++) {
+            if (is_merge[i]) continue;
+            present.insert(key_identity(c[2 * i]));
+            out.add(std::move(c[2 * i]), std::move(c[2 * i + 1]));
+        }
+        auto merge_from = [&](Node& m) {
+            for (size_t i = 0; i < m.size(); i++) {
+                std::string id = key_identity(m.key_at(i));
+                if (!id.empty() && !present.insert(id).second) continue;
+                out.add(m.content()[2 * i], m.content()[2 * i + 1]);
+            }
+        };
+        const char* kWantMap = "yaml: map merge requires map or sequence of maps as the value";
+        if (merged_value.kind() == Node::Kind::Mapping) {
+            merge_from(merged_value);
+        } else if (merged_value.kind() == Node::Kind::Sequence) {
+            for (Node& m : merged_value.content()) {
+                if (m.kind() != Node::Kind::Mapping) return goi::Error(kWantMap);
+                merge_from(m);
+            }
+        } else {
+            return goi::Error(kWantMap);
+        }
+        f.node = std::move(out);
+        return {};
+    }
+
+    // Go's %#v of a string: double-quoted with Go escapes.
+    static std::string quote_go(const std::string& s) {
+        std::string out = "\"";
+        for (unsigned char ch : s) {
+            switch (ch) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\t': out += "\\t"; break;
+                case '\r': out += "\\r"; break;
+                default:
+                    if (ch < 0x20 || ch == 0x7F) {
+                        char buf[8];
+                        std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+                        out += buf;
+                    } else {
+                        out += static_cast<char>(ch);
+                    }
+            }
+        }
+        return out + "\"";
+    }
+
+    struct Anchored {
+        Node node;
+        size_t count = 0;
+    };
+
+    size_t m_max_documents;
+    std::vector<Node> m_docs;
+    std::vector<Frame> m_stack;
+    std::map<std::string, Anchored> m_anchors;
+    std::set<std::string> m_open_anchors;
+    size_t m_alias_nodes = 0;
+    bool m_have_root = false;
+};
+
+}  // namespace
+
+goi::Result<std::vector<Node>> decode(std::string_view text, size_t max_documents) {
+    Builder b(max_documents);
+    return b.run(text);
+}
+
+}  // namespace corvane::yaml

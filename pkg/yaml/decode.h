@@ -1,0 +1,41 @@
+// The YAML decoder core: parses YAML text (with libyaml) into Node trees,
+// the counterpart of encode() for the scripts' yaml package.
+//
+//   auto docs = yaml::decode("a: 1\nb: [x, ~]\n");
+//   // docs.value()[0] is a mapping: "a" -> Int 1, "b" -> [String "x", Null]
+//
+// Scalars get their types the way Go's yaml.v3 resolves them: untagged plain
+// scalars by resolve_plain() (null, bool, int, uint beyond int64, float,
+// timestamp, else string); quoted and block scalars are strings; the tags
+// !!str, !!int, !!float, !!bool, !!null, !!timestamp and !!binary (Base64)
+// force a type, and a value that does not fit is an error ("yaml: cannot
+// decode !!str `abc` as a !!int"). Every decoded scalar keeps its text as
+// written in text(), and every node its line and column.
+//
+// Anchors and aliases are expanded (an alias yields a copy of the anchored
+// node); merge keys (<<) copy the entries of the merged mapping, or of each
+// mapping of a merged sequence, that the mapping does not set itself. A key
+// written twice in one mapping is an error. Nesting beyond kMaxDepth and
+// alias expansion beyond a million nodes are refused.
+//
+// Thread safety: decode() is a pure function.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "interp/base/result.h"
+#include "pkg/yaml/node.h"
+
+namespace corvane::yaml {
+
+// Parses up to max_documents documents of text; a stream with no document
+// (only blanks or comments) gives none. Errors read "yaml: line N: <problem>"
+// for malformed text, and "yaml: unmarshal errors:\n  line N: mapping key
+// \"a\" already defined at line M" for a repeated key.
+goi::Result<std::vector<Node>> decode(
+    std::string_view text, size_t max_documents = std::numeric_limits<size_t>::max());
+
+}  // namespace corvane::yaml

@@ -1,0 +1,145 @@
+// Decoding YAML text into Nodes.
+#include "pkg/yaml/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "pkg/yaml/encode.h"
+#include "pkg/yaml/utf8.h"
+
+namespace corvane::yaml {
+namespace {
+
+Node one(std::string_view text) {
+    auto r = decode(text);
+    EXPECT_TRUE(r.ok()) << text << ": " << (r.ok() ? "" : r.error().message());
+    if (!r.ok() || r.value().empty()) return Node();
+    return r.value()[0];
+}
+
+std::string error_of(std::string_view text) {
+    auto r = decode(text);
+    return r.ok() ? "(no error)" : r.error().message();
+}
+
+TEST(Decode, ScalarTypes) {
+    struct Case {
+        const char* text;
+        Node::Kind kind;
+    };
+    const Case cases[] = {
+        {"~", Node::Kind::Null},           {"null", Node::Kind::Null},
+        {"", Node::Kind::Null},            {"True", Node::Kind::Bool},
+        {"yes", Node::Kind::String},       {"0x1F", Node::Kind::Int},
+        {"18446744073709551615", Node::Kind::Uint},
+        {"1.5", Node::Kind::Float},        {".inf", Node::Kind::Float},
+        {"2024-01-02", Node::Kind::Timestamp},
+        {"'123'", Node::Kind::String},     {"\"true\"", Node::Kind::String},
+        {"|\n  12\n", Node::Kind::String}, {"!!str 12", Node::Kind::String},
+        {"!!float 3", Node::Kind::Float},  {"!!binary aGVsbG8=", Node::Kind::Binary},
+        {"!local 12", Node::Kind::String}, {"1m30s", Node::Kind::String},
+    };
+    for (const Case& c : cases) EXPECT_EQ(one(c.text).kind(), c.kind) << c.text;
+
+    EXPECT_EQ(one("0o17").as_int(), 15);
+    EXPECT_EQ(one("0o17").text(), "0o17");  // the text as written is kept
+    EXPECT_EQ(one("!!float 3").as_float(), 3.0);
+    EXPECT_EQ(one("!!binary aGVsbG8=").text(), "hello");
+    EXPECT_EQ(one("!!binary |\n  aGVs\n  bG8=\n").text(), "hello");
+    EXPECT_TRUE(std::isnan(one(".NaN").as_float()));
+}
+
+TEST(Decode, CollectionsAndPositions) {
+    Node doc = one("a: 1\nb:\n  - x\n  - {c: [1, 2]}\n");
+    ASSERT_EQ(doc.kind(), Node::Kind::Mapping);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc.key_at(1).text(), "b");
+    EXPECT_EQ(doc.key_at(1).line(), 2);
+    const Node& b = doc.value_at(1);
+    ASSERT_EQ(b.kind(), Node::Kind::Sequence);
+    EXPECT_EQ(b.content()[0].line(), 3);
+    EXPECT_EQ(b.content()[0].column(), 5);
+    EXPECT_EQ(b.content()[1].value_at(0).content()[1].as_int(), 2);
+}
+
+TEST(Decode, RoundTripsWhatTheEncoderWrites) {
+    Node m = Node::mapping();
+    const char* texts[] = {"plain", "", "true", "1:30", "a: b", " lead", "tab\there",
+                           "l1\nl2\n", "l1\nl2", "a\n\n", "\nlead break", "\xff\xfe", "'q'",
+                           "\xf0\x9f\x98\x80", "#x", "- x", "yes", "2024-01-02", "0x10"};
+    int i = 0;
+    for (const char* t : texts) m.add(Node::string("k" + std::to_string(i++)), Node::string(t));
+    std::string yaml = GOI_MUST(encode(m));
+    Node back = one(yaml);
+    ASSERT_EQ(back.size(), m.size()) << yaml;
+    for (size_t k = 0; k < m.size(); k++) {
+        EXPECT_EQ(back.value_at(k).text(), m.value_at(k).text()) << yaml;
+        Node::Kind want = valid_utf8(m.value_at(k).text()) ? Node::Kind::String : Node::Kind::Binary;
+        EXPECT_EQ(back.value_at(k).kind(), want) << m.value_at(k).text();
+    }
+}
+
+TEST(Decode, AliasesAndMerges) {
+    Node doc = one(
+        "base: &b {x: 1, y: 2}\n"
+        "copy: *b\n"
+        "over:\n"
+        "  <<: *b\n"
+        "  y: 3\n"
+        "multi:\n"
+        "  <<: [{p: 1}, {p: 2, q: 2}]\n");
+    ASSERT_EQ(doc.size(), 4u);
+    EXPECT_EQ(doc.value_at(1).value_at(1).as_int(), 2);
+    const Node& over = doc.value_at(2);
+    ASSERT_EQ(over.size(), 2u);
+    EXPECT_EQ(over.key_at(0).text(), "y");  // the mapping's own key wins
+    EXPECT_EQ(over.value_at(0).as_int(), 3);
+    EXPECT_EQ(over.key_at(1).text(), "x");
+    const Node& multi = doc.value_at(3);
+    ASSERT_EQ(multi.size(), 2u);
+    EXPECT_EQ(multi.value_at(0).as_int(), 1);  // the first merged mapping wins
+}
+
+TEST(Decode, Documents) {
+    auto none = decode("# only a comment\n");
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.value().empty());
+    auto two = decode("a: 1\n---\nb: 2\n");
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(two.value().size(), 2u);
+    // Reading only the first document ignores faults further on.
+    auto first = decode("a: 1\n---\n[unclosed\n", 1);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.value().size(), 1u);
+}
+
+TEST(Decode, Errors) {
+    EXPECT_EQ(error_of("a: 1\na: 2\n"),
+              "yaml: unmarshal errors:\n  line 2: mapping key \"a\" already defined at line 1");
+    EXPECT_EQ(error_of("'a': 1\na: 2\n"),
+              "yaml: unmarshal errors:\n  line 2: mapping key \"a\" already defined at line 1");
+    EXPECT_EQ(error_of("!!int abc"), "yaml: cannot decode !!str `abc` as a !!int");
+    EXPECT_EQ(error_of("!!binary '**'"), "yaml: !!binary value contains invalid base64 data");
+    EXPECT_EQ(error_of("a: *nope\n"), "yaml: unknown anchor 'nope' referenced");
+    EXPECT_EQ(error_of("a: &x [*x]\n"), "yaml: anchor 'x' value contains itself");
+    EXPECT_EQ(error_of("a:\n  <<: 3\n"),
+              "yaml: map merge requires map or sequence of maps as the value");
+    EXPECT_TRUE(error_of("a: [1, 2\n").starts_with("yaml: line ")) << error_of("a: [1, 2\n");
+    EXPECT_TRUE(error_of("a: b: c\n").starts_with("yaml: line 1: ")) << error_of("a: b: c\n");
+
+    std::string deep(kMaxDepth + 1, '[');
+    EXPECT_EQ(error_of(deep), "yaml: value nested more than 2000 levels deep");
+
+    // Nine levels of nine aliases would expand to hundreds of millions of nodes.
+    std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
+    for (char c = 'b'; c <= 'j'; c++) {
+        std::string prev(1, static_cast<char>(c - 1));
+        bomb += std::string(1, c) + ": &" + c + " [*" + prev + ",*" + prev + ",*" + prev + ",*" +
+                prev + ",*" + prev + ",*" + prev + ",*" + prev + ",*" + prev + ",*" + prev + "]\n";
+    }
+    EXPECT_EQ(error_of(bomb), "yaml: document contains excessive aliasing");
+}
+
+}  // namespace
+}  // namespace corvane::yaml
