@@ -37,8 +37,9 @@ protected:
     }
 
     test::EnvGuard m_env;
-    Docker* m_docker = new_docker();
-    std::vector<Container*> m_made;
+    test::GcVector<Docker*> m_roots{new_docker()};
+    Docker* m_docker = m_roots[0];
+    test::GcVector<Container*> m_made;
 };
 
 TEST_F(ContainersTest, LifecycleCreateStartWaitLogsRemove) {

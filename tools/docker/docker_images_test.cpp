@@ -48,7 +48,8 @@ protected:
     }
 
     test::EnvGuard m_env;
-    Docker* m_docker = new_docker();
+    test::GcVector<Docker*> m_roots{new_docker()};
+    Docker* m_docker = m_roots[0];
     fs::path m_dir;
     std::vector<std::string> m_images;
 };
@@ -97,6 +98,13 @@ TEST_F(ImagesTest, BuildFailuresComeBackWithTheEngineMessage) {
     auto none = docker_image(m_docker)->build(tag, (m_dir / "missing").string(), "", nullptr);
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message(), "Error response from daemon: Cannot locate specified Dockerfile: Dockerfile");
+
+    // The engine keeps the container of a failed step; remove ours.
+    auto all = container_list(m_docker);
+    ASSERT_TRUE(all.ok());
+    for (Container* c : all.value())
+        for (auto& arg : c->config->Cmd)
+            if (arg.view().find("echo about to fail; exit 7") != std::string_view::npos) (void)c->remove();
 }
 
 TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {

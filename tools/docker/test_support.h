@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "interp/runtime/heap.h"
 #include "testing/test_env.h"
 
 namespace corvane::tools::docker::test {
@@ -28,6 +30,11 @@ inline std::string unique_name(const std::string& tag) {
     static std::atomic<int> n{0};
     return "cvdk-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" + tag;
 }
+
+// A vector the collector scans: test fixtures live in malloc'ed memory, so
+// the Go-heap handles they hold must be kept here to stay alive.
+template <typename T>
+using GcVector = std::vector<T, go::GcAllocator<T>>;
 
 // Restores the variables a test changed.
 class EnvGuard {
