@@ -1,0 +1,66 @@
+// The VM side of the scheduler contract (scheduler.h).
+#include "interp/vm/goroutine.h"
+
+#include <string>
+
+#include "interp/vm/call.h"
+#include "interp/vm/interpreter.h"
+#include "interp/vm/panic.h"
+
+namespace goi::vm {
+
+Stack* new_stack_for_call(const Closure* c, const Word* args, std::uint32_t nargs) {
+    Stack* st = Stack::create();
+    if (!push_call(*st, c, args, nargs)) return nullptr;
+    return st;
+}
+
+go::RunResult run_goroutine(go::Goroutine* g) {
+    auto* st = static_cast<Stack*>(g->vm);
+    st->set_goroutine(g);
+    st->set_cancel_flag(g->sched->cancel_flag());
+    Stack* saved = exchange_current_stack(st);
+    Exit e = execute(*st);
+    exchange_current_stack(saved);
+    switch (e) {
+        case Exit::Parked: return go::RunResult::Parked;
+        case Exit::Yielded: return go::RunResult::Yielded;
+        case Exit::Returned:
+        case Exit::Goexit:
+            if (g->main) g->sched->end({go::Ending::Returned, "", 0});
+            return go::RunResult::Done;
+        case Exit::Panicked:
+            g->sched->end({go::Ending::Panicked, panic_chain_text(*st), 2});
+            return go::RunResult::Done;
+        case Exit::Fatal:
+            g->sched->end({go::Ending::Fatal, st->fatal_text(), 2});
+            return go::RunResult::Done;
+        case Exit::Cancelled:
+            return go::RunResult::Done;
+    }
+    return go::RunResult::Done;
+}
+
+go::Goroutine* start_main(go::Scheduler& sched, const Closure* c) {
+    install_error_methods();
+    Stack* st = new_stack_for_call(c, nullptr, 0);
+    if (!st) return nullptr;
+    return sched.spawn(st, go::Scheduler::Role::Main);
+}
+
+bool spawn_goroutine(Stack& st, const Closure* c, const Word* args, std::uint32_t nargs) {
+    go::Goroutine* g = st.goroutine();
+    if (!g || !g->sched) return false;
+    Stack* ns = new_stack_for_call(c, args, nargs);
+    if (!ns) return false;
+    ns->set_cancel_flag(g->sched->cancel_flag());
+    g->sched->spawn(ns);
+    return true;
+}
+
+bool should_yield(Stack& st) {
+    go::Goroutine* g = st.goroutine();
+    return g && g->sched && g->sched->has_runnable_work();
+}
+
+}  // namespace goi::vm

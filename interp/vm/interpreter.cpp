@@ -1,0 +1,1160 @@
+// The dispatch loop. One function, threaded with computed goto (GCC
+// labels-as-values): every handler ends by jumping straight to the next
+// instruction's handler. The hot state lives in locals: pc (the current
+// instruction), R (the current frame's slot 0), F (the current frame record)
+// and the safe-point budget.
+//
+// Invariants kept across every handler:
+// - st.m_depth == F - st.m_frames + 1, and R == st.m_slots + F->base.
+// - Before anything that can leave the loop, grow the stack or run host
+//   code, F->pc holds the resume point, and R/F are reloaded afterwards
+//   (the arrays may have moved).
+// - Panics raised here jump to do_panic with the value in pval and F->pc at
+//   the faulting instruction.
+#include "interp/vm/interpreter.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "interp/runtime/heap.h"
+#include "interp/runtime/strings.h"
+#include "interp/vm/call.h"
+#include "interp/vm/goroutine.h"
+#include "interp/vm/methods.h"
+#include "interp/vm/opcode.h"
+#include "interp/vm/panic.h"
+#include "interp/vm/slice_mode.h"
+
+namespace goi::vm {
+
+namespace {
+
+// Safe points between time-slice checks.
+constexpr std::int64_t kSliceBudget = 20000;
+
+inline double f64(Word w) { return std::bit_cast<double>(w); }
+inline Word w64(double d) { return std::bit_cast<Word>(d); }
+inline float f32(Word w) { return std::bit_cast<float>(static_cast<std::uint32_t>(w)); }
+inline Word w32(float f) { return std::bit_cast<std::uint32_t>(f); }
+inline std::int64_t s64(Word w) { return static_cast<std::int64_t>(w); }
+
+// amd64's truncating conversions: NaN and out-of-range give the "integer
+// indefinite" value (the minimum integer), which is what compiled Go yields.
+inline std::int64_t trunc_to_i64(double d) {
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
+    return static_cast<std::int64_t>(d);
+}
+inline std::int64_t trunc_to_i32(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(d);
+}
+// float -> uint64 as Go's amd64 code computes it: values below 2^63 convert
+// as signed; the rest are offset by 2^63 and get the top bit set.
+inline Word trunc_to_u64(double d) {
+    if (d < 9223372036854775808.0) return static_cast<Word>(trunc_to_i64(d));
+    return static_cast<Word>(trunc_to_i64(d - 9223372036854775808.0)) | (Word{1} << 63);
+}
+
+struct C128 {
+    double re, im;
+};
+
+// Complex division by Smith's method, with the C99 Annex G corrections for
+// infinite and zero operands that Go applies.
+C128 complex_div(C128 n, C128 m) {
+    double e, f;
+    if (std::fabs(m.re) >= std::fabs(m.im)) {
+        double ratio = m.im / m.re;
+        double denom = m.re + ratio * m.im;
+        e = (n.re + n.im * ratio) / denom;
+        f = (n.im - n.re * ratio) / denom;
+    } else {
+        double ratio = m.re / m.im;
+        double denom = m.im + ratio * m.re;
+        e = (n.re * ratio + n.im) / denom;
+        f = (n.im * ratio - n.re) / denom;
+    }
+    if (std::isnan(e) && std::isnan(f)) {
+        double a = n.re, b = n.im, c = m.re, d = m.im;
+        const double inf = INFINITY;
+        if (c == 0 && d == 0 && (!std::isnan(a) || !std::isnan(b))) {
+            e = std::copysign(inf, c) * a;
+            f = std::copysign(inf, c) * b;
+        } else if ((std::isinf(a) || std::isinf(b)) && std::isfinite(c) && std::isfinite(d)) {
+            a = std::copysign(std::isinf(a) ? 1.0 : 0.0, a);
+            b = std::copysign(std::isinf(b) ? 1.0 : 0.0, b);
+            e = inf * (a * c + b * d);
+            f = inf * (b * c - a * d);
+        } else if ((std::isinf(c) || std::isinf(d)) && std::isfinite(a) && std::isfinite(b)) {
+            c = std::copysign(std::isinf(c) ? 1.0 : 0.0, c);
+            d = std::copysign(std::isinf(d) ? 1.0 : 0.0, d);
+            e = 0 * (a * c + b * d);
+            f = 0 * (b * c - a * d);
+        }
+    }
+    return {e, f};
+}
+
+struct C64 {
+    float re, im;
+};
+inline C64 c64(Word w) { return std::bit_cast<C64>(w); }
+inline Word w_c64(C64 c) { return std::bit_cast<Word>(c); }
+
+// Loads an n-byte value (n <= 8) at p into a slot with the given extension.
+inline Word load_small(const void* p, std::uint32_t n, bool sign) {
+    Word v = 0;
+    std::memcpy(&v, p, n);
+    if (sign && n < 8) {
+        int shift = 64 - 8 * static_cast<int>(n);
+        v = static_cast<Word>(static_cast<std::int64_t>(v << shift) >> shift);
+    }
+    return v;
+}
+
+// Copies size bytes at src into slots from dst, zeroing the rest of the
+// last slot, sign-extending small signed integers.
+void unbox_into(const go::Type* t, const void* src, Word* dst) {
+    std::size_t words = (t->size + 7) / 8;
+    if (words == 0) return;
+    dst[words - 1] = 0;
+    std::memcpy(dst, src, t->size);
+    switch (t->kind) {
+        case go::Kind::Int8: dst[0] = static_cast<Word>(static_cast<std::int8_t>(dst[0])); break;
+        case go::Kind::Int16: dst[0] = static_cast<Word>(static_cast<std::int16_t>(dst[0])); break;
+        case go::Kind::Int32: dst[0] = static_cast<Word>(static_cast<std::int32_t>(dst[0])); break;
+        default: break;
+    }
+}
+
+inline go::String str_at(const Word* r) {
+    return {reinterpret_cast<const std::uint8_t*>(r[0]), s64(r[1])};
+}
+inline void set_str(Word* r, go::String s) {
+    r[0] = reinterpret_cast<Word>(s.ptr);
+    r[1] = static_cast<Word>(s.len);
+}
+
+// The *runtime.TypeAssertionError for a failed x.(T): have is x's dynamic
+// type (nullptr for nil), missing the method the target interface lacks.
+[[gnu::noinline]] go::Interface assert_failure(const AssertSite* site, const go::Type* have,
+                                               const char* missing, bool to_iface) {
+    using go::ErrorCode;
+    const char* want = site->target->name;
+    if (missing) return go::make_runtime_error(ErrorCode::AssertMissingMethod, {have->name, want, missing});
+    // Assertions to an interface name no static type in their message.
+    const char* src = to_iface || !site->source ? "interface" : site->source->name;
+    if (!have) return go::make_runtime_error(ErrorCode::AssertNil, {src, want});
+    return go::make_runtime_error(ErrorCode::AssertWrongType, {src, have->name, want});
+}
+
+[[gnu::noinline]] go::Interface uncomparable(const go::Type* t) {
+    return go::make_runtime_error(go::ErrorCode::UncomparableCompare, {t->name});
+}
+
+// Host code runs behind this guard: a go::Panic it throws becomes a pending
+// panic of the stack; go::Fatal passes (no deferred call runs for it).
+[[gnu::noinline]] void guarded_host(Stack& st, HostCall& hc) {
+    try {
+        hc.fn->host(hc);
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+    }
+}
+
+[[gnu::noinline]] void guarded_native(Stack& st, NativeFn f, Word* args) {
+    try {
+        f(st, args);
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+    }
+}
+
+[[gnu::noinline]] bool guarded_equal(Stack& st, const go::Type* t, const Word* a, const Word* b) {
+    try {
+        return t->equal(t, a, b);
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+        return false;
+    }
+}
+
+inline bool iface_eq(const Word* a, const Word* b, const go::Type** bad) {
+    auto* t = reinterpret_cast<const go::Type*>(a[0]);
+    if (t != reinterpret_cast<const go::Type*>(b[0])) return false;
+    if (!t) return true;
+    if (t->direct()) return a[1] == b[1];
+    if (!t->equal) {
+        *bad = t;
+        return false;
+    }
+    return t->equal(t, reinterpret_cast<const void*>(a[1]), reinterpret_cast<const void*>(b[1]));
+}
+
+}  // namespace
+
+bool push_call(Stack& st, const Closure* c, const Word* args, std::uint32_t nargs) {
+    const Function* fn = c->fn;
+    std::uint32_t base = st.top_slot();
+    std::uint32_t need = fn->nslots > nargs ? fn->nslots : nargs;
+    if (!st.ensure_slots(std::uint64_t{base} + need) || !st.ensure_frames(st.depth() + 1ull))
+        return false;
+    Word* r = st.slots() + base;
+    if (nargs) std::memcpy(r, args, nargs * sizeof(Word));
+    for (std::uint32_t i = nargs; i < fn->nslots; ++i) r[i] = 0;
+    Frame& f = st.frame(st.depth());
+    f = Frame{fn, c, fn->code, base, kBoundary, 0, nullptr, 0};
+    st.truncate(st.depth() + 1);
+    return true;
+}
+
+Exit Interpreter::run(Stack& st, std::uint32_t floor) {
+    static const void* const kLabels[] = {
+#define GOI_OP(name, format, effect) &&L_##name,
+#include "interp/vm/opcodes.def"
+#undef GOI_OP
+    };
+
+    Frame* F = &st.m_frames[st.m_depth - 1];
+    Word* R = st.m_slots + F->base;
+    const Word* pc = F->pc;
+    Word w;
+    std::int64_t budget = st.m_budget > 0 ? st.m_budget : kSliceBudget;
+    const std::atomic<bool>* cancel = st.m_cancel;
+    go::Interface pval;          // value of the panic being raised
+    const Function* fn;          // callee of the call being made
+    const Closure* clo;          // its closure
+    std::uint32_t nb;            // its frame base
+    Panic* cur_panic;            // after_panic_defer: the panic whose deferred call returned
+    std::uint32_t owner;         // after_panic_defer: the frame that deferred it
+    ++st.m_nesting;
+
+#define OPA static_cast<std::uint32_t>((w >> 16) & 0xffff)
+#define OPB static_cast<std::uint32_t>((w >> 32) & 0xffff)
+#define OPC static_cast<std::uint32_t>(w >> 48)
+#define OPSC static_cast<std::int16_t>(w >> 48)
+#define OPSB static_cast<std::int16_t>((w >> 32) & 0xffff)
+#define SBX static_cast<std::int32_t>(w >> 32)
+#define XW (pc[1])
+#define YW (pc[2])
+#define DISPATCH()                  \
+    do {                            \
+        w = *pc;                    \
+        goto* kLabels[w & 0xffff];  \
+    } while (0)
+#define NEXT(n)      \
+    do {             \
+        pc += (n);   \
+        DISPATCH();  \
+    } while (0)
+#define POLL()                                      \
+    do {                                            \
+        if (__builtin_expect(--budget < 0, 0)) {    \
+            F->pc = pc;                             \
+            goto do_poll;                           \
+        }                                           \
+    } while (0)
+#define JUMP(off)               \
+    do {                        \
+        std::int64_t o_ = (off);\
+        pc += o_;               \
+        if (o_ <= 0) POLL();    \
+        DISPATCH();             \
+    } while (0)
+#define THROW(expr)         \
+    do {                    \
+        F->pc = pc;         \
+        pval = (expr);      \
+        goto do_panic;      \
+    } while (0)
+#define NILCHECK(p) \
+    if (__builtin_expect((p) == 0, 0)) THROW(runtime_error(go::ErrorCode::NilDereference))
+#define RELOAD()                              \
+    do {                                      \
+        F = &st.m_frames[st.m_depth - 1];     \
+        R = st.m_slots + F->base;             \
+    } while (0)
+#define BIN(name, expr)                                   \
+    L_##name : {                                          \
+        Word b_ = R[OPB], c_ = R[OPC];                    \
+        (void)b_;                                         \
+        (void)c_;                                         \
+        R[OPA] = (expr);                                  \
+        NEXT(1);                                          \
+    }
+#define UN(name, expr)            \
+    L_##name : {                  \
+        Word b_ = R[OPB];         \
+        R[OPA] = (expr);          \
+        NEXT(1);                  \
+    }
+
+    DISPATCH();
+
+    // ---- moves and constants ----
+L_Nop:
+    NEXT(1);
+L_Move:
+    R[OPA] = R[OPB];
+    NEXT(1);
+L_Move2 : {
+    Word x0 = R[OPB], x1 = R[OPB + 1];
+    R[OPA] = x0;
+    R[OPA + 1] = x1;
+    NEXT(1);
+}
+L_Move3 : {
+    Word x0 = R[OPB], x1 = R[OPB + 1], x2 = R[OPB + 2];
+    R[OPA] = x0;
+    R[OPA + 1] = x1;
+    R[OPA + 2] = x2;
+    NEXT(1);
+}
+L_MoveN:
+    std::memmove(R + OPA, R + OPB, OPC * sizeof(Word));
+    NEXT(1);
+L_LoadInt:
+    R[OPA] = static_cast<Word>(static_cast<std::int64_t>(SBX));
+    NEXT(1);
+L_LoadImm:
+    R[OPA] = XW;
+    NEXT(2);
+L_LoadConst:
+L_LoadGlobal:
+    std::memcpy(R + OPA, reinterpret_cast<const void*>(XW), OPB * sizeof(Word));
+    NEXT(2);
+L_StoreGlobal:
+    std::memcpy(reinterpret_cast<void*>(XW), R + OPA, OPB * sizeof(Word));
+    NEXT(2);
+L_Zero:
+    std::memset(R + OPA, 0, OPB * sizeof(Word));
+    NEXT(1);
+
+    // ---- integers ----
+    BIN(Add, b_ + c_)
+L_AddImm:
+    R[OPA] = R[OPB] + static_cast<Word>(static_cast<std::int64_t>(OPSC));
+    NEXT(1);
+    BIN(Sub, b_ - c_)
+    BIN(Mul, b_ * c_)
+L_DivS : {
+    std::int64_t b = s64(R[OPB]), c = s64(R[OPC]);
+    if (__builtin_expect(c == 0, 0)) THROW(runtime_error(go::ErrorCode::DivideByZero));
+    R[OPA] = c == -1 ? static_cast<Word>(0) - static_cast<Word>(b) : static_cast<Word>(b / c);
+    NEXT(1);
+}
+L_DivU : {
+    Word c = R[OPC];
+    if (__builtin_expect(c == 0, 0)) THROW(runtime_error(go::ErrorCode::DivideByZero));
+    R[OPA] = R[OPB] / c;
+    NEXT(1);
+}
+L_RemS : {
+    std::int64_t b = s64(R[OPB]), c = s64(R[OPC]);
+    if (__builtin_expect(c == 0, 0)) THROW(runtime_error(go::ErrorCode::DivideByZero));
+    R[OPA] = c == -1 ? 0 : static_cast<Word>(b % c);
+    NEXT(1);
+}
+L_RemU : {
+    Word c = R[OPC];
+    if (__builtin_expect(c == 0, 0)) THROW(runtime_error(go::ErrorCode::DivideByZero));
+    R[OPA] = R[OPB] % c;
+    NEXT(1);
+}
+    UN(Neg, Word{0} - b_)
+    BIN(And, b_ & c_)
+    BIN(Or, b_ | c_)
+    BIN(Xor, b_ ^ c_)
+    BIN(AndNot, b_ & ~c_)
+    UN(Com, ~b_)
+    BIN(Shl, c_ < 64 ? b_ << c_ : 0)
+    BIN(ShrS, static_cast<Word>(s64(b_) >> (c_ < 63 ? c_ : 63)))
+    BIN(ShrU, c_ < 64 ? b_ >> c_ : 0)
+L_ShlImm:
+    R[OPA] = R[OPB] << (OPC & 63);
+    NEXT(1);
+L_ShrSImm:
+    R[OPA] = static_cast<Word>(s64(R[OPB]) >> (OPC & 63));
+    NEXT(1);
+L_ShrUImm:
+    R[OPA] = R[OPB] >> (OPC & 63);
+    NEXT(1);
+L_CheckShift:
+    if (__builtin_expect(s64(R[OPA]) < 0, 0)) THROW(runtime_error(go::ErrorCode::NegativeShift));
+    NEXT(1);
+    UN(Sext8, static_cast<Word>(static_cast<std::int8_t>(b_)))
+    UN(Sext16, static_cast<Word>(static_cast<std::int16_t>(b_)))
+    UN(Sext32, static_cast<Word>(static_cast<std::int32_t>(b_)))
+    UN(Zext8, b_ & 0xff)
+    UN(Zext16, b_ & 0xffff)
+    UN(Zext32, b_ & 0xffffffffu)
+
+    BIN(Eq, b_ == c_)
+    BIN(Ne, b_ != c_)
+    BIN(LtS, s64(b_) < s64(c_))
+    BIN(LeS, s64(b_) <= s64(c_))
+    BIN(LtU, b_ < c_)
+    BIN(LeU, b_ <= c_)
+    UN(Not, b_ ^ 1)
+
+    // ---- jumps ----
+L_Jump:
+    JUMP(SBX);
+L_JumpIf:
+    if (R[OPA] != 0) JUMP(SBX);
+    NEXT(1);
+L_JumpIfNot:
+    if (R[OPA] == 0) JUMP(SBX);
+    NEXT(1);
+L_JumpEq:
+    if (R[OPA] == R[OPB]) JUMP(s64(XW));
+    NEXT(2);
+L_JumpNe:
+    if (R[OPA] != R[OPB]) JUMP(s64(XW));
+    NEXT(2);
+L_JumpLtS:
+    if (s64(R[OPA]) < s64(R[OPB])) JUMP(s64(XW));
+    NEXT(2);
+L_JumpLeS:
+    if (s64(R[OPA]) <= s64(R[OPB])) JUMP(s64(XW));
+    NEXT(2);
+L_JumpLtU:
+    if (R[OPA] < R[OPB]) JUMP(s64(XW));
+    NEXT(2);
+L_JumpLeU:
+    if (R[OPA] <= R[OPB]) JUMP(s64(XW));
+    NEXT(2);
+L_JumpLtSImm:
+    if (s64(R[OPA]) < OPSB) JUMP(s64(XW));
+    NEXT(2);
+L_JumpGeSImm:
+    if (s64(R[OPA]) >= OPSB) JUMP(s64(XW));
+    NEXT(2);
+
+    // ---- floating point ----
+    BIN(AddF64, w64(f64(b_) + f64(c_)))
+    BIN(SubF64, w64(f64(b_) - f64(c_)))
+    BIN(MulF64, w64(f64(b_) * f64(c_)))
+    BIN(DivF64, w64(f64(b_) / f64(c_)))
+    UN(NegF64, b_ ^ (Word{1} << 63))
+    BIN(EqF64, f64(b_) == f64(c_))
+    BIN(NeF64, f64(b_) != f64(c_))
+    BIN(LtF64, f64(b_) < f64(c_))
+    BIN(LeF64, f64(b_) <= f64(c_))
+    BIN(AddF32, w32(f32(b_) + f32(c_)))
+    BIN(SubF32, w32(f32(b_) - f32(c_)))
+    BIN(MulF32, w32(f32(b_) * f32(c_)))
+    BIN(DivF32, w32(f32(b_) / f32(c_)))
+    UN(NegF32, (b_ ^ 0x80000000u) & 0xffffffffu)
+    BIN(EqF32, f32(b_) == f32(c_))
+    BIN(NeF32, f32(b_) != f32(c_))
+    BIN(LtF32, f32(b_) < f32(c_))
+    BIN(LeF32, f32(b_) <= f32(c_))
+
+    // ---- complex ----
+L_AddC128 : {
+    double re = f64(R[OPB]) + f64(R[OPC]), im = f64(R[OPB + 1]) + f64(R[OPC + 1]);
+    R[OPA] = w64(re);
+    R[OPA + 1] = w64(im);
+    NEXT(1);
+}
+L_SubC128 : {
+    double re = f64(R[OPB]) - f64(R[OPC]), im = f64(R[OPB + 1]) - f64(R[OPC + 1]);
+    R[OPA] = w64(re);
+    R[OPA + 1] = w64(im);
+    NEXT(1);
+}
+L_MulC128 : {
+    double a = f64(R[OPB]), b = f64(R[OPB + 1]), c = f64(R[OPC]), d = f64(R[OPC + 1]);
+    R[OPA] = w64(a * c - b * d);
+    R[OPA + 1] = w64(a * d + b * c);
+    NEXT(1);
+}
+L_DivC128 : {
+    C128 q = complex_div({f64(R[OPB]), f64(R[OPB + 1])}, {f64(R[OPC]), f64(R[OPC + 1])});
+    R[OPA] = w64(q.re);
+    R[OPA + 1] = w64(q.im);
+    NEXT(1);
+}
+L_EqC128:
+    R[OPA] = f64(R[OPB]) == f64(R[OPC]) && f64(R[OPB + 1]) == f64(R[OPC + 1]);
+    NEXT(1);
+L_AddC64 : {
+    C64 b = c64(R[OPB]), c = c64(R[OPC]);
+    R[OPA] = w_c64({b.re + c.re, b.im + c.im});
+    NEXT(1);
+}
+L_SubC64 : {
+    C64 b = c64(R[OPB]), c = c64(R[OPC]);
+    R[OPA] = w_c64({b.re - c.re, b.im - c.im});
+    NEXT(1);
+}
+L_MulC64 : {
+    C64 b = c64(R[OPB]), c = c64(R[OPC]);
+    R[OPA] = w_c64({b.re * c.re - b.im * c.im, b.re * c.im + b.im * c.re});
+    NEXT(1);
+}
+L_DivC64 : {
+    C64 b = c64(R[OPB]), c = c64(R[OPC]);
+    C128 q = complex_div({b.re, b.im}, {c.re, c.im});
+    R[OPA] = w_c64({static_cast<float>(q.re), static_cast<float>(q.im)});
+    NEXT(1);
+}
+L_EqC64 : {
+    C64 b = c64(R[OPB]), c = c64(R[OPC]);
+    R[OPA] = b.re == c.re && b.im == c.im;
+    NEXT(1);
+}
+
+    // ---- conversions ----
+    UN(CvtS64F64, w64(static_cast<double>(s64(b_))))
+    UN(CvtU64F64, w64(static_cast<double>(b_)))
+    UN(CvtS64F32, w32(static_cast<float>(s64(b_))))
+    UN(CvtU64F32, w32(static_cast<float>(b_)))
+    UN(CvtF64S64, static_cast<Word>(trunc_to_i64(f64(b_))))
+    UN(CvtF64S32, static_cast<Word>(trunc_to_i32(f64(b_))))
+    UN(CvtF64U64, trunc_to_u64(f64(b_)))
+    UN(CvtF32S64, static_cast<Word>(trunc_to_i64(f32(b_))))
+    UN(CvtF32S32, static_cast<Word>(trunc_to_i32(f32(b_))))
+    UN(CvtF32U64, trunc_to_u64(f32(b_)))
+    UN(CvtF32F64, w64(static_cast<double>(f32(b_))))
+    UN(CvtF64F32, w32(static_cast<float>(f64(b_))))
+L_CvtC64C128 : {
+    C64 b = c64(R[OPB]);
+    R[OPA] = w64(b.re);
+    R[OPA + 1] = w64(b.im);
+    NEXT(1);
+}
+L_CvtC128C64:
+    R[OPA] = w_c64({static_cast<float>(f64(R[OPB])), static_cast<float>(f64(R[OPB + 1]))});
+    NEXT(1);
+
+    // ---- memory ----
+#define LOAD(name, T)                                                   \
+    L_##name : {                                                        \
+        Word p_ = R[OPB];                                               \
+        NILCHECK(p_);                                                   \
+        T v_;                                                           \
+        std::memcpy(&v_, reinterpret_cast<const char*>(p_) + OPC, sizeof(T)); \
+        R[OPA] = static_cast<Word>(v_);                                 \
+        NEXT(1);                                                        \
+    }
+#define STORE(name, T)                                                  \
+    L_##name : {                                                        \
+        Word p_ = R[OPA];                                               \
+        NILCHECK(p_);                                                   \
+        T v_ = static_cast<T>(R[OPB]);                                  \
+        std::memcpy(reinterpret_cast<char*>(p_) + OPC, &v_, sizeof(T)); \
+        NEXT(1);                                                        \
+    }
+L_NilCheck:
+    NILCHECK(R[OPA]);
+    NEXT(1);
+    LOAD(Load8S, std::int8_t)
+    LOAD(Load8U, std::uint8_t)
+    LOAD(Load16S, std::int16_t)
+    LOAD(Load16U, std::uint16_t)
+    LOAD(Load32S, std::int32_t)
+    LOAD(Load32U, std::uint32_t)
+    LOAD(Load64, std::uint64_t)
+L_LoadBlock : {
+    Word p = R[OPB];
+    NILCHECK(p);
+    Word n = XW;
+    if (n % 8) R[OPA + n / 8] = 0;
+    std::memcpy(R + OPA, reinterpret_cast<const char*>(p) + OPC, n);
+    NEXT(2);
+}
+    STORE(Store8, std::uint8_t)
+    STORE(Store16, std::uint16_t)
+    STORE(Store32, std::uint32_t)
+    STORE(Store64, std::uint64_t)
+L_StoreBlock : {
+    Word p = R[OPA];
+    NILCHECK(p);
+    std::memcpy(reinterpret_cast<char*>(p) + OPC, R + OPB, XW);
+    NEXT(2);
+}
+L_CopyMem : {
+    Word d = R[OPA], s = R[OPB];
+    NILCHECK(d);
+    NILCHECK(s);
+    std::memmove(reinterpret_cast<void*>(d), reinterpret_cast<const void*>(s), XW);
+    NEXT(2);
+}
+L_AddrOff : {
+    Word p = R[OPB];
+    NILCHECK(p);
+    R[OPA] = p + XW;
+    NEXT(2);
+}
+L_New : {
+    auto* t = reinterpret_cast<const go::Type*>(XW);
+    F->pc = pc;
+    void* p = t->pointer_free() ? go::alloc_atomic(t->size) : go::alloc(t->size);
+    R[OPA] = reinterpret_cast<Word>(p);
+    NEXT(2);
+}
+
+    // ---- bytes inside frame slots ----
+L_GetLocal : {
+    Word x = XW;
+    auto n = static_cast<std::uint32_t>(x & 0xffffffffu);
+    const char* src = reinterpret_cast<const char*>(R + OPB) + OPC;
+    if (n <= 8) {
+        R[OPA] = load_small(src, n, (x >> 32) & 1);
+    } else {
+        if (n % 8) R[OPA + n / 8] = 0;
+        std::memmove(R + OPA, src, n);
+    }
+    NEXT(2);
+}
+L_SetLocal:
+    std::memmove(reinterpret_cast<char*>(R + OPA) + OPC, R + OPB, XW);
+    NEXT(2);
+L_LocalIndex : {
+    std::int64_t i = s64(R[OPC]);
+    auto len = static_cast<std::int64_t>(XW);
+    if (__builtin_expect(static_cast<Word>(i) >= static_cast<Word>(len), 0))
+        THROW(bounds_error(BoundsCode::Index, i, len));
+    Word y = YW;
+    auto n = static_cast<std::uint32_t>(y & 0xffffffffu);
+    const char* src = reinterpret_cast<const char*>(R + OPB) + i * n;
+    if (n <= 8) {
+        R[OPA] = load_small(src, n, (y >> 32) & 1);
+    } else {
+        if (n % 8) R[OPA + n / 8] = 0;
+        std::memmove(R + OPA, src, n);
+    }
+    NEXT(3);
+}
+L_LocalSetIndex : {
+    std::int64_t i = s64(R[OPB]);
+    auto len = static_cast<std::int64_t>(XW);
+    if (__builtin_expect(static_cast<Word>(i) >= static_cast<Word>(len), 0))
+        THROW(bounds_error(BoundsCode::Index, i, len));
+    auto n = static_cast<std::uint32_t>(YW & 0xffffffffu);
+    std::memmove(reinterpret_cast<char*>(R + OPA) + i * n, R + OPC, n);
+    NEXT(3);
+}
+
+    // ---- slices and strings ----
+L_IndexAddr : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    R[OPA] = s[0] + static_cast<Word>(i) * XW;
+    NEXT(2);
+}
+L_ArrayIndexAddr : {
+    Word p = R[OPB];
+    std::int64_t i = s64(R[OPC]);
+    NILCHECK(p);
+    if (__builtin_expect(static_cast<Word>(i) >= XW, 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(XW)));
+    R[OPA] = p + static_cast<Word>(i) * YW;
+    NEXT(3);
+}
+L_SliceLoad64 : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    R[OPA] = reinterpret_cast<const Word*>(s[0])[i];
+    NEXT(1);
+}
+L_SliceLoad8U : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    R[OPA] = reinterpret_cast<const std::uint8_t*>(s[0])[i];
+    NEXT(1);
+}
+L_SliceStore64 : {
+    std::int64_t i = s64(R[OPB]);
+    Word* s = R + OPA;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    reinterpret_cast<Word*>(s[0])[i] = R[OPC];
+    NEXT(1);
+}
+L_SliceStore8 : {
+    std::int64_t i = s64(R[OPB]);
+    Word* s = R + OPA;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    reinterpret_cast<std::uint8_t*>(s[0])[i] = static_cast<std::uint8_t>(R[OPC]);
+    NEXT(1);
+}
+L_StrIndex : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    R[OPA] = reinterpret_cast<const std::uint8_t*>(s[0])[i];
+    NEXT(1);
+}
+L_Slice : {
+    Word mode = XW;
+    Word* src = R + OPB;
+    Word* ix = R + OPC;
+    Word base = src[0], len, cap;
+    bool array = slice_mode::source(mode) == slice_mode::kArrayPointer;
+    if (array) {
+        NILCHECK(base);
+        len = cap = slice_mode::array_len(mode);
+    } else {
+        len = src[1];
+        cap = src[2];
+    }
+    Word lo = (mode & slice_mode::kHasLo) ? ix[0] : 0;
+    Word hi = (mode & slice_mode::kHasHi) ? ix[1] : len;
+    Word max = cap;
+    if (mode & slice_mode::kHasMax) {
+        max = ix[2];
+        if (max > cap)
+            THROW(bounds_error(array ? BoundsCode::Slice3Alen : BoundsCode::Slice3Acap, s64(max),
+                               s64(cap)));
+        if (hi > max) THROW(bounds_error(BoundsCode::Slice3B, s64(hi), s64(max)));
+        if (lo > hi) THROW(bounds_error(BoundsCode::Slice3C, s64(lo), s64(hi)));
+    } else {
+        if (hi > cap)
+            THROW(bounds_error(array ? BoundsCode::SliceAlen : BoundsCode::SliceAcap, s64(hi),
+                               s64(cap)));
+        if (lo > hi) THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi)));
+    }
+    Word ncap = max - lo;
+    // A result with no capacity keeps the base pointer, never one past the end.
+    R[OPA] = ncap == 0 ? base : base + lo * slice_mode::elem_size(mode);
+    R[OPA + 1] = hi - lo;
+    R[OPA + 2] = ncap;
+    NEXT(2);
+}
+L_StrSlice : {
+    Word mode = XW;
+    go::String s = str_at(R + OPB);
+    Word* ix = R + OPC;
+    auto len = static_cast<Word>(s.len);
+    Word lo = (mode & slice_mode::kHasLo) ? ix[0] : 0;
+    Word hi = (mode & slice_mode::kHasHi) ? ix[1] : len;
+    if (hi > len) THROW(bounds_error(BoundsCode::SliceAlen, s64(hi), s64(len)));
+    if (lo > hi) THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi)));
+    R[OPA] = hi == lo ? reinterpret_cast<Word>(s.ptr) : reinterpret_cast<Word>(s.ptr) + lo;
+    R[OPA + 1] = hi - lo;
+    NEXT(2);
+}
+L_StrConcat : {
+    F->pc = pc;
+    go::String s = go::concat(str_at(R + OPB), str_at(R + OPC));
+    set_str(R + OPA, s);
+    NEXT(1);
+}
+L_StrEq : {
+    Word* b = R + OPB;
+    Word* c = R + OPC;
+    R[OPA] = b[1] == c[1] && (b[0] == c[0] || std::memcmp(reinterpret_cast<const void*>(b[0]),
+                                                         reinterpret_cast<const void*>(c[0]),
+                                                         b[1]) == 0);
+    NEXT(1);
+}
+L_StrCmp:
+    {
+        int c = go::compare(str_at(R + OPB), str_at(R + OPC));
+        R[OPA] = static_cast<Word>(static_cast<std::int64_t>(c < 0 ? -1 : (c > 0 ? 1 : 0)));
+    }
+    NEXT(1);
+
+    // ---- interfaces ----
+L_MakeIface : {
+    auto* t = reinterpret_cast<const go::Type*>(XW);
+    Word data;
+    if (t->direct()) {
+        data = R[OPB];
+    } else {
+        F->pc = pc;
+        data = reinterpret_cast<Word>(go::Interface::box(t, R + OPB).data);
+    }
+    R[OPA] = reinterpret_cast<Word>(t);
+    R[OPA + 1] = data;
+    NEXT(2);
+}
+L_TypeAssert : {
+    auto* site = reinterpret_cast<const AssertSite*>(XW);
+    auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
+    if (__builtin_expect(t != site->target, 0)) THROW(assert_failure(site, t, nullptr, false));
+    Word data = R[OPB + 1];
+    if (t->direct()) R[OPA] = data;
+    else unbox_into(t, reinterpret_cast<const void*>(data), R + OPA);
+    NEXT(2);
+}
+L_TypeAssertOk : {
+    auto* want = reinterpret_cast<const go::Type*>(XW);
+    auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
+    Word data = R[OPB + 1];
+    if (t == want) {
+        if (t->direct()) R[OPA] = data;
+        else unbox_into(t, reinterpret_cast<const void*>(data), R + OPA);
+        R[OPC] = 1;
+    } else {
+        std::memset(R + OPA, 0, (want->size + 7) / 8 * sizeof(Word));
+        R[OPC] = 0;
+    }
+    NEXT(2);
+}
+L_IfaceAssert : {
+    auto* site = reinterpret_cast<const AssertSite*>(XW);
+    auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
+    if (!t) THROW(assert_failure(site, nullptr, nullptr, true));
+    if (const char* m = missing_method(t, site->target)) THROW(assert_failure(site, t, m, true));
+    Word data = R[OPB + 1];
+    R[OPA] = reinterpret_cast<Word>(t);
+    R[OPA + 1] = data;
+    NEXT(2);
+}
+L_IfaceAssertOk : {
+    auto* iface = reinterpret_cast<const go::Type*>(XW);
+    auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
+    Word data = R[OPB + 1];
+    bool ok = t && !missing_method(t, iface);
+    R[OPA] = ok ? reinterpret_cast<Word>(t) : 0;
+    R[OPA + 1] = ok ? data : 0;
+    R[OPC] = ok;
+    NEXT(2);
+}
+L_IfaceEq : {
+    const go::Type* bad = nullptr;
+    bool eq = iface_eq(R + OPB, R + OPC, &bad);
+    if (__builtin_expect(bad != nullptr, 0)) THROW(uncomparable(bad));
+    R[OPA] = eq;
+    NEXT(1);
+}
+L_EqualT : {
+    auto* t = reinterpret_cast<const go::Type*>(XW);
+    F->pc = pc;
+    R[OPA] = guarded_equal(st, t, R + OPB, R + OPC);
+    if (st.m_pending != Pending::None) goto handle_pending;
+    NEXT(2);
+}
+
+    // ---- calls ----
+L_Call:
+    fn = reinterpret_cast<const Function*>(XW);
+    clo = fn->closure;
+    nb = F->base + OPA;
+    pc += 2;
+    goto call_fn;
+L_CallClosure : {
+    Word c = R[OPB];
+    NILCHECK(c);
+    clo = reinterpret_cast<const Closure*>(c);
+    fn = clo->fn;
+    nb = F->base + OPA;
+    pc += 1;
+    goto call_fn;
+}
+L_CallIface : {
+    auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
+    NILCHECK(reinterpret_cast<Word>(t));
+    fn = resolve_method(reinterpret_cast<MethodSite*>(XW), t);
+    if (__builtin_expect(fn == nullptr, 0)) {
+        F->pc = pc;
+        st.m_fatal = "interface method missing from the method tables";
+        goto fatal;
+    }
+    clo = fn->closure;
+    R[OPA] = R[OPB + 1];
+    nb = F->base + OPA;
+    pc += 2;
+    goto call_fn;
+}
+L_CallNative : {
+    F->pc = pc;
+    guarded_native(st, reinterpret_cast<NativeFn>(XW), R + OPA);
+    if (st.m_pending != Pending::None) goto handle_pending;
+    NEXT(2);
+}
+L_Return : {
+    std::uint32_t a = OPA, n = OPB;
+    if (a != 0)
+        for (std::uint32_t i = 0; i < n; ++i) R[i] = R[a + i];
+    std::uint16_t flags = F->flags;
+    if (__builtin_expect(flags & (kBoundary | kPanicDefer), 0)) {
+        if (flags & kBoundary) {
+            --st.m_depth;
+            --st.m_nesting;
+            st.m_budget = budget;
+            return Exit::Returned;
+        }
+        cur_panic = F->panic;
+        owner = F->owner;
+        --st.m_depth;
+        RELOAD();
+        goto after_panic_defer;
+    }
+    --st.m_depth;
+    --F;
+    R = st.m_slots + F->base;
+    pc = F->pc;
+    DISPATCH();
+}
+L_MakeClosure : {
+    auto* f = reinterpret_cast<const Function*>(XW);
+    F->pc = pc;
+    R[OPA] = reinterpret_cast<Word>(new_closure(f, R + OPB));
+    NEXT(2);
+}
+L_LoadCapture:
+    std::memcpy(R + OPA, F->closure->captures() + OPB, OPC * sizeof(Word));
+    NEXT(1);
+L_FuncValue:
+    R[OPA] = reinterpret_cast<Word>(reinterpret_cast<const Function*>(XW)->closure);
+    NEXT(2);
+
+    // ---- defer, panic, recover ----
+L_Defer : {
+    std::uint32_t n = OPB;
+    F->pc = pc;
+    auto* d = static_cast<DeferRecord*>(go::alloc(sizeof(DeferRecord) + n * sizeof(Word)));
+    d->fn = reinterpret_cast<const Closure*>(R[OPA]);
+    d->frame = st.m_depth - 1;
+    d->nargs = n;
+    if (n) std::memcpy(d->args(), R + OPA + 1, n * sizeof(Word));
+    d->next = st.m_defers;
+    st.m_defers = d;
+    NEXT(1);
+}
+L_RunDefers : {
+    DeferRecord* d = st.m_defers;
+    if (!d || d->frame != st.m_depth - 1) NEXT(1);
+    st.m_defers = d->next;
+    F->pc = pc;
+    // A nil func deferred panics when it is called, not when deferred.
+    if (!d->fn) THROW(runtime_error(go::ErrorCode::NilDereference));
+    clo = d->fn;
+    fn = clo->fn;
+    nb = F->base + F->fn->nslots;
+    if (!st.ensure_slots(std::uint64_t{nb} + d->nargs)) goto stack_overflow;
+    RELOAD();
+    std::memcpy(st.m_slots + nb, d->args(), d->nargs * sizeof(Word));
+    // pc stays on RunDefers: the deferred call returns here and the next one runs.
+    goto call_fn;
+}
+L_Panic:
+    F->pc = pc;
+    pval.type = reinterpret_cast<const go::Type*>(R[OPA]);
+    pval.data = reinterpret_cast<void*>(R[OPA + 1]);
+    goto do_panic;
+L_Recover : {
+    Panic* p = st.m_panics;
+    Word t = 0, d = 0;
+    // Only a deferred call that the panic itself started recovers it.
+    if (p && !p->goexit && !p->recovered && (F->flags & kPanicDefer) && F->panic == p) {
+        p->recovered = true;
+        t = reinterpret_cast<Word>(p->value.type);
+        d = reinterpret_cast<Word>(p->value.data);
+    }
+    R[OPA] = t;
+    R[OPA + 1] = d;
+    NEXT(1);
+}
+L_Goexit:
+    F->pc = pc;
+    goto do_goexit;
+L_Go : {
+    F->pc = pc + 1;
+    Word c = R[OPB];
+    if (!c) {
+        st.m_fatal = "go of nil func value";
+        goto fatal;
+    }
+    if (!spawn_goroutine(st, reinterpret_cast<const Closure*>(c), R + OPA, OPC)) {
+        st.m_fatal = "go statement without a scheduler";
+        goto fatal;
+    }
+    RELOAD();
+    NEXT(1);
+}
+L_Poll:
+    POLL();
+    NEXT(1);
+L_Halt:
+    F->pc = pc;
+    --st.m_nesting;
+    st.m_budget = budget;
+    return Exit::Returned;
+
+    // ---- shared paths ----
+
+    // Pushes a frame for fn/clo at slot nb and continues in it; pc is the
+    // caller's resume point.
+call_fn : {
+    F->pc = pc;
+    std::uint64_t need = std::uint64_t{nb} + fn->nslots;
+    if (__builtin_expect(need > st.m_slot_cap || st.m_depth >= st.m_frame_cap, 0)) {
+        if (!st.ensure_slots(need) || !st.ensure_frames(st.m_depth + 1ull)) goto stack_overflow;
+        RELOAD();
+    }
+    if (__builtin_expect(fn->kind == FunctionKind::Host, 0)) {
+        Frame* nf = &st.m_frames[st.m_depth++];
+        *nf = Frame{fn, clo, nullptr, nb, 0, 0, nullptr, 0};
+        HostCall hc{&st, fn, clo, nb};
+        st.m_budget = budget;
+        guarded_host(st, hc);
+        --st.m_depth;
+        RELOAD();
+        pc = F->pc;
+        if (st.m_pending != Pending::None) goto handle_pending;
+        DISPATCH();
+    }
+    F = &st.m_frames[st.m_depth++];
+    F->fn = fn;
+    F->closure = clo;
+    F->base = nb;
+    F->flags = 0;
+    R = st.m_slots + nb;
+    for (std::uint32_t i = fn->nparams; i < fn->nslots; ++i) R[i] = 0;
+    pc = fn->code;
+    POLL();
+    DISPATCH();
+}
+
+handle_pending : {
+    Pending p = st.m_pending;
+    st.m_pending = Pending::None;
+    if (p == Pending::Raise) {
+        pval = st.m_raise_value;
+        st.m_raise_value = {};
+        goto do_panic;
+    }
+    if (p == Pending::Goexit) goto do_goexit;
+    goto next_defer;  // Propagate
+}
+
+do_poll : {
+    budget = kSliceBudget;
+    if (cancel->load(std::memory_order_relaxed)) {
+        --st.m_nesting;
+        st.m_budget = budget;
+        return Exit::Cancelled;
+    }
+    if (floor == 0 && st.m_nesting == 1 && should_yield(st)) {
+        --st.m_nesting;
+        st.m_budget = budget;
+        return Exit::Yielded;
+    }
+    DISPATCH();
+}
+
+do_goexit : {
+    auto* p = static_cast<Panic*>(go::alloc(sizeof(Panic)));
+    p->link = st.m_panics;
+    p->defer_frame = kNoFrame;
+    p->goexit = true;
+    st.m_panics = p;
+    goto next_defer;
+}
+
+do_panic : {
+    auto* p = static_cast<Panic*>(go::alloc(sizeof(Panic)));
+    p->value = pval;
+    p->link = st.m_panics;
+    p->defer_frame = kNoFrame;
+    st.m_panics = p;
+    pval = {};
+    goto next_defer;
+}
+
+    // Runs the innermost pending deferred call for the panic on top; the
+    // frames of the panicking functions stay below it until a recovery.
+next_defer : {
+    Panic* p = st.m_panics;
+    DeferRecord* d = st.m_defers;
+    if (!d || d->frame < floor) {
+        --st.m_nesting;
+        st.m_budget = budget;
+        return p->goexit ? Exit::Goexit : Exit::Panicked;
+    }
+    st.m_defers = d->next;
+    if (!d->fn) {
+        pval = runtime_error(go::ErrorCode::NilDereference);
+        goto do_panic;
+    }
+    clo = d->fn;
+    fn = clo->fn;
+    nb = st.top_slot();
+    std::uint64_t need = std::uint64_t{nb} + (fn->nslots > d->nargs ? fn->nslots : d->nargs);
+    if (!st.ensure_slots(need) || !st.ensure_frames(st.m_depth + 1ull)) goto stack_overflow;
+    std::memcpy(st.m_slots + nb, d->args(), d->nargs * sizeof(Word));
+    p->defer_frame = st.m_depth;
+    F = &st.m_frames[st.m_depth++];
+    *F = Frame{fn, clo, nullptr, nb, kPanicDefer, 0, p, d->frame};
+    R = st.m_slots + nb;
+    if (fn->kind == FunctionKind::Host) {
+        HostCall hc{&st, fn, clo, nb};
+        guarded_host(st, hc);
+        cur_panic = p;
+        owner = d->frame;
+        --st.m_depth;
+        RELOAD();
+        if (st.m_pending != Pending::None) goto handle_pending;
+        goto after_panic_defer;
+    }
+    for (std::uint32_t i = d->nargs; i < fn->nslots; ++i) R[i] = 0;
+    pc = fn->code;
+    DISPATCH();
+}
+
+    // A deferred call run by cur_panic returned normally.
+after_panic_defer : {
+    Panic* p = cur_panic;
+    p->defer_frame = kNoFrame;
+    if (!p->recovered) goto next_defer;
+    // Recovered: drop the panic, and every earlier panic whose deferred call
+    // is being unwound with it, and resume the deferring frame at its
+    // recovery point, which returns normally to its caller.
+    Panic* q = p->link;
+    while (q && q->defer_frame != kNoFrame && q->defer_frame > owner) q = q->link;
+    st.m_panics = q;
+    st.m_depth = owner + 1;
+    RELOAD();
+    if (F->fn->recover_pc == kNoRecoverPc) {
+        st.m_fatal = "recovered in a function without a recovery point";
+        goto fatal;
+    }
+    pc = F->fn->code + F->fn->recover_pc;
+    DISPATCH();
+}
+
+stack_overflow:
+    st.m_fatal = "stack overflow";
+fatal:
+    --st.m_nesting;
+    st.m_budget = budget;
+    return Exit::Fatal;
+
+#undef OPA
+#undef OPB
+#undef OPC
+#undef OPSC
+#undef OPSB
+#undef SBX
+#undef XW
+#undef YW
+#undef DISPATCH
+#undef NEXT
+#undef POLL
+#undef JUMP
+#undef THROW
+#undef NILCHECK
+#undef RELOAD
+#undef BIN
+#undef UN
+#undef LOAD
+#undef STORE
+}
+
+}  // namespace goi::vm

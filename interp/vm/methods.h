@@ -1,0 +1,63 @@
+// Method lookup behind interface calls and assertions to interface types.
+//
+// A type's methods are its descriptor's MethodTable (type.h), sorted by name
+// then package path; Method::fn is a vm::Function. A function reached through
+// an interface takes the interface's data word as its receiver (one slot):
+// for a pointer-shaped dynamic type that is the value itself, for any other
+// type a pointer to the boxed copy, so the maker of the table puts there a
+// small wrapper that loads the value and calls the value-receiver method.
+//
+// Call sites cache the last (type, function) pair they saw, so the table is
+// searched only when a site meets a new dynamic type.
+//
+// Threads: all functions are thread-safe (tables are immutable once
+// installed; caches are replaced atomically).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "interp/runtime/type.h"
+#include "interp/vm/function.h"
+
+namespace goi::vm {
+
+// The method of t named name (pkg_path "" for exported names), or nullptr.
+const Function* find_method(const go::Type* t, std::string_view name,
+                            std::string_view pkg_path = "");
+
+// The first method of the interface type iface (Type::extra is its
+// InterfaceInfo) that t lacks, or nullptr when t implements iface.
+const char* missing_method(const go::Type* t, const go::Type* iface);
+
+// One (type, function) pair a call site saw last.
+struct MethodCacheEntry {
+    const go::Type* type;
+    const Function* fn;
+};
+
+// The operand of CallIface: the method's name and the site's cache.
+struct MethodSite {
+    const char* name;
+    const char* pkg_path;
+    std::atomic<const MethodCacheEntry*> cache;
+};
+MethodSite* new_method_site(const char* name, const char* pkg_path = "");
+
+// The operand of TypeAssert and IfaceAssert.
+struct AssertSite {
+    const go::Type* source;   // the operand's static interface type (named in messages)
+    const go::Type* target;   // the asserted type (concrete, or an interface)
+};
+AssertSite* new_assert_site(const go::Type* source, const go::Type* target);
+
+// The method for a site and dynamic type, through the site's cache; nullptr
+// when t lacks it.
+const Function* resolve_method(MethodSite* site, const go::Type* t);
+
+// Builds a MethodTable (on the collector's heap, sorted) from n methods;
+// for makers of descriptors that have no table of their own yet.
+const go::MethodTable* make_method_table(const go::Method* methods, std::int32_t n);
+
+}  // namespace goi::vm
