@@ -30,6 +30,14 @@ public:
 
 [[noreturn]] inline void panic_value(const std::string& text) { throw HostPanic(text); }
 
+// A run-time error whose text the runtime's error table does not hold yet
+// ("integer overflow" of math/bits.Div): what() is the text after
+// "runtime error: ". The binding raises it as a runtime.Error.
+class HostRuntimeError : public std::runtime_error {
+public:
+    explicit HostRuntimeError(const std::string& text) : std::runtime_error(text) {}
+};
+
 // A non-owning reference to a callable, for parameters of Go function type
 // (strings.Map's mapping, TrimFunc's predicate): the binding passes a
 // callable that runs the script function; C++ callers pass a lambda.
