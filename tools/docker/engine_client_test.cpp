@@ -110,6 +110,13 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     std::string by_name = "tcp://localhost:" + port_of(tls_host);
     ::setenv("DOCKER_HOST", by_name.c_str(), 1);
     ASSERT_TRUE(container_list(new_docker()).ok());
+    // A base path prefixes every request (the engine itself serves none).
+    std::string based = tls_host + "/engine/base";
+    ::setenv("DOCKER_HOST", based.c_str(), 1);
+    auto client = EngineClient::open().value();
+    auto under_base = client->call(Request{"GET", "/version"});
+    ASSERT_FALSE(under_base.ok());
+    EXPECT_EQ(under_base.error().message(), "Error response from daemon: page not found");
 
     // An engine certificate from another CA is refused; the error names the
     // address and holds nothing of the key.
