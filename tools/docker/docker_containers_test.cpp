@@ -179,7 +179,7 @@ TEST_F(ContainersTest, LookupsByNameIdAndListing) {
     EXPECT_EQ(by_name.value()->name.str(), web + "2");
     EXPECT_EQ(by_name.value()->state().value().str(), "running");
 
-    auto list = container_list(m_docker);
+    auto list = test::list_settled(m_docker);
     ASSERT_TRUE(list.ok()) << list.error().message();
     int seen = 0;
     for (Container* c : list.value()) {

@@ -100,7 +100,7 @@ TEST_F(ImagesTest, BuildFailuresComeBackWithTheEngineMessage) {
     EXPECT_EQ(none.error().message(), "Error response from daemon: Cannot locate specified Dockerfile: Dockerfile");
 
     // The engine keeps the container of a failed step; remove ours.
-    auto all = container_list(m_docker);
+    auto all = test::list_settled(m_docker);
     ASSERT_TRUE(all.ok());
     for (Container* c : all.value())
         for (auto& arg : c->config->Cmd)

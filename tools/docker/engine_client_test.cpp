@@ -105,11 +105,11 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     EXPECT_EQ(plain.error().message(), "Error response from daemon: Client sent an HTTP request to an HTTPS server.");
 
     ::setenv("DOCKER_CERT_PATH", certs.c_str(), 1);
-    auto list = container_list(new_docker());
+    auto list = test::list_settled(new_docker());
     ASSERT_TRUE(list.ok()) << list.error().message();
     std::string by_name = "tcp://localhost:" + port_of(tls_host);
     ::setenv("DOCKER_HOST", by_name.c_str(), 1);
-    ASSERT_TRUE(container_list(new_docker()).ok());
+    ASSERT_TRUE(test::list_settled(new_docker()).ok());
     // A base path prefixes every request (the engine itself serves none).
     std::string based = tls_host + "/engine/base";
     ::setenv("DOCKER_HOST", based.c_str(), 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp/runtime/heap.h"
+#include "tools/docker/docker_containers.h"
 #include "testing/test_env.h"
 
 namespace corvane::tools::docker::test {
@@ -35,6 +36,16 @@ inline std::string unique_name(const std::string& tag) {
 // the Go-heap handles they hold must be kept here to stay alive.
 template <typename T>
 using GcVector = std::vector<T, go::GcAllocator<T>>;
+
+// ContainerList on an engine that other tests use at the same time: a
+// container removed between the listing and its inspection fails the whole
+// list (as it should), so the test lists again.
+inline goi::Result<go::Slice<Container*>> list_settled(Docker* d) {
+    for (int i = 0;; ++i) {
+        auto l = container_list(d);
+        if (l.ok() || i == 20 || l.error().message().find("No such container") == std::string::npos) return l;
+    }
+}
 
 // Restores the variables a test changed.
 class EnvGuard {
