@@ -80,6 +80,29 @@ TEST(Decode, RoundTripsWhatTheEncoderWrites) {
     }
 }
 
+TEST(Decode, RoundTripsTextsInEveryPosition) {
+    const char* texts[] = {" lead\nnext", "\nfirst empty", "a\n\n", "x\n  y\n", "plain"};
+    for (const char* t : texts) {
+        // As a sequence item, as a value in a mapping in a sequence, as a key.
+        Node item = Node::mapping();
+        item.add(Node::string("j"), Node::string(t));
+        Node seq = Node::sequence();
+        seq.push(Node::string(t));
+        seq.push(item);
+        Node doc = Node::mapping();
+        doc.add(Node::string("list"), seq);
+        doc.add(Node::string(t), Node::integer(1));
+        std::string yaml = GOI_MUST(encode(doc));
+        Node back = one(yaml);
+        ASSERT_EQ(back.size(), 2u) << yaml;
+        const Node& list = back.value_at(0);
+        ASSERT_EQ(list.size(), 2u) << yaml;
+        EXPECT_EQ(list.content()[0].text(), t) << yaml;
+        EXPECT_EQ(list.content()[1].value_at(0).text(), t) << yaml;
+        EXPECT_EQ(back.key_at(1).text(), t) << yaml;
+    }
+}
+
 TEST(Decode, AliasesAndMerges) {
     Node doc = one(
         "base: &b {x: 1, y: 2}\n"

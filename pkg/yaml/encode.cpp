@@ -542,8 +542,14 @@ private:
         write_indicator("|", true, false, false);
         // An indentation indicator when the content's first line starts with
         // a blank or is empty, so a reader does not take it for indentation.
+        // It counts from the enclosing collection's indentation, which is one
+        // indent step below the content under a mapping key but only two
+        // columns below it in a sequence item (where a fixed step would
+        // make the document unreadable).
         if (is_space(value, 0) || is_break(value, 0)) {
-            char hint[2] = {static_cast<char>('0' + m_best_indent), 0};
+            int parent = m_indents.empty() ? -1 : m_indents.back();
+            int step = m_indent - (parent < 0 ? 0 : parent);
+            char hint[2] = {static_cast<char>('0' + step), 0};
             write_indicator(hint, false, false, false);
         }
         // Chomping: "-" without a final line break, "+" for more than one.

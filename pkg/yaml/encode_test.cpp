@@ -162,6 +162,23 @@ TEST(Encode, LiteralBlocks) {
     }
 }
 
+// A text whose first line starts with a blank needs an indentation
+// indicator; it counts from the enclosing collection, so in a sequence item
+// (content two columns right of the dash) it is 2, not the indent step.
+TEST(Encode, IndentationIndicator) {
+    Node seq = Node::sequence();
+    seq.push(str(" a\nb"));
+    EXPECT_EQ(enc(seq), "- |2-\n   a\n  b\n");
+    Node nested = Node::mapping();
+    Node item = Node::mapping();
+    item.add(str("j"), str("\nx"));
+    Node items = Node::sequence();
+    items.push(item);
+    nested.add(str("k"), items);
+    EXPECT_EQ(enc(nested), "k:\n    - j: |2-\n\n        x\n");
+    EXPECT_EQ(enc(str(" a\nb")), "|4-\n     a\n    b\n");
+}
+
 TEST(Encode, Binary) {
     // Not UTF-8: Base64 with the !!binary tag.
     EXPECT_EQ(enc(under_k(str("\xff\xfe"))), "k: !!binary //4=\n");
