@@ -19,6 +19,12 @@
 // assertion, the '{' of a composite literal and the ':' of a key/value pair.
 // start_pos() gives the leftmost position of any expression.
 //
+// Depth. The parser rejects input nested deeper than about a thousand
+// levels, except that a chain of binary operators (a + b + c ..., a
+// left-deep BinaryExpr spine) may be up to 20,000 long: generated code
+// concatenates thousands of strings. Walk BinaryExpr.x iteratively where a
+// deep C++ recursion would hurt.
+//
 // Expressions and types share one set of nodes: in `*T`, `[]T`, `a.b`, `f(x)`
 // or `x[T]` the parser cannot tell a type from a value, so the checker
 // decides. Optional parts are null pointers or empty lists.

@@ -1,6 +1,8 @@
 // The compact tree dump of dump.h.
 #include "interp/syntax/dump.h"
 
+#include <vector>
+
 namespace goi::syntax {
 
 namespace {
@@ -111,10 +113,24 @@ public:
             break;
         }
         case NodeKind::BinaryExpr: {
-            auto* b = static_cast<const BinaryExpr*>(n);
-            word(token_text(b->op));
-            child(b->x);
-            child(b->y);
+            // Walk the left spine iteratively: chains can be very long.
+            std::vector<const BinaryExpr*> spine;
+            const Node* x = n;
+            while (auto* b = as<BinaryExpr>(x)) {
+                spine.push_back(b);
+                x = b->x;
+            }
+            word(token_text(spine[0]->op));
+            for (size_t i = 1; i < spine.size(); i++) {
+                sp();
+                open(spine[i]);
+                word(token_text(spine[i]->op));
+            }
+            child(x);
+            for (size_t i = spine.size(); i-- > 0;) {
+                child(spine[i]->y);
+                if (i > 0) out += ')';
+            }
             break;
         }
         case NodeKind::ArrayType: {

@@ -159,6 +159,15 @@ bool Parser::got_assign() {
     }
 }
 
+bool Parser::too_deep() {
+    if (m_depth <= kMaxNesting) return false;
+    if (tok() != Token::Eof) {
+        error_at(pos(), "syntax error: nesting too deep");
+        while (tok() != Token::Eof) next();
+    }
+    return true;
+}
+
 // Skips tokens up to one in follow (or, inside a function, one that starts
 // a statement). With an empty follow list it skips exactly one token.
 void Parser::advance(std::initializer_list<Token> follow) {
@@ -442,9 +451,18 @@ Expr* Parser::expr() { return binary_expr(nullptr, 0); }
 // Expression = UnaryExpr | Expression binary_op Expression .
 Expr* Parser::binary_expr(Expr* x, int prec) {
     if (!x) x = unary_expr();
+    // A chain a + b + c builds a left-deep tree. Generated code has long
+    // ones (thousands of string pieces), so they get a limit of their own.
+    int chain = 0;
     for (;;) {
         int tprec = token_precedence(tok());
         if (tprec <= prec) return x;
+        if (++chain > kMaxChain) {
+            m_depth += kMaxNesting;
+            bool deep = too_deep();
+            m_depth -= kMaxNesting;
+            if (deep) return x;
+        }
         auto* b = make<BinaryExpr>(pos());
         b->op = tok();
         next();
@@ -456,6 +474,8 @@ Expr* Parser::binary_expr(Expr* x, int prec) {
 
 // UnaryExpr = PrimaryExpr | unary_op UnaryExpr .
 Expr* Parser::unary_expr() {
+    Nest nest(*this);
+    if (too_deep()) return bad_expr();
     switch (tok()) {
     case Token::Mul: {
         auto* s = make<StarExpr>(pos());
@@ -566,8 +586,15 @@ Expr* Parser::operand(bool keep_parens) {
 //               PrimaryExpr TypeAssertion | PrimaryExpr Arguments .
 Expr* Parser::pexpr(Expr* x, bool keep_parens) {
     if (!x) x = operand(keep_parens);
+    int chain = 0;  // x.a.b(c)[d] builds a left-deep tree: count it as depth
     for (;;) {
         Pos p = pos();
+        if (++chain + m_depth > kMaxNesting) {
+            m_depth += chain;
+            bool deep = too_deep();
+            m_depth -= chain;
+            if (deep) return x;
+        }
         switch (tok()) {
         case Token::Dot:
             next();
@@ -694,7 +721,9 @@ Expr* Parser::bare_complitexpr() {
 
 // LiteralValue = "{" [ ElementList [ "," ] ] "}" .
 CompositeLit* Parser::complitexpr() {
+    Nest nest(*this);
     auto* x = make<CompositeLit>(pos());
+    if (too_deep()) return x;
     m_xnest++;
     want(Token::Lbrace);
     std::vector<Expr*> elems;
@@ -732,6 +761,8 @@ Expr* Parser::type_() {
 
 // Type = TypeName [ TypeArgs ] | TypeLit | "(" Type ")" .
 Expr* Parser::type_or_null() {
+    Nest nest(*this);
+    if (too_deep()) return bad_expr();
     Pos p = pos();
     switch (tok()) {
     case Token::Mul: {

@@ -37,6 +37,18 @@ private:
     void advance(std::initializer_list<Token> follow);
     void advance_one() { advance({}); }
 
+    // Nesting depth guard: past kMaxNesting levels of expressions, types,
+    // literals or statements the parser reports an error and skips to the
+    // end of the file, so no input can exhaust the C++ stack.
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& p) : p(p) { p.m_depth++; }
+        ~Nest() { p.m_depth--; }
+    };
+    static constexpr int kMaxNesting = 1000;
+    static constexpr int kMaxChain = 20000;  // binary operators in a row
+    bool too_deep();
+
     // Errors.
     void error_at(Pos pos, std::string msg) { error(pos, std::move(msg)); }
     void syntax_error_at(Pos pos, std::string msg);
@@ -138,6 +150,7 @@ private:
     int m_fnest = 0;   // function nesting level (for error recovery)
     int m_xnest = 0;   // expression nesting level (composite literal ambiguity)
     uint32_t m_groups = 0;
+    int m_depth = 0;                      // current nesting (see Nest)
     uint32_t m_errors = 0;                // errors reported so far
     uint32_t m_last_syntax_line = 0;      // line of the last reported syntax error
     uint32_t m_last_other_line = 0;       // line and text of the last other error

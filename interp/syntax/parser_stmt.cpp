@@ -269,7 +269,9 @@ done:
 
 // IfStmt = "if" [ SimpleStmt ";" ] Expression Block [ "else" ( IfStmt | Block ) ] .
 IfStmt* Parser::if_stmt() {
+    Nest nest(*this);  // else if chains recurse
     auto* s = make<IfStmt>(pos());
+    if (too_deep()) return s;
     Header h = header(Token::If);
     s->init = h.init;
     s->cond = h.cond;
@@ -402,6 +404,8 @@ Stmt* Parser::call_stmt() {
 
 // Statement, or null when the current token cannot start one.
 Stmt* Parser::stmt_or_null() {
+    Nest nest(*this);
+    if (too_deep()) return nullptr;
     // Most statements start with a name; test that first.
     if (tok() == Token::Name) {
         auto lhs = expr_list();

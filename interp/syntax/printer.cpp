@@ -2,6 +2,7 @@
 // syntax on one line, as error messages quote them. Function bodies and
 // composite literal contents are abbreviated to "{…}".
 #include <string>
+#include <vector>
 
 #include "interp/syntax/parser_impl.h"
 
@@ -142,12 +143,20 @@ public:
             break;
         }
         case NodeKind::BinaryExpr: {
-            auto* b = static_cast<const BinaryExpr*>(n);
-            node(b->x);
-            out += ' ';
-            out += token_text(b->op);
-            out += ' ';
-            node(b->y);
+            // Left spine iteratively: chains can be very long.
+            std::vector<const BinaryExpr*> spine;
+            const Node* x = n;
+            while (auto* b = as<BinaryExpr>(x)) {
+                spine.push_back(b);
+                x = b->x;
+            }
+            node(x);
+            for (size_t i = spine.size(); i-- > 0;) {
+                out += ' ';
+                out += token_text(spine[i]->op);
+                out += ' ';
+                node(spine[i]->y);
+            }
             break;
         }
         case NodeKind::ArrayType: {
