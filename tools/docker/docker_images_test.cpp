@@ -7,7 +7,10 @@
 #include <fstream>
 #include <regex>
 
+#include "tools/docker/engine_client.h"
+#include "tools/docker/records_json.h"
 #include "tools/docker/test_support.h"
+#include "tools/docker/url.h"
 
 namespace corvane::tools::docker {
 namespace {
@@ -25,8 +28,33 @@ protected:
     }
     void TearDown() override {
         Image* img = docker_image(m_docker);
+        // Removal keeps untagged parents (noprune); a built image's step
+        // images are removed by ID after it.
+        std::vector<std::string> parents;
+        for (auto& name : m_built)
+            for (auto& p : parents_of(name)) parents.push_back(p);
         for (auto& name : m_images) (void)img->remove(name);
+        for (auto& id : parents) (void)img->remove(id);
         fs::remove_all(m_dir);
+    }
+
+    static std::string image_field(EngineClient& c, const std::string& ref, const char* field) {
+        auto body = c.call(Request{"GET", "/images/" + escape_image_path(ref) + "/json"});
+        if (!body) return "";
+        Json j = Json::parse(body.value(), nullptr, false);
+        return j.is_object() && j.contains(field) && j[field].is_string() ? j[field].get<std::string>() : "";
+    }
+
+    // The step images between `ref` and the base image, newest first.
+    std::vector<std::string> parents_of(const std::string& ref) {
+        auto c = EngineClient::open();
+        if (!c) return {};
+        std::string base = image_field(*c.value(), base_image(), "Id");
+        std::vector<std::string> out;
+        for (std::string p = image_field(*c.value(), ref, "Parent"); !p.empty() && p != base;
+             p = image_field(*c.value(), p, "Parent"))
+            out.push_back(p);
+        return out;
     }
 
     void write(const std::string& name, const std::string& text) {
@@ -52,11 +80,13 @@ protected:
     Docker* m_docker = m_roots[0];
     fs::path m_dir;
     std::vector<std::string> m_images;
+    std::vector<std::string> m_built;  // also in m_images
 };
 
 TEST_F(ImagesTest, BuildStreamsContextAndRendersProgressToBuffer) {
     std::string tag = unique_name("build") + ":1";
     m_images.push_back(tag);
+    m_built.push_back(tag);
     write("Dockerfile", "FROM " + base_image() + "\nCOPY . /ctx/\nRUN cat /ctx/sub/b.txt\n");
     write("a.txt", "alpha\n");
     write("sub/b.txt", "beta\n");
@@ -73,6 +103,7 @@ TEST_F(ImagesTest, BuildStreamsContextAndRendersProgressToBuffer) {
 TEST_F(ImagesTest, BuildOfAFileAndWithAnotherDockerfileName) {
     std::string tag = unique_name("onefile") + ":1";
     m_images.push_back(tag);
+    m_built.push_back(tag);
     write("Build.df", "FROM " + base_image() + "\nCOPY . /ctx/\n");
     write("other.txt", "left out\n");
     auto st = docker_image(m_docker)->build(tag, (m_dir / "Build.df").string(), "Build.df", nullptr);
