@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "interp/runtime/chan.h"
@@ -412,7 +413,9 @@ RunResult ManyMain::step(Goroutine* g) {
 
 TEST(Scheduler, HundredThousandParkedGoroutines) {
     auto s = make_scheduler(4);
-    constexpr int kN = 100000;
+    // The collector-stress run collects every few allocations: a smaller
+    // crowd keeps it quick there.
+    const int kN = std::getenv("GOI_GC_STRESS") ? 20000 : 100000;
     auto* main = make_task<ManyMain>(make_chan(chan_int(), 0), make_chan(chan_int(), 0), kN);
     Outcome o = run_main(*s, main);
     EXPECT_EQ(o.ending, Ending::Returned);
