@@ -58,6 +58,10 @@ bool spawn_goroutine(Stack& st, const Closure* c, const Word* args, std::uint32_
     return true;
 }
 
+void park_after_host(Stack& st) { st.m_pending = Pending::Park; }
+
+void yield_after_host(Stack& st) { st.m_pending = Pending::Yield; }
+
 bool should_yield(Stack& st) {
     go::Goroutine* g = st.goroutine();
     return g && g->sched && g->sched->has_runnable_work();

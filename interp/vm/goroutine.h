@@ -26,6 +26,14 @@ go::Goroutine* start_main(go::Scheduler& sched, const Closure* c);
 // False when st runs without a scheduler.
 bool spawn_goroutine(Stack& st, const Closure* c, const Word* args, std::uint32_t nargs);
 
+// For host functions that parked the goroutine (registered it where a
+// ready() will find it, e.g. Scheduler::sleep returned true): once the host
+// function returns, the VM parks and resumes after the call.
+void park_after_host(Stack& st);
+
+// For runtime.Gosched: once the host function returns, the VM yields.
+void yield_after_host(Stack& st);
+
 // At the end of a time slice: whether others wait for a worker.
 bool should_yield(Stack& st);
 

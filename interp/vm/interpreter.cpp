@@ -17,8 +17,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "interp/runtime/chan.h"
 #include "interp/runtime/heap.h"
+#include "interp/runtime/scheduler.h"
 #include "interp/runtime/strings.h"
 #include "interp/vm/call.h"
 #include "interp/vm/goroutine.h"
@@ -172,6 +175,64 @@ inline void set_str(Word* r, go::String s) {
     }
 }
 
+// Channel operations behind the same guard; false when they panicked.
+[[gnu::noinline]] bool guarded_make_chan(Stack& st, const go::Type* t, std::int64_t n, Word* out) {
+    try {
+        *out = reinterpret_cast<Word>(go::make_chan(t, n));
+        return true;
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+        return false;
+    }
+}
+
+[[gnu::noinline]] bool guarded_send(Stack& st, go::Goroutine* g, Word c, const void* v,
+                                    go::ChanStatus* cs) {
+    try {
+        *cs = go::chan_send(g, reinterpret_cast<go::Chan*>(c), v);
+        return true;
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+        return false;
+    }
+}
+
+[[gnu::noinline]] bool guarded_close(Stack& st, Word c) {
+    try {
+        go::chan_close(reinterpret_cast<go::Chan*>(c));
+        return true;
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+        return false;
+    }
+}
+
+// select over the case triples at cases (see opcodes.def); false when it panicked.
+[[gnu::noinline]] bool guarded_select(Stack& st, go::Goroutine* g, Word* R, const Word* cases,
+                                      int n, bool has_default, int* chosen, bool* ok,
+                                      go::ChanStatus* cs) {
+    go::SelectCase small[8];
+    std::vector<go::SelectCase> big;
+    go::SelectCase* sc = small;
+    if (n > 8) {
+        big.resize(n);
+        sc = big.data();
+    }
+    for (int i = 0; i < n; ++i) {
+        sc[i].chan = reinterpret_cast<go::Chan*>(cases[3 * i]);
+        Word slot = cases[3 * i + 1];
+        sc[i].elem = slot == ~Word{0} ? nullptr : R + slot;
+        sc[i].send = cases[3 * i + 2] != 0;
+    }
+    try {
+        *cs = go::select(g, sc, n, has_default, chosen, ok);
+        return true;
+    } catch (const go::Panic& p) {
+        raise(st, p.value);
+        return false;
+    }
+}
+
 [[gnu::noinline]] bool guarded_equal(Stack& st, const go::Type* t, const Word* a, const Word* b) {
     try {
         return t->equal(t, a, b);
@@ -290,7 +351,15 @@ Exit Interpreter::run(Stack& st, std::uint32_t floor) {
         R[OPA] = (expr);          \
         NEXT(1);                  \
     }
+#define NEED_G(g)                                               \
+    go::Goroutine* g = st.m_goroutine;                          \
+    if (__builtin_expect(!g, 0)) {                              \
+        F->pc = pc;                                             \
+        st.m_fatal = "channel operation outside a goroutine";   \
+        goto fatal;                                             \
+    }
 
+    if (st.m_parked) goto resume_parked;
     DISPATCH();
 
     // ---- moves and constants ----
@@ -978,6 +1047,64 @@ L_Go : {
     RELOAD();
     NEXT(1);
 }
+    // ---- channels ----
+L_MakeChan : {
+    F->pc = pc;
+    Word c;
+    if (!guarded_make_chan(st, reinterpret_cast<const go::Type*>(XW), s64(R[OPB]), &c))
+        goto handle_pending;
+    R[OPA] = c;
+    NEXT(2);
+}
+L_Send : {
+    NEED_G(g);
+    F->pc = pc;
+    go::ChanStatus cs;
+    if (!guarded_send(st, g, R[OPA], R + OPB, &cs)) goto handle_pending;
+    if (cs == go::ChanStatus::Done) NEXT(1);
+    goto park;
+}
+L_Recv : {
+    NEED_G(g);
+    F->pc = pc;
+    auto* et = reinterpret_cast<const go::Type*>(XW);
+    std::memset(R + OPA, 0, (et->size + 7) / 8 * sizeof(Word));
+    bool ok = false;
+    // chan_recv raises nothing; a nil channel parks forever.
+    go::ChanStatus cs = go::chan_recv(g, reinterpret_cast<go::Chan*>(R[OPB]), R + OPA, &ok);
+    if (cs == go::ChanStatus::Done) {
+        if (OPC != 0xffff) R[OPC] = ok;
+        NEXT(2);
+    }
+    goto park;
+}
+L_Close:
+    F->pc = pc;
+    if (!guarded_close(st, R[OPA])) goto handle_pending;
+    NEXT(1);
+L_ChanLen:
+    R[OPA] = static_cast<Word>(go::chan_len(reinterpret_cast<go::Chan*>(R[OPB])));
+    NEXT(1);
+L_ChanCap:
+    R[OPA] = static_cast<Word>(go::chan_cap(reinterpret_cast<go::Chan*>(R[OPB])));
+    NEXT(1);
+L_Select : {
+    NEED_G(g);
+    F->pc = pc;
+    int chosen = -1;
+    bool ok = false;
+    go::ChanStatus cs;
+    if (!guarded_select(st, g, R, R + OPB, static_cast<int>(OPC & 0x7fff), (OPC & 0x8000) != 0,
+                        &chosen, &ok, &cs))
+        goto handle_pending;
+    if (cs == go::ChanStatus::Done) {
+        R[OPA] = static_cast<Word>(static_cast<std::int64_t>(chosen));
+        R[OPA + 1] = ok;
+        NEXT(1);
+    }
+    goto park;
+}
+
 L_Poll:
     POLL();
     NEXT(1);
@@ -1031,6 +1158,26 @@ handle_pending : {
         goto do_panic;
     }
     if (p == Pending::Goexit) goto do_goexit;
+    if (p == Pending::Park) {
+        // pc is the host call's return point: nothing to finish on resume.
+        F->pc = pc;
+        if (floor == 0 && st.m_nesting == 1) {
+            --st.m_nesting;
+            st.m_budget = budget;
+            return Exit::Parked;
+        }
+        st.m_goroutine->sched->park_thread(st.m_goroutine);
+        DISPATCH();
+    }
+    if (p == Pending::Yield) {
+        F->pc = pc;
+        if (floor == 0 && st.m_nesting == 1) {
+            --st.m_nesting;
+            st.m_budget = budget;
+            return Exit::Yielded;
+        }
+        DISPATCH();
+    }
     goto next_defer;  // Propagate
 }
 
@@ -1047,6 +1194,52 @@ do_poll : {
         return Exit::Yielded;
     }
     DISPATCH();
+}
+
+    // The operation at pc registered the goroutine as a waiter. The top-level
+    // loop hands the thread back to the scheduler and finishes the operation
+    // when it runs again; a nested loop blocks its thread meanwhile.
+park : {
+    F->pc = pc;
+    if (floor == 0 && st.m_nesting == 1) {
+        st.m_parked = true;
+        --st.m_nesting;
+        st.m_budget = budget;
+        return Exit::Parked;
+    }
+    st.m_goroutine->sched->park_thread(st.m_goroutine);
+    if (cancel->load(std::memory_order_relaxed)) {
+        --st.m_nesting;
+        st.m_budget = budget;
+        return Exit::Cancelled;
+    }
+    goto resume_parked;
+}
+
+    // The parked operation at pc has completed; its outcome is in g->wait.
+resume_parked : {
+    st.m_parked = false;
+    go::Goroutine* g = st.m_goroutine;
+    w = *pc;
+    switch (word_op(w)) {
+        case Op::Send:
+            if (!g->wait.ok) THROW(runtime_error(go::ErrorCode::SendOnClosed));
+            NEXT(1);
+        case Op::Recv:
+            if (OPC != 0xffff) R[OPC] = g->wait.ok;
+            NEXT(2);
+        case Op::Select: {
+            std::int64_t sel = g->wait.selected;
+            R[OPA] = static_cast<Word>(sel);
+            R[OPA + 1] = g->wait.ok;
+            if (sel >= 0 && R[OPB + 3 * sel + 2] && !g->wait.ok)
+                THROW(runtime_error(go::ErrorCode::SendOnClosed));
+            NEXT(1);
+        }
+        default:
+            // A host function parked (park_after_host): go on after the call.
+            DISPATCH();
+    }
 }
 
 do_goexit : {
@@ -1155,6 +1348,7 @@ fatal:
 #undef UN
 #undef LOAD
 #undef STORE
+#undef NEED_G
 }
 
 }  // namespace goi::vm

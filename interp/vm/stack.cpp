@@ -12,8 +12,8 @@ namespace {
 
 const std::atomic<bool> kNeverCancelled{false};
 
-constexpr std::uint32_t kInitialSlots = 256;
-constexpr std::uint32_t kInitialFrames = 32;
+constexpr std::uint32_t kInitialSlots = 64;
+constexpr std::uint32_t kInitialFrames = 8;
 
 }  // namespace
 

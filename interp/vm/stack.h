@@ -80,6 +80,8 @@ enum class Pending : std::uint8_t {
     Raise,      // start a new panic with m_raise_value (vm::raise)
     Propagate,  // go on unwinding m_panics (a panic left a nested call)
     Goexit,     // start runtime.Goexit
+    Park,       // the host function parked the goroutine (goroutine.h)
+    Yield,      // the host function asked to yield (runtime.Gosched)
 };
 
 class Stack {
@@ -130,6 +132,8 @@ private:
     friend class Interpreter;
     friend void raise(Stack&, go::Interface);
     friend void raise_goexit(Stack&);
+    friend void park_after_host(Stack&);
+    friend void yield_after_host(Stack&);
     friend Stack* new_stack_for_call(const Closure*, const Word*, std::uint32_t);
     friend struct CallAccess;
 
@@ -148,6 +152,7 @@ private:
     std::int64_t m_budget = 0;          // safe points left in this time slice
     const char* m_fatal = nullptr;
     std::uint64_t m_limit = kDefaultLimit;
+    bool m_parked = false;              // top frame's pc is a channel op that parked
 };
 
 }  // namespace goi::vm
