@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "pkg/yaml/encode.h"
 #include "pkg/yaml/utf8.h"
@@ -100,6 +102,44 @@ TEST(Decode, RoundTripsTextsInEveryPosition) {
         EXPECT_EQ(list.content()[0].text(), t) << yaml;
         EXPECT_EQ(list.content()[1].value_at(0).text(), t) << yaml;
         EXPECT_EQ(back.key_at(1).text(), t) << yaml;
+    }
+}
+
+// Texts made of the pieces that steer quoting, in every position the report
+// puts texts, read back unchanged (and as binary when they are not UTF-8).
+TEST(Decode, RoundTripsRandomTexts) {
+    const char* pieces[] = {" ",  "\n", "\t", "a",  "-",   "?",   ":",     "#",    "'",  "\"",
+                            "\\", "|",  ">",  "[",  "]",   "{",   ",",     "&",    "*",  "!",
+                            "%",  "@",  "`",  "1",  "0",   ".",   "e",     "\r",   "é",  "~",
+                            "null", "true", "---", "...", "<<", "1:2", "\xff", "\x01",
+                            "\xe2\x80\xa8", "\xc2\x85", "\xef\xbb\xbf", "\xf0\x9f\x98\x80"};
+    std::mt19937 rng(12345);
+    for (int it = 0; it < 3000; it++) {
+        std::string t;
+        for (int k = rng() % 8; k > 0; k--) t += pieces[rng() % std::size(pieces)];
+        Node item = Node::mapping();
+        item.add(Node::string("j"), Node::string(t));
+        Node seq = Node::sequence();
+        seq.push(Node::string(t));
+        seq.push(item);
+        Node flow = Node::sequence();
+        flow.push(Node::string(t));
+        flow.set_flow(true);
+        Node doc = Node::mapping();
+        doc.add(Node::string("list"), seq);
+        doc.add(Node::string("flow"), flow);
+        doc.add(Node::string(t), Node::null());
+        std::string yaml = GOI_MUST(encode(doc));
+        auto r = decode(yaml);
+        ASSERT_TRUE(r.ok()) << r.error().message() << "\n" << yaml;
+        const Node& b = r.value()[0];
+        ASSERT_EQ(b.size(), 3u) << yaml;
+        Node::Kind kind = valid_utf8(t) ? Node::Kind::String : Node::Kind::Binary;
+        for (const Node* x : {&b.value_at(0).content()[0], &b.value_at(0).content()[1].value_at(0),
+                              &b.value_at(1).content()[0], &b.key_at(2)}) {
+            ASSERT_EQ(x->text(), t) << yaml;
+            ASSERT_EQ(x->kind(), kind) << yaml;
+        }
     }
 }
 

@@ -541,12 +541,13 @@ private:
     void write_literal(std::string_view value) {
         write_indicator("|", true, false, false);
         // An indentation indicator when the content's first line starts with
-        // a blank or is empty, so a reader does not take it for indentation.
+        // a space, a tab or is empty, so a reader does not take it for
+        // indentation (or refuse a tab where it looks for indentation).
         // It counts from the enclosing collection's indentation, which is one
         // indent step below the content under a mapping key but only two
         // columns below it in a sequence item (where a fixed step would
         // make the document unreadable).
-        if (is_space(value, 0) || is_break(value, 0)) {
+        if (is_blank(value, 0) || is_break(value, 0)) {
             int parent = m_indents.empty() ? -1 : m_indents.back();
             int step = m_indent - (parent < 0 ? 0 : parent);
             char hint[2] = {static_cast<char>('0' + step), 0};

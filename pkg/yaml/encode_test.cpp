@@ -177,6 +177,8 @@ TEST(Encode, IndentationIndicator) {
     nested.add(str("k"), items);
     EXPECT_EQ(enc(nested), "k:\n    - j: |2-\n\n        x\n");
     EXPECT_EQ(enc(str(" a\nb")), "|4-\n     a\n    b\n");
+    // A tab opening the first line would be refused as indentation.
+    EXPECT_EQ(enc(under_k(str("\tx\ny"))), "k: |4-\n    \tx\n    y\n");
 }
 
 TEST(Encode, Binary) {
