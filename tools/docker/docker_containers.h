@@ -53,6 +53,8 @@ struct Container {
 
     go::String ID() const { return id; }
     go::String Name() const { return name; }
+    // Exec takes nothing, does nothing and returns nothing.
+    void Exec() {}
 
     goi::Status add_port(std::string_view container_port, std::string_view address, std::string_view host_port);
     goi::Status create();

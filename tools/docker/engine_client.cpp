@@ -159,7 +159,9 @@ goi::Error EngineClient::transfer_error(int code) const {
         return goi::Error("Cannot connect to the Docker daemon at " + m_env.host.text +
                           ". Is the docker daemon running?");
     std::string why = m_curl->errbuf[0] ? m_curl->errbuf : curl_easy_strerror(static_cast<CURLcode>(code));
-    return goi::Error("error during connect: " + m_method + " \"" + m_url + "\": " + why);
+    // Once the answer has begun, the failure is one of reading it.
+    const char* what = m_status ? "error reading the engine's answer: " : "error during connect: ";
+    return goi::Error(what + m_method + " \"" + m_url + "\": " + why);
 }
 
 void EngineClient::finish() {
