@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "interp/runtime/chan.h"
@@ -237,6 +238,49 @@ TEST(Scheduler, TimersFireStopAndReset) {
     Outcome o = run_main(*s, make_task<Blocker>(nullptr));
     EXPECT_EQ(o.ending, Ending::Fatal);
     EXPECT_GE(fired.load(), 6);
+}
+
+// Receives n ticks from a ticker's channel, then stops the ticker.
+struct TickReceiver : Task {
+    ChannelTimer* ticker;
+    int n, got = 0;
+    bool parked = false;
+    std::int64_t v = 0, last = 0;
+    TickReceiver(ChannelTimer* t, int count) : ticker(t), n(count) {}
+    RunResult step(Goroutine* g) override {
+        for (;;) {
+            if (parked) {
+                parked = false;
+                EXPECT_GT(v, last);  // the value made at firing time
+                last = v;
+                ++got;
+            }
+            if (got == n) {
+                g->sched->stop_timer(&ticker->timer);
+                return RunResult::Done;
+            }
+            bool ok;
+            if (chan_recv(g, ticker->chan, &v, &ok) == ChanStatus::Parked) {
+                parked = true;
+                return RunResult::Parked;
+            }
+            EXPECT_GT(v, last);
+            last = v;
+            ++got;
+        }
+    }
+};
+
+TEST(Scheduler, ChannelTimersDeliverTicks) {
+    auto s = make_scheduler(2);
+    Chan* c = make_chan(chan_int(), 1);
+    ChannelTimer* t = new_channel_timer(*s, c, [](std::int64_t now, void* out) {
+        std::memcpy(out, &now, sizeof now);
+    });
+    s->start_timer(&t->timer, nanotime() + 1000000, 1000000);
+    auto* main = make_task<TickReceiver>(t, 4);
+    EXPECT_EQ(run_main(*s, main).ending, Ending::Returned);
+    EXPECT_EQ(main->got, 4);
 }
 
 // A goroutine inside a blocking host call keeps its thread; with one worker

@@ -5,8 +5,11 @@
 // running; it drops only after the callback returned, so the deadlock check
 // never sees "no timers" before a firing timer's wake-up has happened.
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
+#include "interp/runtime/chan.h"
+#include "interp/runtime/errors.h"
 #include "interp/runtime/scheduler_state.h"
 #include "interp/runtime/timer.h"
 
@@ -143,7 +146,32 @@ void wake_sleeper(Timer* t, std::int64_t) {
     g->sched->ready(g);
 }
 
+void fire_channel_timer(Timer* t, std::int64_t now) {
+    auto* ct = static_cast<ChannelTimer*>(t->arg);
+    // Room for any element: channel elements are limited to 64 KiB by the
+    // compiler, as in Go.
+    alignas(16) std::uint8_t value[1 << 16];
+    std::size_t size = chan_type(ct->chan)->elem->size;
+    std::memset(value, 0, size);
+    if (ct->make_value) ct->make_value(now, value);
+    try {
+        (void)chan_try_send(ct->chan, value);
+    } catch (const Panic&) {
+        // Closed by host code: nothing to deliver to.
+    }
+}
+
 }  // namespace
+
+ChannelTimer* new_channel_timer(Scheduler& sched, Chan* c, void (*make_value)(std::int64_t now, void* out)) {
+    auto* ct = new (alloc(sizeof(ChannelTimer))) ChannelTimer();
+    ct->timer.fn = fire_channel_timer;
+    ct->timer.arg = ct;
+    ct->timer.sched = &sched;
+    ct->chan = c;
+    ct->make_value = make_value;
+    return ct;
+}
 
 bool Scheduler::sleep(Goroutine* g, std::int64_t ns) {
     if (ns <= 0) return false;

@@ -23,4 +23,18 @@ struct Timer {
     std::int32_t heap_index = -1;        // position in the heap; -1 when not pending
 };
 
+struct Chan;
+
+// A timer that sends on a channel when it fires (time.After, time.NewTimer,
+// time.Ticker): the value is made by make_value(now, out) and sent without
+// blocking; when the channel is full the tick is dropped, as in Go.
+struct ChannelTimer {
+    Timer timer;                                         // arg points back here
+    Chan* chan = nullptr;
+    void (*make_value)(std::int64_t now, void* out) = nullptr;  // fills one element
+};
+
+// A stopped channel timer; start it with Scheduler::start_timer(&t->timer, ...).
+ChannelTimer* new_channel_timer(Scheduler& sched, Chan* c, void (*make_value)(std::int64_t now, void* out));
+
 }  // namespace go
