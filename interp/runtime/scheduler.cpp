@@ -115,7 +115,12 @@ std::optional<Outcome> Scheduler::wait_until(std::chrono::steady_clock::time_poi
 }
 
 std::int64_t Scheduler::goroutine_count() const {
-    return static_cast<std::int64_t>(m_state->counts.load() >> 32);
+    // A wake-up may borrow from the alive half for an instant (ready() counts
+    // down before the parker counted up); undo the borrow.
+    std::uint64_t c = m_state->counts.load();
+    std::uint64_t alive = c >> 32;
+    if ((c & kWaitingMask) > 0x7FFFFFFFu) ++alive;
+    return static_cast<std::int64_t>(alive);
 }
 
 // --- run queues ---------------------------------------------------------------
@@ -304,26 +309,31 @@ Goroutine* Scheduler::spawn(void* vm, Role role) {
 
 void Scheduler::ready(Goroutine* g) {
     SchedulerState* st = m_state;
+    // The waiting count drops before the goroutine can run again, so no
+    // snapshot ever counts it twice (a false deadlock); it is restored if
+    // the state changed under us.
     for (;;) {
         GState s = g->state.load(std::memory_order_acquire);
         switch (s) {
         case GState::Running:
-            if (g->state.compare_exchange_weak(s, GState::Woken, std::memory_order_acq_rel)) return;
+            if (g->state.compare_exchange_strong(s, GState::Woken, std::memory_order_acq_rel)) return;
             break;
         case GState::Waiting:
-            if (g->state.compare_exchange_weak(s, GState::Runnable, std::memory_order_acq_rel)) {
-                st->counts.fetch_sub(1, std::memory_order_acq_rel);
+            st->counts.fetch_sub(1, std::memory_order_acq_rel);
+            if (g->state.compare_exchange_strong(s, GState::Runnable, std::memory_order_acq_rel)) {
                 st->push(g);
                 return;
             }
+            st->counts.fetch_add(1, std::memory_order_acq_rel);
             break;
         case GState::ThreadWaiting:
-            if (g->state.compare_exchange_weak(s, GState::Running, std::memory_order_acq_rel)) {
-                st->counts.fetch_sub(1, std::memory_order_acq_rel);
+            st->counts.fetch_sub(1, std::memory_order_acq_rel);
+            if (g->state.compare_exchange_strong(s, GState::Running, std::memory_order_acq_rel)) {
                 std::lock_guard<std::mutex> lock(st->mu);
                 st->park_cv.notify_all();
                 return;
             }
+            st->counts.fetch_add(1, std::memory_order_acq_rel);
             break;
         default:
             return;  // Woken, Runnable or Dead: nothing to do
