@@ -155,21 +155,27 @@ bool parse_layout(std::string_view s, Layout layout) {
         if (!get_num(s, &hour) || hour > 23) return false;
         if (!take(s, ':') || !get_num(s, &minute) || minute > 59) return false;
         if (!take(s, ':') || !get_num(s, &second) || second > 59) return false;
-        // Optional fraction: a period or comma followed by digits.
+        // Optional fraction: a period or comma and up to nine digits (more
+        // are left over, and then the text is no time stamp).
         if (s.size() >= 2 && (s[0] == '.' || s[0] == ',') && is_digit(s[1])) {
             s.remove_prefix(1);
-            while (!s.empty() && is_digit(s[0])) s.remove_prefix(1);
+            for (int k = 0; k < 9 && !s.empty() && is_digit(s[0]); k++) s.remove_prefix(1);
         }
         if (layout != Layout::DateTimeSpace) {
             if (!s.empty() && s[0] == 'Z') {
                 s.remove_prefix(1);
             } else {
-                if (s.size() < 6 || (s[0] != '+' && s[0] != '-') || s[3] != ':') return false;
-                if (!is_digit(s[1]) || !is_digit(s[2]) || !is_digit(s[4]) || !is_digit(s[5]))
-                    return false;
-                int zh = (s[1] - '0') * 10 + (s[2] - '0');
-                int zm = (s[4] - '0') * 10 + (s[5] - '0');
-                if (zh > 24 || zm > 60) return false;
+                // [+-]hh:mm, each two-character field an integer as Go's
+                // time package reads it (a sign allowed); no range check.
+                auto field = [](std::string_view f) {
+                    if (f[0] == '+' || f[0] == '-') f.remove_prefix(1);
+                    for (char ch : f)
+                        if (!is_digit(ch)) return false;
+                    return !f.empty();
+                };
+                if (s.size() < 6 || s[3] != ':') return false;
+                if (!field(s.substr(1, 2)) || !field(s.substr(4, 2))) return false;
+                if (s[0] != '+' && s[0] != '-') return false;
                 s.remove_prefix(6);
             }
         }
@@ -248,18 +254,27 @@ PlainKind resolve_plain(std::string_view s, PlainValue* value) {
         }
     }
     if (c == '.') {
-        // A float such as .5 or .5e3 (no underscores without a base prefix).
+        // A float such as .5, .5e3 or .5_5 (Go's float syntax: an underscore
+        // only between two digits).
         size_t i = 1;
-        while (i < s.size() && is_digit(s[i])) i++;
-        if (i == 1) return PlainKind::String;
+        auto digits = [&] {
+            size_t d = i;
+            while (i < s.size() && (is_digit(s[i]) ||
+                                    (s[i] == '_' && i > d && i + 1 < s.size() && is_digit(s[i + 1]))))
+                i++;
+            return i > d;
+        };
+        if (!digits()) return PlainKind::String;
         if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
             i++;
             if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-            size_t d = i;
-            while (i < s.size() && is_digit(s[i])) i++;
-            if (i == d) return PlainKind::String;
+            if (!digits()) return PlainKind::String;
         }
-        return i == s.size() && finite_float(s, &v->f) ? PlainKind::Float : PlainKind::String;
+        if (i != s.size()) return PlainKind::String;
+        std::string plain;
+        for (char ch : s)
+            if (ch != '_') plain += ch;
+        return finite_float(plain, &v->f) ? PlainKind::Float : PlainKind::String;
     }
     if (c == '+' || c == '-' || is_digit(c)) return resolve_number(s, v);
     return PlainKind::String;

@@ -28,7 +28,8 @@ TEST(ResolvePlain, Kinds) {
         {"-9223372036854775809", PlainKind::Float},
         {"1.", PlainKind::Float},       {"-.5e-3", PlainKind::Float},
         {".e1", PlainKind::String},     {".", PlainKind::String},
-        {".5_0", PlainKind::String},    {"+.INF", PlainKind::Float},
+        {".5_0", PlainKind::Float},     {".5__0", PlainKind::String},
+        {"._5", PlainKind::String},     {".5_", PlainKind::String},    {"+.INF", PlainKind::Float},
         {"-.nan", PlainKind::String},   {"1e", PlainKind::String},
         {"2024-02-29", PlainKind::Timestamp}, {"2023-02-29", PlainKind::String},
         {"2024-13-01", PlainKind::String},    {"2024-1-2T3:4:5Z", PlainKind::Timestamp},
@@ -36,6 +37,8 @@ TEST(ResolvePlain, Kinds) {
         {"2024-01-02T24:00:00Z", PlainKind::String},
         {"2024-01-02T03:04:05,25-07:30", PlainKind::Timestamp},
         {"2024-01-02  03:04:05.1", PlainKind::Timestamp},
+        {"2024-01-02 03:04:05.123456789", PlainKind::Timestamp},
+        {"2024-01-02 03:04:05.1234567890", PlainKind::String},
         {"20240-01-02", PlainKind::String},   {"<<", PlainKind::Merge},
         {"-", PlainKind::String},       {"1:30", PlainKind::String},
     };
