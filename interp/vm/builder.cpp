@@ -27,6 +27,7 @@ Shape shape_of(Format f) {
         case Format::FAJ: return {1, 0};
         case Format::FAI: return {1, 0};
         case Format::FABJ: return {2, 1};
+        case Format::FABCJ: return {3, 1};
         case Format::FAX: case Format::FAXF: case Format::FAXT: return {1, 1};
         case Format::FABX: case Format::FABXF: case Format::FABXT: case Format::FABXS: return {2, 1};
         case Format::FABCX: case Format::FABCXT: return {3, 1};
@@ -35,7 +36,10 @@ Shape shape_of(Format f) {
     return {0, 0};
 }
 
-bool is_jump(Format f) { return f == Format::FJ || f == Format::FAJ || f == Format::FABJ; }
+bool is_jump(Format f) {
+    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ;
+}
+bool jump_in_x(Format f) { return f == Format::FABJ || f == Format::FABCJ; }
 
 }  // namespace
 
@@ -101,7 +105,7 @@ void FunctionBuilder::abx(Op op, std::uint32_t a, std::uint32_t b, Word x) { abc
 
 void FunctionBuilder::abcx(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c, Word x) {
     Shape s = shape_of(op_format(op));
-    check(s.extra == 1 && op_format(op) != Format::FABJ, "opcode does not take one X word");
+    check(s.extra == 1 && !jump_in_x(op_format(op)), "opcode does not take one X word");
     check(a <= 0xffff && b <= 0xffff && c <= 0xffff, "operand out of range");
     m_code.push_back(encode(op, a, b, c));
     m_code.push_back(x);
@@ -151,14 +155,16 @@ void FunctionBuilder::bind(Label l) {
     if (l.id < m_labels.size()) m_labels[l.id] = pc();
 }
 
-void FunctionBuilder::emit_jump(Op op, std::uint32_t a, std::uint32_t b, Label l) {
+void FunctionBuilder::emit_jump(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                 Label l) {
     Format f = op_format(op);
     check(is_jump(f), "not a jump opcode");
     check(l.id < m_labels.size(), "unknown label");
-    check(a <= 0xffff && b <= 0xffff, "operand out of range");
-    m_fixups.push_back({pc(), l.id, f == Format::FABJ});
-    m_code.push_back(encode(op, a, b, 0));
-    if (f == Format::FABJ) m_code.push_back(0);
+    check(a <= 0xffff && b <= 0xffff && c <= 0xffff, "operand out of range");
+    check(c == 0 || f == Format::FABCJ, "too many operands for opcode");
+    m_fixups.push_back({pc(), l.id, jump_in_x(f)});
+    m_code.push_back(encode(op, a, b, c));
+    if (jump_in_x(f)) m_code.push_back(0);
 }
 
 Result<Function*> FunctionBuilder::finish() {

@@ -76,9 +76,13 @@ public:
     // for the Imm forms b is the signed immediate).
     Label new_label();
     void bind(Label l);
-    void jump(Label l) { emit_jump(Op::Jump, 0, 0, l); }
-    void jump_if(Op op, std::uint32_t a, Label l) { emit_jump(op, a, 0, l); }
-    void jump_cmp(Op op, std::uint32_t a, std::uint32_t b, Label l) { emit_jump(op, a, b, l); }
+    void jump(Label l) { emit_jump(Op::Jump, 0, 0, 0, l); }
+    void jump_if(Op op, std::uint32_t a, Label l) { emit_jump(op, a, 0, 0, l); }
+    void jump_cmp(Op op, std::uint32_t a, std::uint32_t b, Label l) { emit_jump(op, a, b, 0, l); }
+    // FABCJ (IncJumpLtS/U): R[a] += step; loop while R[a] < R[b].
+    void inc_jump(Op op, std::uint32_t a, std::uint32_t b, std::int16_t step, Label l) {
+        emit_jump(op, a, b, static_cast<std::uint16_t>(step), l);
+    }
 
     // A constant of n words copied to the collector's heap (for LoadConst).
     Word constant(const Word* words, std::uint32_t n);
@@ -89,7 +93,7 @@ public:
 
 private:
     void emit(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c, int nops);
-    void emit_jump(Op op, std::uint32_t a, std::uint32_t b, Label l);
+    void emit_jump(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c, Label l);
     void check(bool ok, const char* what);
 
     Function* m_fn;

@@ -47,6 +47,12 @@ std::string disassemble_at(const Function& fn, std::uint32_t pc) {
         case Format::FAJ: add(n(a)); add(target(sbx)); break;
         case Format::FAI: add(n(a)); add(num(static_cast<Word>(static_cast<std::int64_t>(sbx)))); break;
         case Format::FABJ: add(n(a)); add(n(b)); add(target(static_cast<std::int64_t>(x))); break;
+        case Format::FABCJ:
+            add(n(a));
+            add(n(b));
+            add(std::to_string(static_cast<std::int16_t>(c)));
+            add(target(static_cast<std::int64_t>(x)));
+            break;
         case Format::FAX:
             add(n(a));
             add(op == Op::LoadImm ? num(x) : "native");

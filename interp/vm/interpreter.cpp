@@ -501,6 +501,18 @@ L_JumpLtSImm:
 L_JumpGeSImm:
     if (s64(R[OPA]) >= OPSB) JUMP(s64(XW));
     NEXT(2);
+L_IncJumpLtS : {
+    Word v = R[OPA] + static_cast<Word>(static_cast<std::int64_t>(OPSC));
+    R[OPA] = v;
+    if (s64(v) < s64(R[OPB])) JUMP(s64(XW));
+    NEXT(2);
+}
+L_IncJumpLtU : {
+    Word v = R[OPA] + static_cast<Word>(static_cast<std::int64_t>(OPSC));
+    R[OPA] = v;
+    if (v < R[OPB]) JUMP(s64(XW));
+    NEXT(2);
+}
 
     // ---- floating point ----
     BIN(AddF64, w64(f64(b_) + f64(c_)))

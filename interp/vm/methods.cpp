@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/runtime/heap.h"
+#include "interp/runtime/itab.h"
 
 namespace goi::vm {
 
@@ -33,13 +34,8 @@ const Function* find_method(const go::Type* t, std::string_view name, std::strin
 }
 
 const char* missing_method(const go::Type* t, const go::Type* iface) {
-    auto* info = static_cast<const go::InterfaceInfo*>(iface->extra);
-    if (!info) return nullptr;
-    for (std::int32_t i = 0; i < info->num_methods; ++i) {
-        const go::InterfaceMethod& m = info->methods[i];
-        if (!find_method(t, m.name, m.pkg_path)) return m.name;
-    }
-    return nullptr;
+    if (!iface->extra) return nullptr;
+    return go::get_itab(iface, t)->missing;  // cached per type by the runtime
 }
 
 MethodSite* new_method_site(const char* name, const char* pkg_path) {
@@ -47,6 +43,15 @@ MethodSite* new_method_site(const char* name, const char* pkg_path) {
     s->name = gc_strdup(name);
     s->pkg_path = gc_strdup(pkg_path);
     s->cache.store(nullptr, std::memory_order_relaxed);
+    return s;
+}
+
+MethodSite* new_method_site(const go::Type* iface, std::int32_t index) {
+    auto* info = static_cast<const go::InterfaceInfo*>(iface->extra);
+    const go::InterfaceMethod& m = info->methods[index];
+    MethodSite* s = new_method_site(m.name, m.pkg_path);
+    s->iface = iface;
+    s->index = index;
     return s;
 }
 
@@ -60,7 +65,13 @@ AssertSite* new_assert_site(const go::Type* source, const go::Type* target) {
 const Function* resolve_method(MethodSite* site, const go::Type* t) {
     const MethodCacheEntry* e = site->cache.load(std::memory_order_acquire);
     if (e && e->type == t) return e->fn;
-    const Function* fn = find_method(t, site->name, site->pkg_path);
+    const Function* fn;
+    if (site->iface) {
+        const go::Itab* itab = go::get_itab(site->iface, t);
+        fn = itab->missing ? nullptr : static_cast<const Function*>(itab->fns[site->index]);
+    } else {
+        fn = find_method(t, site->name, site->pkg_path);
+    }
     if (!fn) return nullptr;
     // Entries are immutable; racing sites simply keep whichever store won.
     auto* ne = static_cast<MethodCacheEntry*>(go::alloc(sizeof(MethodCacheEntry)));

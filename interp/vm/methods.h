@@ -28,7 +28,8 @@ const Function* find_method(const go::Type* t, std::string_view name,
                             std::string_view pkg_path = "");
 
 // The first method of the interface type iface (Type::extra is its
-// InterfaceInfo) that t lacks, or nullptr when t implements iface.
+// InterfaceInfo) that t lacks, or nullptr when t implements iface (through
+// the runtime's itab cache).
 const char* missing_method(const go::Type* t, const go::Type* iface);
 
 // One (type, function) pair a call site saw last.
@@ -37,12 +38,19 @@ struct MethodCacheEntry {
     const Function* fn;
 };
 
-// The operand of CallIface: the method's name and the site's cache.
+// The operand of CallIface: the method (by the interface's itab slot, or by
+// name when iface is null) and the site's cache.
 struct MethodSite {
     const char* name;
     const char* pkg_path;
+    const go::Type* iface = nullptr;  // the static interface type, when known
+    std::int32_t index = 0;           // the method's position in iface's sorted set
     std::atomic<const MethodCacheEntry*> cache;
 };
+// A site calling method index of the interface type iface (the compiler's
+// form: found through the runtime's itab of the dynamic type).
+MethodSite* new_method_site(const go::Type* iface, std::int32_t index);
+// A site calling a method by name (host code, tests).
 MethodSite* new_method_site(const char* name, const char* pkg_path = "");
 
 // The operand of TypeAssert and IfaceAssert.

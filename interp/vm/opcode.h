@@ -19,7 +19,7 @@ inline constexpr int kOpCount = static_cast<int>(Op::Count_);
 // How an opcode's operands are laid out; the header of opcodes.def explains
 // each format.
 enum class Format : std::uint8_t {
-    F0, FA, FAB, FABC, FJ, FAJ, FAI, FABJ, FAX, FABX, FABCX, FABCXY,
+    F0, FA, FAB, FABC, FJ, FAJ, FAI, FABJ, FABCJ, FAX, FABX, FABCX, FABCXY,
     FAXF, FAXT, FABXF, FABXT, FABCXT, FABXS,
 };
 

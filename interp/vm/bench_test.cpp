@@ -1,0 +1,101 @@
+// Speed of the dispatch loop on hand-assembled programs beside the same
+// programs in compiled C++, measured in the same run and reported as a ratio.
+// Disabled by default (timings are no unit test); run with
+//   goi_vm_test --gtest_also_run_disabled_tests --gtest_filter='VmBench.*'
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "interp/vm/builder.h"
+#include "interp/vm/test_support.h"
+
+namespace goi::vm {
+namespace {
+
+using testing::must;
+using testing::run;
+
+[[gnu::noinline]] std::int64_t fib_ref(std::int64_t n) {
+    return n < 2 ? n : fib_ref(n - 1) + fib_ref(n - 2);
+}
+
+[[gnu::noinline]] std::int64_t loops_ref(std::int64_t n) {
+    std::int64_t sum = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        for (std::int64_t j = 0; j < n; ++j) {
+            sum += i ^ j;
+            asm volatile("" : "+r"(sum));  // keep the loop a loop, as Go compiles it
+        }
+    }
+    return sum;
+}
+
+template <typename Fn>
+double seconds(Fn&& fn) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Function* fib_fn() {
+    FunctionBuilder b("main.fib", 1, 1);
+    b.slots(3);
+    Label rec = b.new_label();
+    b.jump_cmp(Op::JumpGeSImm, 0, 2, rec);
+    b.ab(Op::Return, 0, 1);
+    b.bind(rec);
+    b.abc(Op::AddImm, 1, 0, static_cast<std::uint16_t>(-1));
+    b.call(1, b.function());
+    b.abc(Op::AddImm, 2, 0, static_cast<std::uint16_t>(-2));
+    b.call(2, b.function());
+    b.abc(Op::Add, 0, 1, 2);
+    b.ab(Op::Return, 0, 1);
+    return must(b.finish());
+}
+
+// The loop shape the compiler emits for `for i := 0; i < n; i++`: the test
+// at the bottom, fused with the increment.
+Function* loops_fn() {
+    FunctionBuilder b("main.loops", 1, 1);
+    b.slots(5);
+    b.load_int(1, 0);
+    b.load_int(2, 0);
+    Label outer = b.new_label(), inner = b.new_label(), done = b.new_label(), next = b.new_label();
+    b.jump_cmp(Op::JumpLeS, 0, 2, done);
+    b.bind(outer);
+    b.load_int(3, 0);
+    b.jump_cmp(Op::JumpLeS, 0, 3, next);
+    b.bind(inner);
+    b.abc(Op::Xor, 4, 2, 3);
+    b.abc(Op::Add, 1, 1, 4);
+    b.inc_jump(Op::IncJumpLtS, 3, 0, 1, inner);
+    b.bind(next);
+    b.inc_jump(Op::IncJumpLtS, 2, 0, 1, outer);
+    b.bind(done);
+    b.ab(Op::Return, 1, 1);
+    return must(b.finish());
+}
+
+TEST(VmBench, DISABLED_Fib30) {
+    Function* fn = fib_fn();
+    std::int64_t want = 0;
+    double ref = seconds([&] { want = fib_ref(30); });
+    testing::RunResult r;
+    double vm = seconds([&] { r = run(fn, {30}); });
+    ASSERT_EQ(static_cast<std::int64_t>(r.results[0]), want);
+    std::printf("fib(30): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
+}
+
+TEST(VmBench, DISABLED_NestedLoops) {
+    Function* fn = loops_fn();
+    std::int64_t want = 0;
+    double ref = seconds([&] { want = loops_ref(5000); });
+    testing::RunResult r;
+    double vm = seconds([&] { r = run(fn, {5000}); });
+    ASSERT_EQ(static_cast<std::int64_t>(r.results[0]), want);
+    std::printf("loops(5000): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
+}
+
+}  // namespace
+}  // namespace goi::vm
