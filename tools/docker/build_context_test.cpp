@@ -25,6 +25,17 @@ std::size_t count_entries(const char* dir) {
     return n;
 }
 
+// The count of entries in dir once it has come down to `want` (a joined
+// thread's task entry can outlive the join for a moment), or after 2 s.
+std::size_t settled(const char* dir, std::size_t want) {
+    std::size_t n = count_entries(dir);
+    for (int i = 0; i < 200 && n > want; ++i) {
+        ::usleep(10000);
+        n = count_entries(dir);
+    }
+    return n;
+}
+
 // Reads the whole archive and lists entry name -> contents.
 std::map<std::string, std::string> unpack(BuildContext& ctx) {
     std::string tar;
@@ -94,8 +105,8 @@ TEST_F(BuildContextTest, ReaderThatStopsEarlyLeavesNothingBehind) {
         char buf[1024];
         ASSERT_TRUE(ctx->read(buf, sizeof buf).ok());
     }
-    EXPECT_EQ(count_entries("/proc/self/fd"), fds);
-    EXPECT_EQ(count_entries("/proc/self/task"), threads);
+    EXPECT_EQ(settled("/proc/self/fd", fds), fds);
+    EXPECT_EQ(settled("/proc/self/task", threads), threads);
 
     // The same through Build, when the engine is unreachable or refuses.
     test::EnvGuard env;
@@ -107,8 +118,8 @@ TEST_F(BuildContextTest, ReaderThatStopsEarlyLeavesNothingBehind) {
     EXPECT_EQ(refused.error().message(), "Error response from daemon: Cannot locate specified Dockerfile: Nope");
     ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
     EXPECT_FALSE(img->build("x:1", m_dir.string(), "", nullptr).ok());
-    EXPECT_EQ(count_entries("/proc/self/fd"), fds);
-    EXPECT_EQ(count_entries("/proc/self/task"), threads);
+    EXPECT_EQ(settled("/proc/self/fd", fds), fds);
+    EXPECT_EQ(settled("/proc/self/task", threads), threads);
 }
 
 }  // namespace

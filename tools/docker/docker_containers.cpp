@@ -27,8 +27,8 @@ goi::Result<Json> parse_json(const std::string& body) {
 
 // GET /containers/{ref}/json on a client of its own.
 goi::Result<Json> inspect(std::string_view ref) {
-    std::string r = GOI_TRY(container_ref(go::String::from(ref)));
     auto client = GOI_TRY(EngineClient::open());
+    std::string r = GOI_TRY(container_ref(go::String::from(ref)));
     std::string body = GOI_TRY(client->call(Request{"GET", "/containers/" + escape_segment(r) + "/json"}));
     return parse_json(body);
 }
@@ -42,8 +42,8 @@ NetworkingConfig* fresh_network() {
 // One request on the container's reference, with a client of its own.
 goi::Result<std::string> container_call(const go::String& id, const char* method, const char* suffix,
                                         Query query = {}) {
-    std::string r = GOI_TRY(container_ref(id));
     auto client = GOI_TRY(EngineClient::open());
+    std::string r = GOI_TRY(container_ref(id));
     Request req{method, "/containers/" + escape_segment(r) + suffix};
     req.query = std::move(query);
     return client->call(req);
@@ -91,13 +91,12 @@ goi::Result<Container*> container_get_by_id(Docker* d, std::string_view id) {
 }
 
 goi::Result<go::Slice<Container*>> container_list(Docker* d) {
-    std::string body;
-    {
-        auto client = GOI_TRY(EngineClient::open());
-        Request req{"GET", "/containers/json"};
-        req.query = {{"all", "1"}};
-        body = GOI_TRY(client->call(req));
-    }
+    // The operation's client is released when it returns, after the nested
+    // lookups (each of which has its own).
+    auto client = GOI_TRY(EngineClient::open());
+    Request req{"GET", "/containers/json"};
+    req.query = {{"all", "1"}};
+    std::string body = GOI_TRY(client->call(req));
     Json list = GOI_TRY(parse_json(body));
     go::Slice<Container*> out;
     out.ptr = static_cast<Container**>(go::alloc(sizeof(Container*)));  // an empty list is not nil
@@ -112,16 +111,13 @@ goi::Result<go::Slice<Container*>> container_list(Docker* d) {
 }
 
 goi::Result<Container*> container_get_by_name(Docker* d, std::string_view name) {
-    std::string body;
-    {
-        auto client = GOI_TRY(EngineClient::open());
-        Json filters = Json::object();
-        filters["name"] = Json::object();
-        filters["name"][std::string(name)] = true;
-        Request req{"GET", "/containers/json"};
-        req.query = {{"filters", dump(filters)}};
-        body = GOI_TRY(client->call(req));
-    }
+    auto client = GOI_TRY(EngineClient::open());
+    Json filters = Json::object();
+    filters["name"] = Json::object();
+    filters["name"][std::string(name)] = true;
+    Request req{"GET", "/containers/json"};
+    req.query = {{"filters", dump(filters)}};
+    std::string body = GOI_TRY(client->call(req));
     Json list = GOI_TRY(parse_json(body));
     std::string found;
     if (list.is_array()) {
@@ -206,8 +202,8 @@ ExitResult Container::wait(std::int64_t timeout_ns) {
 }
 
 goi::Status Container::logs(Writer& dest_out, Writer& dest_err) {
-    std::string r = GOI_TRY(container_ref(id));
     auto client = GOI_TRY(EngineClient::open());
+    std::string r = GOI_TRY(container_ref(id));
     Request req{"GET", "/containers/" + escape_segment(r) + "/logs"};
     req.query = {{"stdout", "1"}, {"stderr", "1"}, {"tail", ""}};
     GOI_TRY(client->start(req));

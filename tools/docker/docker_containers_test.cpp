@@ -130,6 +130,12 @@ TEST_F(ContainersTest, UnboundHandleFailsBeforeAnyRequest) {
     EXPECT_EQ(cr.error().message(), "config.Image or Image is required");
     EXPECT_EQ(c->id.len, 0);
 
+    // A configuration error of the client comes first.
+    ::setenv("DOCKER_HOST", "bogus", 1);
+    EXPECT_EQ(c->start().error().message(), "unable to parse docker host `bogus`");
+    EXPECT_EQ(c->wait(1).error.error().message(), "unable to parse docker host `bogus`");
+    ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
+
     // A blank-only reference counts as empty too.
     c->id = go::String::from("  \t");
     EXPECT_EQ(c->start().error().message(), kEmptyReference);
