@@ -64,8 +64,8 @@ TEST(SyntaxErrors, MessagesAndPositions) {
         {"package p\nvar x = func[T any]() {}\n", "e.go:2:13: syntax error: function type must have no type parameters\n"},
         {"package p\nfunc f() {\n\tfor {\n\t}}\n\tx\n}\n",
          "e.go:5:2: syntax error: non-declaration statement outside function body\n"},
-        {"package p\nfunc f() {\nL:\n}\n", ""},
-        {"package p\nfunc f() {\n\tfor {\n\tL:\n\t}\n}\n", ""},
+        {"package p\nfunc f() {\nL:\n}\n", "e.go:3:1: label L defined and not used\n"},
+        {"package p\nfunc f() {\n\tfor {\n\tL:\n\t}\n}\n", "e.go:4:2: label L defined and not used\n"},
         {"func f() {}\n", "e.go:1:1: syntax error: package statement must be first\n"},
         {"package p\ntype T struct {\n\t(U)\n}\n", "e.go:3:2: syntax error: cannot parenthesize embedded type\n"},
         {"package p\nvar x = (T){}\n", "e.go:2:12: syntax error: cannot parenthesize type in composite literal\n"},
@@ -86,6 +86,35 @@ TEST(SyntaxErrors, MessagesAndPositions) {
          "e.go:6:5: syntax error: unexpected =, expected name\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(errors_of(c.src), c.want) << c.src;
+}
+
+TEST(SyntaxErrors, LabelsAndBranches) {
+    // All reported, in source order, with the Go compiler's texts.
+    const char* src =
+        "package p\nfunc f() {\n\tgoto L\n\t{\n\tL:\n\t}\n\tgoto M\n\tx := 1\nM:\n\t_ = x\n"
+        "N:\nN:\n\tfor {\n\t\tbreak Q\n\t}\n\tswitch {\n\tcase true:\n\t\tfallthrough\n\t}\n"
+        "\tbreak\n\tcontinue\nO:\n\t{\n\t\tbreak O\n\t}\n}\n";
+    EXPECT_EQ(errors_of(src),
+              "e.go:3:7: goto L jumps into block starting at e.go:4:2\n"
+              "e.go:7:7: goto M jumps over declaration of x at e.go:8:4\n"
+              "e.go:11:1: label N defined and not used\n"
+              "e.go:12:1: label N already defined at e.go:11:1\n"
+              "e.go:14:9: break label not defined: Q\n"
+              "e.go:18:3: cannot fallthrough final case in switch\n"
+              "e.go:20:2: break is not in a loop, switch, or select\n"
+              "e.go:21:2: continue is not in a loop\n"
+              "e.go:24:9: invalid break label O\n");
+    // Valid uses: labelled continue/break of enclosing loops, fallthrough
+    // into the next case, backward goto, labels in function literals.
+    EXPECT_EQ(errors_of("package p\nfunc f() {\nL:\n\tfor range x {\n\t\tswitch {\n\t\tcase a:\n"
+                        "\t\t\tfallthrough\n\t\tcase b:\n\t\t\tcontinue L\n\t\t}\n\t\tselect {\n"
+                        "\t\tdefault:\n\t\t\tbreak L\n\t\t}\n\t}\nM:\n\tgoto M\n"
+                        "\t_ = func() {\n\tK:\n\t\tgoto K\n\t}\n}\n"),
+              "");
+    EXPECT_EQ(errors_of("package p\nfunc f() {\n\tswitch x.(type) {\n\tcase int:\n\t\tfallthrough\n"
+                        "\tcase string:\n\t}\n\tfor {\n\t\tfunc() { break }()\n\t}\n}\n"),
+              "e.go:5:3: cannot fallthrough in type switch\n"
+              "e.go:9:12: break is not in a loop, switch, or select\n");
 }
 
 }  // namespace

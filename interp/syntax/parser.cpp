@@ -97,8 +97,12 @@ Parser::Parser(Arena& arena, std::string_view filename, std::string_view source,
 
 File* parse_file(Arena& arena, std::string_view filename, std::string_view source,
                  Diagnostics& diags) {
+    size_t first = diags.size();
     Parser p(arena, filename, source, diags);
-    return p.file();
+    File* f = p.file();
+    // Report in source order, as the Go compiler does.
+    diags.sort_from(first);
+    return f;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,9 +441,17 @@ BlockStmt* Parser::func_body() {
     m_fnest++;
     int xnest = m_xnest;
     m_xnest = 0;
+    uint32_t errors = m_errors;
     BlockStmt* body = block_stmt("");
     m_xnest = xnest;
     m_fnest--;
+    // Branch checks only for bodies that parsed cleanly.
+    // Their findings do not count as parse errors (an enclosing body is
+    // still checked), as in the Go compiler.
+    if (errors == m_errors) {
+        check_branches(body, m_filename, *this);
+        m_errors = errors;
+    }
     return body;
 }
 

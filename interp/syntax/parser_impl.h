@@ -157,6 +157,9 @@ private:
     std::string m_last_other_msg;
 };
 
+// The label and branch checks of one function body (branches.cpp).
+void check_branches(const BlockStmt* body, std::string_view filename, ErrorHandler& errs);
+
 // Token words as error messages print them ("comma", "keyword func").
 std::string tokstring(Token t);
 

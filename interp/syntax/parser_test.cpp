@@ -91,7 +91,7 @@ TEST(Parser, Statements) {
         {"go f(x)\ndefer func() {}()", "(CallStmt go (CallExpr f x)) (CallStmt defer (CallExpr (FuncLit (FuncType () ()) (BlockStmt ()))))"},
         {"L:\n\tfor {\n\t\tbreak L\n\t\tcontinue L\n\t\tgoto L\n\t}\n\treturn",
          "(LabeledStmt L (ForStmt nil nil nil (BlockStmt ((BranchStmt break L) (BranchStmt continue L) (BranchStmt goto L))))) (ReturnStmt ())"},
-        {"L:\n", "(LabeledStmt L (EmptyStmt))"},
+        {"goto L\nL:\n", "(BranchStmt goto L) (LabeledStmt L (EmptyStmt))"},
         {"return 1, f()\n;\n{}", "(ReturnStmt (1 (CallExpr f))) (EmptyStmt) (BlockStmt ())"},
     };
     for (const auto& c : cases) EXPECT_EQ(stmts(c.src), std::string(c.want) + "))") << c.src;

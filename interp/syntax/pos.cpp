@@ -1,6 +1,8 @@
 // Diagnostic texts in the Go compiler's "file:line:col: message" form.
 #include "interp/syntax/pos.h"
 
+#include <algorithm>
+
 namespace goi::syntax {
 
 std::string Diagnostic::text() const {
@@ -16,6 +18,12 @@ std::string Diagnostic::text() const {
 
 void Diagnostics::add(std::string_view filename, Pos pos, std::string message) {
     m_list.push_back(Diagnostic{std::string(filename), pos, std::move(message)});
+}
+
+void Diagnostics::sort_from(size_t first) {
+    if (first >= m_list.size()) return;
+    std::stable_sort(m_list.begin() + long(first), m_list.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.pos < b.pos; });
 }
 
 std::string Diagnostics::text() const {

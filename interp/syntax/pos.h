@@ -45,6 +45,9 @@ public:
     bool empty() const { return m_list.empty(); }
     void clear() { m_list.clear(); }
 
+    // Sorts the diagnostics from index `first` on by position (stable).
+    void sort_from(size_t first);
+
     // Every diagnostic's text(), one a line, each ending in "\n".
     std::string text() const;
 
