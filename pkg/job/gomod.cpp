@@ -89,7 +89,7 @@ std::string quote_rune(char32_t r) {
 }
 
 // Splits one physical line into tokens, dropping a // comment.
-goi::Status lex_line(std::string_view file, std::string_view text, int lineno,
+goi::Status lex_line(std::string_view file, std::string_view text, int lineno, bool at_eof,
                      std::vector<Token>* out) {
     size_t i = 0;
     int col = 1;
@@ -112,18 +112,23 @@ goi::Status lex_line(std::string_view file, std::string_view text, int lineno,
         if (std::strchr("()[]{},", c) != nullptr) {
             advance(1);
         } else if (c == '"' || c == '`') {
+            // A string ends on its line: at the line's end it is cut by a
+            // newline (reported there) or by the end of the file (reported
+            // at the string's start).
+            auto unterminated = [&] {
+                return at_eof ? goi::Error(position(file, lineno, t.col) +
+                                           "unexpected EOF in string")
+                              : goi::Error(position(file, lineno, col) +
+                                           "unexpected newline in string");
+            };
             advance(1);
             for (;;) {
-                if (i >= text.size())
-                    return goi::Error(position(file, lineno, t.col) +
-                                      "unexpected newline in string");
+                if (i >= text.size()) return unterminated();
                 char d = text[i];
                 advance(1);
                 if (d == c) break;
                 if (d == '\\' && c == '"') {
-                    if (i >= text.size())
-                        return goi::Error(position(file, lineno, t.col) +
-                                          "unexpected newline in string");
+                    if (i >= text.size()) return unterminated();
                     size_t w;
                     rune_at(text, i, &w);
                     advance(w);
@@ -164,7 +169,7 @@ goi::Result<std::vector<Stmt>> parse_stmts(std::string_view file, std::string_vi
         lineno++;
         pos = nl == std::string_view::npos ? data.size() + 1 : nl + 1;
         std::vector<Token> toks;
-        GOI_TRY(lex_line(file, text, lineno, &toks));
+        GOI_TRY(lex_line(file, text, lineno, nl == std::string_view::npos, &toks));
         if (toks.empty()) continue;
         if (in_block) {
             if (toks[0].text == ")") {
@@ -179,7 +184,7 @@ goi::Result<std::vector<Stmt>> parse_stmts(std::string_view file, std::string_vi
         }
         size_t paren = 0;
         while (paren < toks.size() && toks[paren].text != "(") paren++;
-        if (paren == toks.size()) {
+        if (paren == toks.size() || paren == 0) {  // a lone "(" is no block
             Stmt s;
             s.lines.push_back(Line{std::move(toks)});
             stmts.push_back(std::move(s));
@@ -191,7 +196,6 @@ goi::Result<std::vector<Stmt>> parse_stmts(std::string_view file, std::string_vi
         Stmt s;
         s.block = true;
         s.head.assign(toks.begin(), toks.begin() + paren);
-        if (s.head.empty()) s.head.push_back(toks[paren]);
         stmts.push_back(std::move(s));
         in_block = true;
     }
@@ -429,9 +433,13 @@ std::string check_path_major(const std::string& v, std::string major) {
     return "version " + go_quote(v) + " invalid: should be " + major + ", not " + m;
 }
 
+// A replacement that names a directory: rooted or starting with . or ..,
+// in Unix or Windows spelling (a go.mod file may come from either).
 bool is_directory_path(const std::string& ns) {
-    return ns.starts_with("./") || ns.starts_with("../") || ns.starts_with("/") || ns == "." ||
-           ns == "..";
+    bool drive = ns.size() >= 2 && std::isalpha(static_cast<unsigned char>(ns[0])) && ns[1] == ':';
+    return ns == "." || ns == ".." || ns.starts_with("./") || ns.starts_with(".\\") ||
+           ns.starts_with("../") || ns.starts_with("..\\") || ns.starts_with("/") ||
+           ns.starts_with("\\") || drive;
 }
 
 // Checks the directives of one statement line and records them in *mod.
