@@ -4,6 +4,7 @@
 
 #include "tools/docker/build_context.h"
 #include "tools/docker/engine_client.h"
+#include "tools/docker/go_quote.h"
 #include "tools/docker/progress.h"
 #include "tools/docker/reference.h"
 #include "tools/docker/url.h"
@@ -65,20 +66,12 @@ goi::Status Image::build(std::string_view tag, std::string_view path, std::strin
 
 goi::Status Image::tag(std::string_view source, std::string_view target) {
     auto client = GOI_TRY(EngineClient::open());
-    auto quoted = [](std::string_view s) {
-        std::string q = "\"";
-        for (char c : s) {
-            if (c == '"' || c == '\\') q += '\\';
-            q += c;
-        }
-        return q + "\"";
-    };
     if (auto st = parse_any_reference(source); !st)
-        return goi::Error("error parsing reference: " + quoted(source) + " is not a valid repository/tag: " +
+        return goi::Error("error parsing reference: " + go_quote(source) + " is not a valid repository/tag: " +
                           st.error().message());
     auto ref = parse_normalized_named(target);
     if (!ref)
-        return goi::Error("error parsing reference: " + quoted(target) + " is not a valid repository/tag: " +
+        return goi::Error("error parsing reference: " + go_quote(target) + " is not a valid repository/tag: " +
                           ref.error().message());
     if (!ref.value().digest.empty()) return goi::Error("refusing to create a tag with a digest reference");
     Request req{"POST", "/images/" + escape_image_path(source) + "/tag"};

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tools/docker/go_quote.h"
+
 namespace corvane::tools::docker {
 
 const go::String kAddrZ4 = {};
@@ -21,18 +23,9 @@ bool NetipAddr::operator==(const NetipAddr& o) const {
 
 namespace {
 
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 goi::Error parse_error(std::string_view in, std::string_view msg, std::string_view at = {}) {
-    std::string m = "ParseAddr(" + quote(in) + "): " + std::string(msg);
-    if (!at.empty()) m += " (at " + quote(at) + ")";
+    std::string m = "ParseAddr(" + go_quote(in) + "): " + std::string(msg);
+    if (!at.empty()) m += " (at " + go_quote(at) + ")";
     return goi::Error(m);
 }
 

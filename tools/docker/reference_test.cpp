@@ -1,6 +1,8 @@
 // Image reference parsing and normalisation.
 #include "tools/docker/reference.h"
 
+#include "tools/docker/go_quote.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane::tools::docker {
@@ -65,6 +67,12 @@ TEST(Reference, AnyReferenceAcceptsIdsAndDigests) {
     EXPECT_TRUE(parse_any_reference("sha256:" + std::string(64, 'e')).ok());
     EXPECT_TRUE(parse_any_reference("bb:1").ok());
     EXPECT_EQ(parse_any_reference("bad ref").error().message(), "invalid reference format");
+}
+
+TEST(GoQuote, QuotesAsGoDoes) {
+    EXPECT_EQ(go_quote("a\"b\\c\nd\te\x01" "f\x7f\xc3\xa9\xff" "g\xe2\x98\xba"),
+              "\"a\\\"b\\\\c\\nd\\te\\x01f\\x7f\xc3\xa9\\xffg\xe2\x98\xba\"");
+    EXPECT_EQ(go_quote(""), "\"\"");
 }
 
 }  // namespace
