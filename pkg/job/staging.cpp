@@ -95,6 +95,11 @@ goi::Status write_all(int fd, const char* data, size_t n, const std::string& pat
 goi::Status copy_file(const std::string& src, const std::string& dst, mode_t mode) {
     Fd in(::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0) return path_error("open", src, errno);
+    // The entry may have been swapped since it was examined: copy only what
+    // is still a regular file (a pipe opened here would read as empty).
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) return path_error("stat", src, errno);
+    if (!S_ISREG(st.st_mode)) return goi::Error("copy " + src + ": not a regular file");
     GOI_TRY(clear_entry(dst, false));
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return path_error("open", dst, errno);
