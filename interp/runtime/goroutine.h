@@ -58,6 +58,7 @@ struct Goroutine {
     std::uint32_t select_done = 0;        // select: set (atomically) by the case that wins
     Waiter* own_waiter = nullptr;         // reused waiter record for plain send/receive
     void* timer = nullptr;                // the sleep timer while sleeping
+    std::int64_t slice_start = 0;         // nanotime() when its current turn began
     bool main = false;                    // the program's main goroutine
 };
 

@@ -229,6 +229,7 @@ void SchedulerState::run_goroutine(Worker* w, Goroutine* g) {
     t_current = g;
     w->running = true;
     g->state.store(GState::Running, std::memory_order_release);
+    g->slice_start = nanotime();
     for (;;) {
         if (g->num_waiters) select_unlink(g);
         RunResult r = RunResult::Done;
@@ -362,6 +363,13 @@ bool Scheduler::has_runnable_work() const {
     if (m_state->queued.load(std::memory_order_relaxed) > 0) return true;
     Worker* w = t_worker;
     return w && w->st == m_state && w->runnext.load(std::memory_order_relaxed) != nullptr;
+}
+
+bool Scheduler::should_yield(Goroutine* g) const {
+    if (nanotime() - g->slice_start < kTimeSliceNs) return false;
+    if (has_runnable_work()) return true;
+    g->slice_start = nanotime();  // nobody waits: a fresh slice
+    return false;
 }
 
 // --- blocking host calls -----------------------------------------------------

@@ -140,6 +140,13 @@ public:
     // of its time slice only then.
     bool has_runnable_work() const;
 
+    // Time slicing for the VM: true when g has been running for a whole slice
+    // (10ms, Go's) and other goroutines wait; the VM then returns
+    // RunResult::Yielded. Costs a clock read: call it every few thousand
+    // backward jumps or calls, not at each.
+    bool should_yield(Goroutine* g) const;
+    static constexpr std::int64_t kTimeSliceNs = 10000000;
+
     // Ends the program with o unless it has already ended; sets the cancel
     // flag and wakes wait(). The first call wins.
     void end(Outcome o);

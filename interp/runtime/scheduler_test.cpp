@@ -378,6 +378,35 @@ TEST(Scheduler, CancelEndsAtOnceAndStopsGoroutines) {
     EXPECT_EQ(s->wait().ending, Ending::Cancelled);
 }
 
+// Two CPU-bound goroutines on one worker take turns through time slicing:
+// each waits (spinning) until the other has run, which needs a yield.
+struct TurnTaker : Task {
+    std::atomic<int>* turns;
+    int me, rounds = 0;
+    TurnTaker(std::atomic<int>* t, int m) : turns(t), me(m) {}
+    RunResult step(Goroutine* g) override {
+        while (rounds < 3) {
+            if (turns->load() % 2 == me) {
+                turns->fetch_add(1);
+                ++rounds;
+                continue;
+            }
+            if (g->sched->should_yield(g)) return RunResult::Yielded;
+        }
+        return RunResult::Done;
+    }
+};
+
+TEST(Scheduler, TimeSlicingLetsSpinningGoroutinesAlternate) {
+    auto s = make_scheduler(1);
+    static std::atomic<int> turns;
+    turns = 0;
+    s->spawn(make_task<TurnTaker>(&turns, 1));
+    auto* main = make_task<TurnTaker>(&turns, 0);
+    EXPECT_EQ(run_main(*s, main).ending, Ending::Returned);
+    EXPECT_GE(turns.load(), 5);
+}
+
 struct Thrower : Task {
     bool fatal;
     explicit Thrower(bool f) : fatal(f) {}
