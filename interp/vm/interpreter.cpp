@@ -28,6 +28,7 @@
 #include "interp/vm/methods.h"
 #include "interp/vm/opcode.h"
 #include "interp/vm/panic.h"
+#include "interp/vm/runtime_ops.h"
 #include "interp/vm/slice_mode.h"
 
 namespace goi::vm {
@@ -115,21 +116,6 @@ inline Word load_small(const void* p, std::uint32_t n, bool sign) {
         v = static_cast<Word>(static_cast<std::int64_t>(v << shift) >> shift);
     }
     return v;
-}
-
-// Copies size bytes at src into slots from dst, zeroing the rest of the
-// last slot, sign-extending small signed integers.
-void unbox_into(const go::Type* t, const void* src, Word* dst) {
-    std::size_t words = (t->size + 7) / 8;
-    if (words == 0) return;
-    dst[words - 1] = 0;
-    std::memcpy(dst, src, t->size);
-    switch (t->kind) {
-        case go::Kind::Int8: dst[0] = static_cast<Word>(static_cast<std::int8_t>(dst[0])); break;
-        case go::Kind::Int16: dst[0] = static_cast<Word>(static_cast<std::int16_t>(dst[0])); break;
-        case go::Kind::Int32: dst[0] = static_cast<Word>(static_cast<std::int32_t>(dst[0])); break;
-        default: break;
-    }
 }
 
 inline go::String str_at(const Word* r) {
@@ -849,6 +835,39 @@ L_StrCmp:
     }
     NEXT(1);
 
+    // ---- through the runtime (runtime_ops.cpp) ----
+#define RT_OP(name, fn, words)                                  \
+    L_##name : {                                                \
+        F->pc = pc;                                             \
+        if (!ops::fn(st, R, w, words > 1 ? XW : 0)) goto handle_pending; \
+        NEXT(words);                                            \
+    }
+    RT_OP(MakeSlice, make_slice, 2)
+    RT_OP(Append, append, 2)
+    RT_OP(AppendSlice, append_slice, 2)
+    RT_OP(Copy, copy, 2)
+    RT_OP(BytesToStr, bytes_to_str, 1)
+    RT_OP(StrToBytes, str_to_bytes, 1)
+    RT_OP(RunesToStr, runes_to_str, 1)
+    RT_OP(StrToRunes, str_to_runes, 1)
+    RT_OP(RuneToStr, rune_to_str, 1)
+    RT_OP(StrNext, str_next, 1)
+    RT_OP(StrConcatN, str_concat_n, 1)
+    RT_OP(MakeMap, make_map, 2)
+    RT_OP(MapIndex, map_index, 2)
+    RT_OP(MapIndexOk, map_index_ok, 2)
+    RT_OP(MapIndexStr, map_index_str, 2)
+    RT_OP(MapIndex64, map_index64, 2)
+    RT_OP(MapAssign, map_assign, 2)
+    RT_OP(MapAssignStr, map_assign_str, 2)
+    RT_OP(MapAssign64, map_assign64, 2)
+    RT_OP(MapDelete, map_delete, 2)
+    RT_OP(MapLen, map_len, 1)
+    RT_OP(MapClear, map_clear, 1)
+    RT_OP(MapIterInit, map_iter_init, 1)
+    RT_OP(MapIterNext, map_iter_next, 2)
+#undef RT_OP
+
     // ---- interfaces ----
 L_MakeIface : {
     auto* t = reinterpret_cast<const go::Type*>(XW);
@@ -869,7 +888,7 @@ L_TypeAssert : {
     if (__builtin_expect(t != site->target, 0)) THROW(assert_failure(site, t, nullptr, false));
     Word data = R[OPB + 1];
     if (t->direct()) R[OPA] = data;
-    else unbox_into(t, reinterpret_cast<const void*>(data), R + OPA);
+    else load_value(t, reinterpret_cast<const void*>(data), R + OPA);
     NEXT(2);
 }
 L_TypeAssertOk : {
@@ -878,7 +897,7 @@ L_TypeAssertOk : {
     Word data = R[OPB + 1];
     if (t == want) {
         if (t->direct()) R[OPA] = data;
-        else unbox_into(t, reinterpret_cast<const void*>(data), R + OPA);
+        else load_value(t, reinterpret_cast<const void*>(data), R + OPA);
         R[OPC] = 1;
     } else {
         std::memset(R + OPA, 0, (want->size + 7) / 8 * sizeof(Word));
