@@ -59,16 +59,24 @@ char32_t rune_at(std::string_view s, size_t i, size_t* w) {
 }
 
 bool is_unicode_space(char32_t r) {
-    return r == 0x85 || r == 0xA0 || r == 0x1680 || (r >= 0x2000 && r <= 0x200A) ||
-           r == 0x2028 || r == 0x2029 || r == 0x202F || r == 0x205F || r == 0x3000;
+    return r == 0x85 || r == 0xA0 || r == 0x1680 || (r >= 0x2000 && r <= 0x200A) || r == 0x2028 ||
+           r == 0x2029 || r == 0x202F || r == 0x205F || r == 0x3000;
 }
 
 // Word characters: printable, not white space, not ( ) [ ] { } ,.
 bool is_ident(char32_t r) {
     switch (r) {
-        case ' ': case '(': case ')': case '[': case ']': case '{': case '}': case ',':
+        case ' ':
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case ',':
             return false;
-        default: break;
+        default:
+            break;
     }
     if (r < 0x20 || r == 0x7F || (r >= 0x80 && r < 0xA0)) return false;
     return !is_unicode_space(r);
@@ -116,10 +124,10 @@ goi::Status lex_line(std::string_view file, std::string_view text, int lineno, b
             // newline (reported there) or by the end of the file (reported
             // at the string's start).
             auto unterminated = [&] {
-                return at_eof ? goi::Error(position(file, lineno, t.col) +
-                                           "unexpected EOF in string")
-                              : goi::Error(position(file, lineno, col) +
-                                           "unexpected newline in string");
+                return at_eof
+                           ? goi::Error(position(file, lineno, t.col) + "unexpected EOF in string")
+                           : goi::Error(position(file, lineno, col) +
+                                        "unexpected newline in string");
             };
             advance(1);
             for (;;) {
@@ -201,9 +209,9 @@ goi::Result<std::vector<Stmt>> parse_stmts(std::string_view file, std::string_vi
     }
     if (in_block) {
         const Token& h = stmts.back().head[0];
-        return goi::Error(position(file, lineno, 1) + "syntax error (unterminated block started at " +
-                          std::string(file) + ":" + std::to_string(h.line) + ":" +
-                          std::to_string(h.col) + ")");
+        return goi::Error(position(file, lineno, 1) +
+                          "syntax error (unterminated block started at " + std::string(file) + ":" +
+                          std::to_string(h.line) + ":" + std::to_string(h.col) + ")");
     }
     return stmts;
 }
@@ -256,16 +264,36 @@ bool unquote(std::string_view q, std::string* out) {
         if (++i >= in.size()) return false;
         char e = in[i++];
         switch (e) {
-            case 'a': *out += '\a'; break;
-            case 'b': *out += '\b'; break;
-            case 'f': *out += '\f'; break;
-            case 'n': *out += '\n'; break;
-            case 'r': *out += '\r'; break;
-            case 't': *out += '\t'; break;
-            case 'v': *out += '\v'; break;
-            case '\\': *out += '\\'; break;
-            case '"': *out += '"'; break;
-            case 'x': case 'u': case 'U': {
+            case 'a':
+                *out += '\a';
+                break;
+            case 'b':
+                *out += '\b';
+                break;
+            case 'f':
+                *out += '\f';
+                break;
+            case 'n':
+                *out += '\n';
+                break;
+            case 'r':
+                *out += '\r';
+                break;
+            case 't':
+                *out += '\t';
+                break;
+            case 'v':
+                *out += '\v';
+                break;
+            case '\\':
+                *out += '\\';
+                break;
+            case '"':
+                *out += '"';
+                break;
+            case 'x':
+            case 'u':
+            case 'U': {
                 size_t n = e == 'x' ? 2 : e == 'u' ? 4 : 8;
                 if (i + n > in.size()) return false;
                 uint32_t v = 0;
@@ -283,7 +311,14 @@ bool unquote(std::string_view q, std::string* out) {
                 }
                 break;
             }
-            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7': {
                 if (i + 2 > in.size()) return false;
                 uint32_t v = e - '0';
                 for (size_t k = 0; k < 2; k++) {
@@ -296,7 +331,8 @@ bool unquote(std::string_view q, std::string* out) {
                 *out += static_cast<char>(v);
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -338,8 +374,8 @@ bool take_idents(std::string_view& v, std::string* out, bool numeric_no_leading_
     size_t i = 1;  // past the '-' or '+'
     size_t start = i;
     for (;; i++) {
-        bool end = i == v.size() || v[i] == '.' || !(std::isalnum(static_cast<unsigned char>(v[i])) ||
-                                                     v[i] == '-');
+        bool end = i == v.size() || v[i] == '.' ||
+                   !(std::isalnum(static_cast<unsigned char>(v[i])) || v[i] == '-');
         if (!end) continue;
         if (i == start) return false;
         std::string_view id = v.substr(start, i - start);
@@ -444,7 +480,7 @@ bool is_directory_path(const std::string& ns) {
 
 // Checks the directives of one statement line and records them in *mod.
 class DirectiveReader {
-public:
+  public:
     DirectiveReader(std::string_view file, GoMod* mod, std::vector<std::string>* errs)
         : m_file(file), m_mod(*mod), m_errs(*errs) {}
 
@@ -462,7 +498,7 @@ public:
         fail("unknown directive: " + verb);
     }
 
-private:
+  private:
     void fail(const std::string& msg) { m_errs.push_back(m_pos + msg); }
 
     bool str(const std::string& tok, std::string* out) {
@@ -720,16 +756,35 @@ std::string go_quote(std::string_view s) {
         }
         i += w;
         switch (r) {
-            case '\a': out += "\\a"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\v': out += "\\v"; continue;
-            case '\\': out += "\\\\"; continue;
-            case '"': out += "\\\""; continue;
-            default: break;
+            case '\a':
+                out += "\\a";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\v':
+                out += "\\v";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '"':
+                out += "\\\"";
+                continue;
+            default:
+                break;
         }
         if (r < 0x20 || r == 0x7F) {
             char buf[8];

@@ -77,7 +77,9 @@ TEST(GoMod, ModulePathForms) {
         {"module demo", "demo"},  // no final line feed
         {"module \"quoted/path\"\ngo 1.22\n", "quoted/path"},
         {"module `raw/path`\n", "raw/path"},
-        {"module \"esc\\u00e9\\x41\"\n", "esc\xc3\xa9" "A"},
+        {"module \"esc\\u00e9\\x41\"\n",
+         "esc\xc3\xa9"
+         "A"},
         {"module (\n\tin/block\n)\n", "in/block"},
         {"\r\nmodule crlf\r\ngo 1.22\r\n", "crlf"},
     };
@@ -108,7 +110,8 @@ TEST(GoMod, Errors) {
         {"module a\n(\n", "go.mod:2: unknown directive: ("},
         {"module a\nreplace x.com/y => C:\\\\win\n",
          "go.mod:2: replacement directory appears to be Windows path (on a non-windows system)"},
-        {"module a\ngo 1.22.3.4\n", "go.mod:2: invalid go version '1.22.3.4': must match format 1.23.0"},
+        {"module a\ngo 1.22.3.4\n",
+         "go.mod:2: invalid go version '1.22.3.4': must match format 1.23.0"},
         {"module a\ngo 01.22\n", "go.mod:2: invalid go version '01.22': must match format 1.23.0"},
         {"module a\ngo\n", "go.mod:2: go directive expects exactly one argument"},
         {"module a\ngo 1.21\ngo 1.22\n", "go.mod:3: repeated go statement"},
@@ -124,7 +127,8 @@ TEST(GoMod, Errors) {
          "go.mod:2: require x.com/y/v3: version \"v2.0.0\" invalid: should be v3, not v2"},
         {"module a\nrequire x.com/y v1.2-pre\n",
          "go.mod:2: require x.com/y: version \"v1.2-pre\" invalid: must be of the form v1.2.3"},
-        {"module a\nexclude x.com/y/v1 v1.0.0\n", "go.mod:2: exclude x.com/y/v1: invalid module path"},
+        {"module a\nexclude x.com/y/v1 v1.0.0\n",
+         "go.mod:2: exclude x.com/y/v1: invalid module path"},
         {"module a\nreplace x.com/y => z.com/w\n",
          "go.mod:2: replacement module without version must be directory path (rooted or "
          "starting with . or ..)"},
@@ -141,12 +145,15 @@ TEST(GoMod, Errors) {
         {"module a\nignore a b\n", "go.mod:2: ignore directive expects exactly one argument"},
         {"module a\ngo (\n\t1.22\n)\n", "go.mod:2: unknown block type: go"},
         {"module a\nrequire x (\n)\n", "go.mod:2: unknown block type: require x"},
-        {"module a\nrequire (\n\tx.com/y v1.0.0\n", "go.mod:4: syntax error (unterminated block started at go.mod:2:1)"},
-        {"module a\nrequire (\n) x\n", "go.mod:3:3: syntax error (expected newline after closing paren)"},
+        {"module a\nrequire (\n\tx.com/y v1.0.0\n",
+         "go.mod:4: syntax error (unterminated block started at go.mod:2:1)"},
+        {"module a\nrequire (\n) x\n",
+         "go.mod:3:3: syntax error (expected newline after closing paren)"},
         {"module a /* c */\n", "go.mod:1:10: mod files must use // comments, not /* */ comments"},
         {"module a\x01\n", "go.mod:1:9: unexpected input character '\\x01'"},
         // Every faulty line is reported, one per line of the message.
-        {"module a\nfoo\nbar x\n", "go.mod:2: unknown directive: foo\ngo.mod:3: unknown directive: bar"},
+        {"module a\nfoo\nbar x\n",
+         "go.mod:2: unknown directive: foo\ngo.mod:3: unknown directive: bar"},
     };
     for (const Case& c : cases) {
         auto r = parse_go_mod("go.mod", c.text);
@@ -183,7 +190,7 @@ TEST(GoMod, ModulePathSafety) {
 }
 
 class ReadModulePath : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("gomod_test_" + std::to_string(::getpid()) + "_" +

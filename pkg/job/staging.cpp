@@ -32,7 +32,7 @@ goi::Error path_error(const char* op, const std::string& path, int err) {
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : m_fd(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -46,7 +46,7 @@ public:
         return fd >= 0 && ::close(fd) != 0 ? errno : 0;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -143,7 +143,7 @@ goi::Status copy_fifo(const std::string& dst, mode_t mode) {
 }
 
 class TreeCopier {
-public:
+  public:
     explicit TreeCopier(std::set<Identity> excluded) : m_excluded(std::move(excluded)) {}
 
     // Copies the directory src (already known to be one, with mode) to dst.
@@ -192,7 +192,7 @@ public:
         return {};
     }
 
-private:
+  private:
     std::set<Identity> m_excluded;
 };
 

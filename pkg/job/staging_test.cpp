@@ -24,9 +24,18 @@ TEST(PathClean, Table) {
         const char* out;
     };
     const Case cases[] = {
-        {"", "."},          {".", "."},           {"a/b", "a/b"},     {"a//b/", "a/b"},
-        {"./a/./b", "a/b"}, {"a/../b", "b"},      {"a/..", "."},      {"../a", "../a"},
-        {"../../a/..", "../.."}, {"/../a", "/a"}, {"/", "/"},         {"//a//", "/a"},
+        {"", "."},
+        {".", "."},
+        {"a/b", "a/b"},
+        {"a//b/", "a/b"},
+        {"./a/./b", "a/b"},
+        {"a/../b", "b"},
+        {"a/..", "."},
+        {"../a", "../a"},
+        {"../../a/..", "../.."},
+        {"/../a", "/a"},
+        {"/", "/"},
+        {"//a//", "/a"},
         {"workspace/x/src/example.com/m", "workspace/x/src/example.com/m"},
     };
     for (const Case& c : cases) EXPECT_EQ(clean_path(c.in), c.out) << c.in;
@@ -37,7 +46,7 @@ TEST(PathClean, Table) {
 }
 
 class Staging : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_root = fs::temp_directory_path() /
                  ("staging_test_" + std::to_string(::getpid()) + "_" +

@@ -28,13 +28,20 @@ std::string short_tag(std::string_view tag) {
 
 const char* plain_tag(PlainKind k) {
     switch (k) {
-        case PlainKind::Null: return "!!null";
-        case PlainKind::Bool: return "!!bool";
-        case PlainKind::Int: return "!!int";
-        case PlainKind::Float: return "!!float";
-        case PlainKind::Timestamp: return "!!timestamp";
-        case PlainKind::Merge: return "!!merge";
-        case PlainKind::String: return "!!str";
+        case PlainKind::Null:
+            return "!!null";
+        case PlainKind::Bool:
+            return "!!bool";
+        case PlainKind::Int:
+            return "!!int";
+        case PlainKind::Float:
+            return "!!float";
+        case PlainKind::Timestamp:
+            return "!!timestamp";
+        case PlainKind::Merge:
+            return "!!merge";
+        case PlainKind::String:
+            return "!!str";
     }
     return "!!str";
 }
@@ -58,15 +65,23 @@ size_t count_nodes(const Node& root) {
 // What makes two keys the same key once decoded (Go's interface equality).
 std::string key_identity(const Node& k) {
     switch (k.kind()) {
-        case Node::Kind::Null: return "n";
-        case Node::Kind::Bool: return k.as_bool() ? "b1" : "b0";
-        case Node::Kind::Int: return "i" + std::to_string(k.as_int());
-        case Node::Kind::Uint: return "u" + std::to_string(k.as_uint());
-        case Node::Kind::Float: return "f" + format_float(k.as_float());
+        case Node::Kind::Null:
+            return "n";
+        case Node::Kind::Bool:
+            return k.as_bool() ? "b1" : "b0";
+        case Node::Kind::Int:
+            return "i" + std::to_string(k.as_int());
+        case Node::Kind::Uint:
+            return "u" + std::to_string(k.as_uint());
+        case Node::Kind::Float:
+            return "f" + format_float(k.as_float());
         case Node::Kind::String:
-        case Node::Kind::Binary: return "s" + k.text();
-        case Node::Kind::Timestamp: return "t" + k.text();
-        default: return "";  // collections are never the same key
+        case Node::Kind::Binary:
+            return "s" + k.text();
+        case Node::Kind::Timestamp:
+            return "t" + k.text();
+        default:
+            return "";  // collections are never the same key
     }
 }
 
@@ -78,7 +93,7 @@ struct Frame {
 };
 
 class Builder {
-public:
+  public:
     explicit Builder(size_t max_documents) : m_max_documents(max_documents) {}
 
     goi::Result<std::vector<Node>> run(std::string_view text) {
@@ -103,10 +118,11 @@ public:
         return std::move(m_docs);
     }
 
-private:
+  private:
     static goi::Error parse_error(const yaml_parser_t& p) {
         if (p.error == YAML_MEMORY_ERROR) return goi::Error("yaml: out of memory");
-        std::string problem = p.problem != nullptr ? p.problem : "unknown problem parsing YAML content";
+        std::string problem =
+            p.problem != nullptr ? p.problem : "unknown problem parsing YAML content";
         if (p.error == YAML_READER_ERROR) return goi::Error("yaml: " + problem);
         size_t line = p.problem_mark.line + 1;
         return goi::Error("yaml: line " + std::to_string(line) + ": " + problem);
@@ -165,7 +181,8 @@ private:
                 m_have_root = false;
                 m_anchors.clear();
                 return {};
-            default: return {};
+            default:
+                return {};
         }
     }
 
@@ -188,8 +205,8 @@ private:
             Node n = Node::binary(std::move(bytes));
             return n;
         }
-        static const std::set<std::string> kTyped = {"!!null", "!!bool", "!!int", "!!float",
-                                                     "!!timestamp", "!!merge"};
+        static const std::set<std::string> kTyped = {"!!null",  "!!bool",      "!!int",
+                                                     "!!float", "!!timestamp", "!!merge"};
         if (kTyped.count(tag) == 0) {
             if (tag == "!!map" || tag == "!!seq")
                 return goi::Error("yaml: cannot decode !!str `" + value + "` as a " + tag);
@@ -214,13 +231,25 @@ private:
     static Node make(PlainKind k, const PlainValue& v, std::string text) {
         Node n;
         switch (k) {
-            case PlainKind::Null: n = Node::null(); break;
-            case PlainKind::Bool: n = Node::boolean(v.b); break;
-            case PlainKind::Int: n = v.is_unsigned ? Node::uinteger(v.u) : Node::integer(v.i); break;
-            case PlainKind::Float: n = Node::floating(v.f); break;
-            case PlainKind::Timestamp: n = Node::timestamp(""); break;
+            case PlainKind::Null:
+                n = Node::null();
+                break;
+            case PlainKind::Bool:
+                n = Node::boolean(v.b);
+                break;
+            case PlainKind::Int:
+                n = v.is_unsigned ? Node::uinteger(v.u) : Node::integer(v.i);
+                break;
+            case PlainKind::Float:
+                n = Node::floating(v.f);
+                break;
+            case PlainKind::Timestamp:
+                n = Node::timestamp("");
+                break;
             case PlainKind::Merge:
-            case PlainKind::String: n = Node::string(""); break;
+            case PlainKind::String:
+                n = Node::string("");
+                break;
         }
         n.set_text(std::move(text));
         return n;
@@ -303,11 +332,21 @@ private:
         std::string out = "\"";
         for (unsigned char ch : s) {
             switch (ch) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\t': out += "\\t"; break;
-                case '\r': out += "\\r"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
                 default:
                     if (ch < 0x20 || ch == 0x7F) {
                         char buf[8];

@@ -35,7 +35,7 @@ namespace corvane::yaml {
 // (only blanks or comments) gives none. Errors read "yaml: line N: <problem>"
 // for malformed text, and "yaml: unmarshal errors:\n  line N: mapping key
 // \"a\" already defined at line M" for a repeated key.
-goi::Result<std::vector<Node>> decode(
-    std::string_view text, size_t max_documents = std::numeric_limits<size_t>::max());
+goi::Result<std::vector<Node>> decode(std::string_view text,
+                                      size_t max_documents = std::numeric_limits<size_t>::max());
 
 }  // namespace corvane::yaml

@@ -31,16 +31,24 @@ TEST(Decode, ScalarTypes) {
         Node::Kind kind;
     };
     const Case cases[] = {
-        {"~", Node::Kind::Null},           {"null", Node::Kind::Null},
-        {"", Node::Kind::Null},            {"True", Node::Kind::Bool},
-        {"yes", Node::Kind::String},       {"0x1F", Node::Kind::Int},
+        {"~", Node::Kind::Null},
+        {"null", Node::Kind::Null},
+        {"", Node::Kind::Null},
+        {"True", Node::Kind::Bool},
+        {"yes", Node::Kind::String},
+        {"0x1F", Node::Kind::Int},
         {"18446744073709551615", Node::Kind::Uint},
-        {"1.5", Node::Kind::Float},        {".inf", Node::Kind::Float},
+        {"1.5", Node::Kind::Float},
+        {".inf", Node::Kind::Float},
         {"2024-01-02", Node::Kind::Timestamp},
-        {"'123'", Node::Kind::String},     {"\"true\"", Node::Kind::String},
-        {"|\n  12\n", Node::Kind::String}, {"!!str 12", Node::Kind::String},
-        {"!!float 3", Node::Kind::Float},  {"!!binary aGVsbG8=", Node::Kind::Binary},
-        {"!local 12", Node::Kind::String}, {"1m30s", Node::Kind::String},
+        {"'123'", Node::Kind::String},
+        {"\"true\"", Node::Kind::String},
+        {"|\n  12\n", Node::Kind::String},
+        {"!!str 12", Node::Kind::String},
+        {"!!float 3", Node::Kind::Float},
+        {"!!binary aGVsbG8=", Node::Kind::Binary},
+        {"!local 12", Node::Kind::String},
+        {"1m30s", Node::Kind::String},
     };
     for (const Case& c : cases) EXPECT_EQ(one(c.text).kind(), c.kind) << c.text;
 
@@ -67,9 +75,10 @@ TEST(Decode, CollectionsAndPositions) {
 
 TEST(Decode, RoundTripsWhatTheEncoderWrites) {
     Node m = Node::mapping();
-    const char* texts[] = {"plain", "", "true", "1:30", "a: b", " lead", "tab\there",
-                           "l1\nl2\n", "l1\nl2", "a\n\n", "\nlead break", "\xff\xfe", "'q'",
-                           "\xf0\x9f\x98\x80", "#x", "- x", "yes", "2024-01-02", "0x10"};
+    const char* texts[] = {
+        "plain",    "",       "true",  "1:30",         "a: b",     " lead", "tab\there",
+        "l1\nl2\n", "l1\nl2", "a\n\n", "\nlead break", "\xff\xfe", "'q'",   "\xf0\x9f\x98\x80",
+        "#x",       "- x",    "yes",   "2024-01-02",   "0x10"};
     int i = 0;
     for (const char* t : texts) m.add(Node::string("k" + std::to_string(i++)), Node::string(t));
     std::string yaml = GOI_MUST(encode(m));
@@ -77,7 +86,8 @@ TEST(Decode, RoundTripsWhatTheEncoderWrites) {
     ASSERT_EQ(back.size(), m.size()) << yaml;
     for (size_t k = 0; k < m.size(); k++) {
         EXPECT_EQ(back.value_at(k).text(), m.value_at(k).text()) << yaml;
-        Node::Kind want = valid_utf8(m.value_at(k).text()) ? Node::Kind::String : Node::Kind::Binary;
+        Node::Kind want =
+            valid_utf8(m.value_at(k).text()) ? Node::Kind::String : Node::Kind::Binary;
         EXPECT_EQ(back.value_at(k).kind(), want) << m.value_at(k).text();
     }
 }
@@ -108,11 +118,48 @@ TEST(Decode, RoundTripsTextsInEveryPosition) {
 // Texts made of the pieces that steer quoting, in every position the report
 // puts texts, read back unchanged (and as binary when they are not UTF-8).
 TEST(Decode, RoundTripsRandomTexts) {
-    const char* pieces[] = {" ",  "\n", "\t", "a",  "-",   "?",   ":",     "#",    "'",  "\"",
-                            "\\", "|",  ">",  "[",  "]",   "{",   ",",     "&",    "*",  "!",
-                            "%",  "@",  "`",  "1",  "0",   ".",   "e",     "\r",   "é",  "~",
-                            "null", "true", "---", "...", "<<", "1:2", "\xff", "\x01",
-                            "\xe2\x80\xa8", "\xc2\x85", "\xef\xbb\xbf", "\xf0\x9f\x98\x80"};
+    const char* pieces[] = {" ",
+                            "\n",
+                            "\t",
+                            "a",
+                            "-",
+                            "?",
+                            ":",
+                            "#",
+                            "'",
+                            "\"",
+                            "\\",
+                            "|",
+                            ">",
+                            "[",
+                            "]",
+                            "{",
+                            ",",
+                            "&",
+                            "*",
+                            "!",
+                            "%",
+                            "@",
+                            "`",
+                            "1",
+                            "0",
+                            ".",
+                            "e",
+                            "\r",
+                            "é",
+                            "~",
+                            "null",
+                            "true",
+                            "---",
+                            "...",
+                            "<<",
+                            "1:2",
+                            "\xff",
+                            "\x01",
+                            "\xe2\x80\xa8",
+                            "\xc2\x85",
+                            "\xef\xbb\xbf",
+                            "\xf0\x9f\x98\x80"};
     std::mt19937 rng(12345);
     for (int it = 0; it < 3000; it++) {
         std::string t;
@@ -144,14 +191,14 @@ TEST(Decode, RoundTripsRandomTexts) {
 }
 
 TEST(Decode, AliasesAndMerges) {
-    Node doc = one(
-        "base: &b {x: 1, y: 2}\n"
-        "copy: *b\n"
-        "over:\n"
-        "  <<: *b\n"
-        "  y: 3\n"
-        "multi:\n"
-        "  <<: [{p: 1}, {p: 2, q: 2}]\n");
+    Node doc =
+        one("base: &b {x: 1, y: 2}\n"
+            "copy: *b\n"
+            "over:\n"
+            "  <<: *b\n"
+            "  y: 3\n"
+            "multi:\n"
+            "  <<: [{p: 1}, {p: 2, q: 2}]\n");
     ASSERT_EQ(doc.size(), 4u);
     EXPECT_EQ(doc.value_at(1).value_at(1).as_int(), 2);
     const Node& over = doc.value_at(2);

@@ -68,7 +68,8 @@ bool is_printable(std::string_view s, size_t i) {
     unsigned char c = at(s, i), c1 = at(s, i + 1), c2 = at(s, i + 2);
     return c == 0x0A || (c >= 0x20 && c <= 0x7E) || (c == 0xC2 && c1 >= 0xA0) ||
            (c > 0xC2 && c < 0xED) || (c == 0xED && c1 < 0xA0) || c == 0xEE ||
-           (c == 0xEF && !(c1 == 0xBB && c2 == 0xBF) && !(c1 == 0xBF && (c2 == 0xBE || c2 == 0xBF)));
+           (c == 0xEF && !(c1 == 0xBB && c2 == 0xBF) &&
+            !(c1 == 0xBF && (c2 == 0xBE || c2 == 0xBF)));
 }
 
 Analysis analyze(std::string_view value) {
@@ -95,23 +96,43 @@ Analysis analyze(std::string_view value) {
         char c = value[i];
         if (i == 0) {
             switch (c) {
-                case '#': case ',': case '[': case ']': case '{': case '}': case '&':
-                case '*': case '!': case '|': case '>': case '\'': case '"': case '%':
-                case '@': case '`':
+                case '#':
+                case ',':
+                case '[':
+                case ']':
+                case '{':
+                case '}':
+                case '&':
+                case '*':
+                case '!':
+                case '|':
+                case '>':
+                case '\'':
+                case '"':
+                case '%':
+                case '@':
+                case '`':
                     flow_indicators = block_indicators = true;
                     break;
-                case '?': case ':':
+                case '?':
+                case ':':
                     flow_indicators = true;
                     if (followed_by_whitespace) block_indicators = true;
                     break;
                 case '-':
                     if (followed_by_whitespace) flow_indicators = block_indicators = true;
                     break;
-                default: break;
+                default:
+                    break;
             }
         } else {
             switch (c) {
-                case ',': case '?': case '[': case ']': case '{': case '}':
+                case ',':
+                case '?':
+                case '[':
+                case ']':
+                case '{':
+                case '}':
                     flow_indicators = true;
                     break;
                 case ':':
@@ -121,7 +142,8 @@ Analysis analyze(std::string_view value) {
                 case '#':
                     if (preceded_by_whitespace) flow_indicators = block_indicators = true;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (c == '\t') {
@@ -188,12 +210,24 @@ struct Scalar {
 Scalar make_scalar(const Node& n) {
     Scalar s;
     switch (n.kind()) {
-        case Node::Kind::Null: s.value = "null"; break;
-        case Node::Kind::Bool: s.value = n.as_bool() ? "true" : "false"; break;
-        case Node::Kind::Int: s.value = std::to_string(n.as_int()); break;
-        case Node::Kind::Uint: s.value = std::to_string(n.as_uint()); break;
-        case Node::Kind::Float: s.value = format_float(n.as_float(), n.float32()); break;
-        case Node::Kind::Timestamp: s.value = n.text(); break;
+        case Node::Kind::Null:
+            s.value = "null";
+            break;
+        case Node::Kind::Bool:
+            s.value = n.as_bool() ? "true" : "false";
+            break;
+        case Node::Kind::Int:
+            s.value = std::to_string(n.as_int());
+            break;
+        case Node::Kind::Uint:
+            s.value = std::to_string(n.as_uint());
+            break;
+        case Node::Kind::Float:
+            s.value = format_float(n.as_float(), n.float32());
+            break;
+        case Node::Kind::Timestamp:
+            s.value = n.text();
+            break;
         case Node::Kind::String:
         case Node::Kind::Binary: {
             bool plain_ok = true;
@@ -211,13 +245,14 @@ Scalar make_scalar(const Node& n) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return s;
 }
 
 class Emitter {
-public:
+  public:
     Emitter(int indent, std::string* out) : m_best_indent(indent), m_out(*out) {}
 
     bool document(const Node& root, bool start_marker) {
@@ -230,7 +265,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Where a node sits: the parent's position decides its indentation.
     struct Ctx {
         bool block_seq_item = false;  // an item of a block sequence
@@ -248,7 +283,9 @@ private:
                 if (m_flow_level > 0 || n.flow() || n.content().empty())
                     return flow_mapping(n, ctx, depth);
                 return block_mapping(n, ctx, depth);
-            default: scalar(make_scalar(n), ctx); return true;
+            default:
+                scalar(make_scalar(n), ctx);
+                return true;
         }
     }
 
@@ -366,10 +403,18 @@ private:
         increase_indent(true, ctx.block_seq_item);
         bool allow_breaks = !ctx.simple_key;
         switch (style) {
-            case Style::Plain: write_plain(s.value, allow_breaks); break;
-            case Style::SingleQuoted: write_single_quoted(s.value, allow_breaks); break;
-            case Style::DoubleQuoted: write_double_quoted(s.value); break;
-            case Style::Literal: write_literal(s.value); break;
+            case Style::Plain:
+                write_plain(s.value, allow_breaks);
+                break;
+            case Style::SingleQuoted:
+                write_single_quoted(s.value, allow_breaks);
+                break;
+            case Style::DoubleQuoted:
+                write_double_quoted(s.value);
+                break;
+            case Style::Literal:
+                write_literal(s.value);
+                break;
         }
         pop_indent();
     }
@@ -499,21 +544,51 @@ private:
                 i += w;
                 put('\\');
                 switch (r) {
-                    case 0x00: put('0'); break;
-                    case 0x07: put('a'); break;
-                    case 0x08: put('b'); break;
-                    case 0x09: put('t'); break;
-                    case 0x0A: put('n'); break;
-                    case 0x0B: put('v'); break;
-                    case 0x0C: put('f'); break;
-                    case 0x0D: put('r'); break;
-                    case 0x1B: put('e'); break;
-                    case 0x22: put('"'); break;
-                    case 0x5C: put('\\'); break;
-                    case 0x85: put('N'); break;
-                    case 0xA0: put('_'); break;
-                    case 0x2028: put('L'); break;
-                    case 0x2029: put('P'); break;
+                    case 0x00:
+                        put('0');
+                        break;
+                    case 0x07:
+                        put('a');
+                        break;
+                    case 0x08:
+                        put('b');
+                        break;
+                    case 0x09:
+                        put('t');
+                        break;
+                    case 0x0A:
+                        put('n');
+                        break;
+                    case 0x0B:
+                        put('v');
+                        break;
+                    case 0x0C:
+                        put('f');
+                        break;
+                    case 0x0D:
+                        put('r');
+                        break;
+                    case 0x1B:
+                        put('e');
+                        break;
+                    case 0x22:
+                        put('"');
+                        break;
+                    case 0x5C:
+                        put('\\');
+                        break;
+                    case 0x85:
+                        put('N');
+                        break;
+                    case 0xA0:
+                        put('_');
+                        break;
+                    case 0x2028:
+                        put('L');
+                        break;
+                    case 0x2029:
+                        put('P');
+                        break;
                     default: {
                         int digits;
                         if (r <= 0xFF) {

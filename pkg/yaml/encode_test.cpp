@@ -129,7 +129,9 @@ TEST(Encode, TextQuoting) {
         {"bell\a", "k: \"bell\\a\""},
         {"\x1b[0m", "k: \"\\e[0m\""},
         {"a\r", "k: \"a\\r\""},
-        {"\xef\xbb\xbf" "bom", "k: \"\\uFEFFbom\""},
+        {"\xef\xbb\xbf"
+         "bom",
+         "k: \"\\uFEFFbom\""},
         {"smile \xf0\x9f\x98\x80", "k: \"smile \\U0001F600\""},
         {"\xc2\x85", "k: \"\\N\""},
         {"quote\" and \\ \t", "k: \"quote\\\" and \\\\ \\t\""},
@@ -269,11 +271,11 @@ TEST(Encode, Layout) {
     // A sequence under a key is indented; items that are collections start
     // after "- " and continue two columns right of the marker.
     Node doc = map_of({
-        {"top", map_of({
-                    {"items", seq_of({str("a"),
-                                      map_of({{"j", Node::integer(2)}, {"k", Node::integer(1)}}),
-                                      seq_of({Node::integer(1), Node::integer(2)})})},
-                })},
+        {"top",
+         map_of({
+             {"items", seq_of({str("a"), map_of({{"j", Node::integer(2)}, {"k", Node::integer(1)}}),
+                               seq_of({Node::integer(1), Node::integer(2)})})},
+         })},
         {"empty_list", Node::sequence()},
         {"empty_map", Node::mapping()},
         {"text", str("l1\nl2\n")},
@@ -314,8 +316,8 @@ TEST(Encode, Layout) {
 }
 
 TEST(Encode, IndentSetting) {
-    Node doc = map_of({{"a", seq_of({Node::integer(1), map_of({{"x", Node::integer(1)},
-                                                                {"y", Node::integer(2)}})})},
+    Node doc = map_of({{"a", seq_of({Node::integer(1),
+                                     map_of({{"x", Node::integer(1)}, {"y", Node::integer(2)}})})},
                        {"b", map_of({{"c", Node::integer(1)}})}});
     EXPECT_EQ(enc(doc, {.indent = 2}), "a:\n  - 1\n  - x: 1\n    \"y\": 2\nb:\n  c: 1\n");
     EXPECT_EQ(enc(doc, {.indent = 3}), "a:\n   - 1\n   - x: 1\n     \"y\": 2\nb:\n   c: 1\n");
@@ -330,8 +332,7 @@ TEST(Encode, Keys) {
     m.add(str("a: b"), str("colon"));
     m.add(Node::null(), Node::null());
     m.add(Node::boolean(true), Node::floating(1.5));
-    EXPECT_EQ(enc(m),
-              "\"1\": one\n2: two\n\"\": empty\n'a: b': colon\nnull: null\ntrue: 1.5\n");
+    EXPECT_EQ(enc(m), "\"1\": one\n2: two\n\"\": empty\n'a: b': colon\nnull: null\ntrue: 1.5\n");
 
     // A key over 128 bytes or with a line break is an explicit "? " entry.
     std::string longkey(129, 'x');

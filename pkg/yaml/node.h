@@ -24,7 +24,7 @@
 namespace corvane::yaml {
 
 class Node {
-public:
+  public:
     enum class Kind {
         Null,
         Bool,
@@ -84,7 +84,9 @@ public:
     // Sequence items, or mapping keys and values alternating (key, value, ...).
     const std::vector<Node>& content() const { return m_content; }
     std::vector<Node>& content() { return m_content; }
-    size_t size() const { return m_kind == Kind::Mapping ? m_content.size() / 2 : m_content.size(); }
+    size_t size() const {
+        return m_kind == Kind::Mapping ? m_content.size() / 2 : m_content.size();
+    }
 
     // Appends an item to a sequence.
     void push(Node item);
@@ -99,7 +101,7 @@ public:
     // sort, so equal keys keep their order. Not recursive.
     void sort_keys();
 
-private:
+  private:
     Kind m_kind = Kind::Null;
     bool m_flow = false;
     int m_line = 0;

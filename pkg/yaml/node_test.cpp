@@ -24,9 +24,9 @@ std::vector<std::string> sorted_keys(std::vector<std::string> keys, unsigned see
 
 TEST(NaturalOrder, SortsTextKeys) {
     const std::vector<std::string> order = {
-        "1",    "1a",   "9",    "10",    "B",      "a",     "a-1",    "a.1",   "a_1", "a1",
-        "a1a",  "a1b",  "a1z",  "a01",   "a001",   "a2",    "a10",    "a10b",  "aB",  "ab",
-        "b",    "item3", "item20", "item100", "x1y9", "x1y10", "z",     "\xc3\x84"};
+        "1",   "1a",    "9",      "10",      "B",    "a",     "a-1", "a.1",     "a_1", "a1",
+        "a1a", "a1b",   "a1z",    "a01",     "a001", "a2",    "a10", "a10b",    "aB",  "ab",
+        "b",   "item3", "item20", "item100", "x1y9", "x1y10", "z",   "\xc3\x84"};
     for (unsigned seed = 1; seed <= 5; seed++) EXPECT_EQ(sorted_keys(order, seed), order);
 
     const std::vector<std::string> items = {"Item1", "item2", "item10"};
@@ -38,9 +38,9 @@ TEST(NaturalOrder, TextLessCases) {
     EXPECT_FALSE(text_less("item10", "item2"));
     EXPECT_TRUE(text_less("a_b", "ab"));
     EXPECT_TRUE(text_less("B", "a"));
-    EXPECT_TRUE(text_less("a", "ab"));     // a prefix first
-    EXPECT_TRUE(text_less("1a", "12"));    // after a digit the letter first
-    EXPECT_TRUE(text_less("a1", "ab"));    // otherwise the non-letter first
+    EXPECT_TRUE(text_less("a", "ab"));   // a prefix first
+    EXPECT_TRUE(text_less("1a", "12"));  // after a digit the letter first
+    EXPECT_TRUE(text_less("a1", "ab"));  // otherwise the non-letter first
     EXPECT_TRUE(text_less("v1.9", "v1.10"));
     EXPECT_TRUE(text_less("x10", "x100"));
     EXPECT_FALSE(text_less("same", "same"));

@@ -190,8 +190,8 @@ bool is_timestamp(std::string_view s) {
     for (int k = 0; k < 4; k++)
         if (!is_digit(s[k])) return false;
     if (s[4] != '-') return false;
-    for (Layout l : {Layout::DateTimeZone, Layout::DateTimeZoneLower, Layout::DateTimeSpace,
-                     Layout::Date}) {
+    for (Layout l :
+         {Layout::DateTimeZone, Layout::DateTimeZoneLower, Layout::DateTimeSpace, Layout::Date}) {
         if (parse_layout(s, l)) return true;
     }
     return false;
@@ -259,8 +259,8 @@ PlainKind resolve_plain(std::string_view s, PlainValue* value) {
         size_t i = 1;
         auto digits = [&] {
             size_t d = i;
-            while (i < s.size() && (is_digit(s[i]) ||
-                                    (s[i] == '_' && i > d && i + 1 < s.size() && is_digit(s[i + 1]))))
+            while (i < s.size() && (is_digit(s[i]) || (s[i] == '_' && i > d && i + 1 < s.size() &&
+                                                       is_digit(s[i + 1]))))
                 i++;
             return i > d;
         };
@@ -281,9 +281,8 @@ PlainKind resolve_plain(std::string_view s, PlainValue* value) {
 }
 
 bool is_old_bool(std::string_view s) {
-    static const std::string_view kWords[] = {"y",  "Y",  "yes", "Yes", "YES", "on",
-                                              "On", "ON", "n",   "N",   "no",  "No",
-                                              "NO", "off", "Off", "OFF"};
+    static const std::string_view kWords[] = {"y", "Y", "yes", "Yes", "YES", "on",  "On",  "ON",
+                                              "n", "N", "no",  "No",  "NO",  "off", "Off", "OFF"};
     for (std::string_view w : kWords)
         if (s == w) return true;
     return false;
