@@ -374,3 +374,88 @@ TEST(Encode, DepthIsBounded) {
 
 }  // namespace
 }  // namespace corvane::yaml
+
+namespace corvane::yaml {
+namespace {
+
+// The run report's document: eight keys, empty collections on the key's
+// line, state keys in natural order, captured lines single-quoted, a
+// multi-line error as a literal block.
+TEST(Encode, ReportDocument) {
+    auto report = [](Node module, Node files, Node globals, Node state, Node errors, Node logs) {
+        Node doc = Node::mapping();
+        doc.add(Node::string("module"), std::move(module));
+        doc.add(Node::string("id"), Node::string("0f5b2c3e-9d1a-4c7b-8e6f-1a2b3c4d5e6f"));
+        doc.add(Node::string("source"), Node::string(""));
+        doc.add(Node::string("files"), std::move(files));
+        doc.add(Node::string("globals"), std::move(globals));
+        doc.add(Node::string("state"), std::move(state));
+        doc.add(Node::string("errors"), std::move(errors));
+        doc.add(Node::string("logs"), std::move(logs));
+        return GOI_MUST(encode(doc));
+    };
+    EXPECT_EQ(report(Node::string(""), Node::sequence(), Node::mapping(), Node::mapping(),
+                     Node::sequence(), Node::sequence()),
+              "module: \"\"\n"
+              "id: 0f5b2c3e-9d1a-4c7b-8e6f-1a2b3c4d5e6f\n"
+              "source: \"\"\n"
+              "files: []\n"
+              "globals: {}\n"
+              "state: {}\n"
+              "errors: []\n"
+              "logs: []\n");
+
+    Node files = Node::sequence();
+    files.push(Node::string("main.go"));
+    Node point = Node::mapping();  // a record: fields in declaration order
+    point.add(Node::string("y"), Node::integer(2));
+    point.add(Node::string("x"), Node::integer(1));
+    Node globals = Node::mapping();
+    globals.add(Node::string("name"), Node::string("demo"));
+    globals.add(Node::string("Point"), point);
+    globals.add(Node::string("ratio"), Node::floating(2.5e-05));
+    globals.add(Node::string("timeout"), Node::string("1m30s"));
+    globals.add(Node::string("text"), Node::string("line one\nline two\n"));
+    globals.sort_keys();
+    Node state = Node::mapping();
+    for (const char* k : {"item10", "item2", "Item1", "count"}) {
+        state.add(Node::string(k), Node::integer(3));
+    }
+    state.sort_keys();
+    Node errors = Node::sequence();
+    errors.push(Node::string("exit status 3\nstderr: boom"));
+    Node logs = Node::sequence();
+    logs.push(Node::string("info: hello"));
+    logs.push(Node::string("warning: careful"));
+    EXPECT_EQ(report(Node::string("example.com/job"), files, globals, state, errors, logs),
+              "module: example.com/job\n"
+              "id: 0f5b2c3e-9d1a-4c7b-8e6f-1a2b3c4d5e6f\n"
+              "source: \"\"\n"
+              "files:\n"
+              "    - main.go\n"
+              "globals:\n"
+              "    Point:\n"
+              "        \"y\": 2\n"
+              "        x: 1\n"
+              "    name: demo\n"
+              "    ratio: 2.5e-05\n"
+              "    text: |\n"
+              "        line one\n"
+              "        line two\n"
+              "    timeout: 1m30s\n"
+              "state:\n"
+              "    Item1: 3\n"
+              "    count: 3\n"
+              "    item2: 3\n"
+              "    item10: 3\n"
+              "errors:\n"
+              "    - |-\n"
+              "      exit status 3\n"
+              "      stderr: boom\n"
+              "logs:\n"
+              "    - 'info: hello'\n"
+              "    - 'warning: careful'\n");
+}
+
+}  // namespace
+}  // namespace corvane::yaml
