@@ -25,6 +25,27 @@ std::string_view node_kind_name(NodeKind k) {
     return "?";
 }
 
+Position resolve(std::string_view filename, const List<LineBase>& bases, Pos p) {
+    // The last base at or before p (bases are in source order).
+    const LineBase* b = nullptr;
+    size_t lo = 0, hi = bases.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (p < bases[mid].at) {
+            hi = mid;
+        } else {
+            b = &bases[mid];
+            lo = mid + 1;
+        }
+    }
+    if (!b) return Position{filename, p.line, p.col};
+    Position r{b->filename, b->line + (p.line - b->at.line), 0};
+    if (b->col != 0) r.col = p.line == b->at.line ? b->col + (p.col - b->at.col) : p.col;
+    return r;
+}
+
+Position resolve(const File* f, Pos p) { return resolve(f->filename, f->line_bases, p); }
+
 Pos start_pos(const Node* n) {
     // Descend along the leftmost child until a node that starts itself.
     while (n) {

@@ -571,6 +571,24 @@ struct Directive {
     std::string_view text;
 };
 
+// A //line or /*line*/ directive: positions from `at` on are reported as
+// filename:line:col counted from it. col == 0: columns are unknown (the
+// directive gave none) and positions print as file:line.
+struct LineBase {
+    Pos at;                     // just after the directive
+    std::string_view filename;  // the name the directive gives
+    uint32_t line = 0;
+    uint32_t col = 0;
+};
+
+// A position as the Go compiler reports it: raw, or through the last
+// //line directive before it.
+struct Position {
+    std::string_view filename;
+    uint32_t line = 0;
+    uint32_t col = 0;  // 0 = unknown
+};
+
 // One source file. `decls` holds imports first, then the other declarations
 // in source order. `build` is the //go:build line (empty when there is
 // none) that governs the file: one before the package clause.
@@ -582,7 +600,13 @@ struct File : Node {
     List<Directive> directives;  // every //go: and //line comment, in order
     std::string_view build;      // the governing //go:build line, or empty
     Pos eof;                     // position just past the last byte
+    List<LineBase> line_bases;   // valid //line directives, in order
 };
+
+// Where p of file f is reported: f->filename and p itself when no //line
+// directive precedes p.
+Position resolve(const File* f, Pos p);
+Position resolve(std::string_view filename, const List<LineBase>& bases, Pos p);
 
 #undef GOI_NODE
 

@@ -15,13 +15,9 @@ namespace goi::syntax {
 
 namespace {
 
-std::string pos_text(std::string_view file, Pos p) {
-    return std::string(file) + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
-}
-
 class BranchChecker {
 public:
-    BranchChecker(std::string_view filename, ErrorHandler& errs) : m_file(filename), m_errs(errs) {}
+    explicit BranchChecker(ErrorHandler& errs) : m_errs(errs) {}
 
     void check(const BlockStmt* body) {
         auto fwd = block_branches(nullptr, Targets{}, nullptr, body->pos, body->stmts);
@@ -32,7 +28,7 @@ public:
             if (it != m_labels.end()) {
                 it->second.used = true;
                 err(g->label->pos, "goto " + std::string(name) + " jumps into block starting at " +
-                                       pos_text(m_file, it->second.parent->start));
+                                       m_errs.pos_text(it->second.parent->start));
             } else {
                 err(g->label->pos, "label " + std::string(name) + " not defined");
             }
@@ -114,7 +110,7 @@ private:
                     auto [it, fresh] = m_labels.try_emplace(name, Label{b, ls});
                     if (!fresh) {
                         err(ls->label->pos, "label " + std::string(name) + " already defined at " +
-                                                pos_text(m_file, it->second.stmt->label->pos));
+                                                m_errs.pos_text(it->second.stmt->label->pos));
                     } else {
                         size_t k = 0;
                         for (const BranchStmt* g : fwd) {
@@ -125,7 +121,7 @@ private:
                                     err(g->label->pos, "goto " + std::string(name) +
                                                            " jumps over declaration of " +
                                                            var_name + " at " +
-                                                           pos_text(m_file, var_pos));
+                                                           m_errs.pos_text(var_pos));
                                 }
                             } else {
                                 fwd[k++] = g;
@@ -277,7 +273,6 @@ private:
         }
     }
 
-    std::string_view m_file;
     ErrorHandler& m_errs;
     std::map<std::string_view, Label> m_labels;
     std::vector<std::unique_ptr<Block>> m_blocks;
@@ -285,9 +280,9 @@ private:
 
 }  // namespace
 
-void check_branches(const BlockStmt* body, std::string_view filename, ErrorHandler& errs) {
+void check_branches(const BlockStmt* body, ErrorHandler& errs) {
     if (!body) return;
-    BranchChecker c(filename, errs);
+    BranchChecker c(errs);
     c.check(body);
 }
 

@@ -78,8 +78,6 @@ TEST(Corpus, GoTestFolder) {
             rejected++;
             // Line numbers of ERROR comments (lines split at \n only).
             std::vector<bool> expect(1, false);
-            bool has_line_directive = text.find("//line ") != std::string::npos ||
-                                      text.find("/*line ") != std::string::npos;
             for (size_t i = 0, line = 1; i <= text.size(); line++) {
                 size_t e = text.find('\n', i);
                 if (e == std::string::npos) e = text.size();
@@ -88,7 +86,8 @@ TEST(Corpus, GoTestFolder) {
                 i = e + 1;
             }
             for (const auto& d : diags.list()) {
-                if (has_line_directive) break;  // positions follow the directives
+                // Errors sit on the lines their ERROR comments name (the
+                // reported line, after //line directives, as Go's harness).
                 if (d.pos.line >= expect.size() || !expect[d.pos.line]) {
                     if (bad++ < 10) ADD_FAILURE() << "unexpected: " << d.text();
                 }

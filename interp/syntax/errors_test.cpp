@@ -88,6 +88,21 @@ TEST(SyntaxErrors, MessagesAndPositions) {
     for (const auto& c : cases) EXPECT_EQ(errors_of(c.src), c.want) << c.src;
 }
 
+TEST(SyntaxErrors, LineDirectivesMovePositions) {
+    // As the Go compiler reports them (no column after //line file:line),
+    // in the order of the file itself.
+    EXPECT_EQ(errors_of("package p\n//line foo.go:10\nvar x = )\n\n/*line bar.go:5:3*/var y = ]\n"
+                        "//line :20:1\nvar z = }\n//line foo.go:abc\n//line foo.go:0\n"),
+              "foo.go:10: syntax error: unexpected ), expected expression\n"
+              "bar.go:5:11: syntax error: unexpected ], expected expression\n"
+              "bar.go:20:9: syntax error: unexpected }, expected expression\n"
+              "bar.go:21:15: invalid line number: abc\n"
+              "bar.go:22:15: invalid line number: 0\n");
+    // Not at the start of a line: an ordinary comment.
+    EXPECT_EQ(errors_of("package p\n /* x */ //line foo.go:10\nvar x = )\n"),
+              "e.go:3:9: syntax error: unexpected ), expected expression\n");
+}
+
 TEST(SyntaxErrors, LabelsAndBranches) {
     // All reported, in source order, with the Go compiler's texts.
     const char* src =

@@ -21,6 +21,7 @@ public:
     // ErrorHandler: scanner errors and the parser's own, with the Go
     // compiler's filtering (one syntax error per line, no repeats).
     void error(Pos pos, std::string message) override;
+    std::string pos_text(Pos pos) override;
 
 private:
     // Tokens.
@@ -54,6 +55,10 @@ private:
     void syntax_error_at(Pos pos, std::string msg);
     void syntax_error(std::string msg) { syntax_error_at(pos(), std::move(msg)); }
     std::string token_description() const;
+
+    // //line directives: turned into line bases as the scanner finds them.
+    void update_line_bases();
+    Position resolve_pos(Pos p);
 
     // Nodes.
     template <typename T>
@@ -146,6 +151,8 @@ private:
     std::string_view m_filename;
     Diagnostics& m_diags;
     std::vector<Directive> m_directives;
+    std::vector<LineBase> m_line_bases;
+    size_t m_directives_seen = 0;  // directives turned into line bases so far
     Scanner m_s;
     int m_fnest = 0;   // function nesting level (for error recovery)
     int m_xnest = 0;   // expression nesting level (composite literal ambiguity)
@@ -158,7 +165,7 @@ private:
 };
 
 // The label and branch checks of one function body (branches.cpp).
-void check_branches(const BlockStmt* body, std::string_view filename, ErrorHandler& errs);
+void check_branches(const BlockStmt* body, ErrorHandler& errs);
 
 // Token words as error messages print them ("comma", "keyword func").
 std::string tokstring(Token t);

@@ -28,11 +28,13 @@ struct Pos {
 
 // One error (or other finding) at a position.
 struct Diagnostic {
-    std::string filename;  // as given to the parser
-    Pos pos;
-    std::string message;  // "syntax error: unexpected newline, expected comma or )"
+    std::string filename;  // as given to the parser, or as a //line directive says
+    Pos pos;               // as reported: after //line directives; col 0 = unknown
+    std::string message;   // "syntax error: unexpected newline, expected comma or )"
+    Pos raw;               // in the file itself, ignoring //line (orders diagnostics)
 
-    // "file:line:col: message", the Go compiler's form.
+    // "file:line:col: message", the Go compiler's form ("file:line: message"
+    // when the column is unknown).
     std::string text() const;
 };
 
@@ -40,12 +42,14 @@ struct Diagnostic {
 class Diagnostics {
 public:
     void add(std::string_view filename, Pos pos, std::string message);
+    // With a position remapped by a //line directive: raw is where it is.
+    void add(std::string_view filename, Pos pos, std::string message, Pos raw);
     const std::vector<Diagnostic>& list() const { return m_list; }
     size_t size() const { return m_list.size(); }
     bool empty() const { return m_list.empty(); }
     void clear() { m_list.clear(); }
 
-    // Sorts the diagnostics from index `first` on by position (stable).
+    // Sorts the diagnostics from index `first` on by raw position (stable).
     void sort_from(size_t first);
 
     // Every diagnostic's text(), one a line, each ending in "\n".

@@ -26,6 +26,10 @@ namespace goi::syntax {
 class ErrorHandler {
 public:
     virtual void error(Pos pos, std::string message) = 0;
+    // How messages quote a position ("a.go:3:7"); line:col by default.
+    virtual std::string pos_text(Pos pos) {
+        return std::to_string(pos.line) + ":" + std::to_string(pos.col);
+    }
 
 protected:
     ~ErrorHandler() = default;
