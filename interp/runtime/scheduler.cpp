@@ -17,6 +17,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <exception>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -238,9 +239,15 @@ void SchedulerState::run_goroutine(Worker* w, Goroutine* g) {
         } catch (const Fatal& f) {
             self->end({Ending::Fatal, f.message, 2});
         } catch (const Panic& p) {
+            // The VM unwinds panics itself; this is a last line of defence.
             std::string text;
             if (!runtime_error_text(p.value, &text)) text = "(unrecovered panic)";
             self->end({Ending::Panicked, text, 2});
+        } catch (const std::exception& e) {
+            // A host exception that escaped its binding: end the program, not the process.
+            self->end({Ending::Fatal, std::string("unexpected host exception: ") + e.what(), 2});
+        } catch (...) {
+            self->end({Ending::Fatal, "unexpected host exception", 2});
         }
         if (r == RunResult::Parked) {
             GState expect = GState::Running;

@@ -80,7 +80,13 @@ void SchedulerState::timer_main() {
         }
         Scheduler::TimerFn fn = t->fn;
         lock.unlock();
-        fn(t, now);
+        try {
+            fn(t, now);
+        } catch (const Fatal& f) {
+            self->end({Ending::Fatal, f.message, 2});
+        } catch (...) {
+            self->end({Ending::Fatal, "unexpected exception in a timer", 2});
+        }
         timers_pending.fetch_sub(1);
         check_deadlock();
         lock.lock();
