@@ -79,4 +79,8 @@ struct Interface {
 };
 static_assert(sizeof(Interface) == 16);
 
+// A Go error value: an interface whose dynamic type has Error() string
+// (nil: no error). Runtime errors are made by errors.h.
+using Error = Interface;
+
 }  // namespace go
