@@ -1,0 +1,642 @@
+// Declarations: collecting package-level objects and imports, resolving them
+// lazily in dependency order (Go spec: Declarations and scope, Constant
+// declarations and iota, Type declarations, Function and Method
+// declarations), and declarations inside functions.
+#include <algorithm>
+#include <functional>
+
+#include "interp/types/checker_impl.h"
+
+namespace goi::types {
+
+namespace {
+
+// The receiver's base type name: T in T, *T, T[P], *T[P], (T).
+const syn::Name* receiver_base(const syn::Expr* e) {
+    for (;;) {
+        if (auto* p = syn::as<syn::ParenExpr>(e)) {
+            e = p->x;
+        } else if (auto* s = syn::as<syn::StarExpr>(e)) {
+            e = s->x;
+        } else if (auto* i = syn::as<syn::IndexExpr>(e)) {
+            e = i->x;
+        } else {
+            break;
+        }
+    }
+    return syn::as<syn::Name>(e);
+}
+
+std::string pos_text(std::string_view file, syn::Pos p) {
+    return std::string(file) + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+}  // namespace
+
+void PackageChecker::record_def(const syn::Name* id, Object* obj) {
+    if (id) m_info->defs[id] = obj;
+}
+
+void PackageChecker::record_use(const syn::Name* id, Object* obj) {
+    if (id) m_info->uses[id] = obj;
+}
+
+void PackageChecker::add_dep(Object* obj) {
+    if (!m_decl || !obj || obj->pkg() != m_pkg) return;
+    if (obj->parent() != m_pkg->scope() && !(obj->kind() == ObjKind::Func && m_decls.count(obj))) return;
+    if (m_decl->dep_set.insert(obj).second) m_decl->deps.push_back(obj);
+}
+
+void PackageChecker::declare(Scope* scope, const syn::Name* id, Object* obj, syn::Pos) {
+    if (id) {
+        record_def(id, obj);
+        if (!obj->pos().known()) obj->set_pos(m_file ? m_file->filename : std::string_view(), id->pos);
+    }
+    if (obj->name() == "_") return;
+    if (Object* alt = scope->insert(obj)) {
+        std::string msg = std::string(obj->name()) + " redeclared in this block";
+        if (alt->pos().known()) msg += "\n\t" + pos_text(alt->file(), alt->pos()) + ": other declaration of " + std::string(obj->name());
+        error(id ? id->pos : obj->pos(), msg);
+    }
+}
+
+void PackageChecker::collect_objects(const std::vector<const syn::File*>& files) {
+    std::uint32_t order = 0;
+    for (const syn::File* file : files) {
+        m_file = file;
+        Scope* fscope = m_ctx.new_scope(m_pkg->scope(), Scope::Kind::File);
+        m_file_scopes.push_back(fscope);
+        m_info->scopes[file] = fscope;
+        if (file->package_name && file->package_name->value != m_pkg->name()) {
+            error(file->package_name->pos, "package " + std::string(file->package_name->value) +
+                                               "; expected package " + m_pkg->name());
+            continue;
+        }
+        auto new_decl = [&](const syn::Node* node) {
+            m_decl_store.push_back(std::make_unique<DeclInfo>());
+            DeclInfo* d = m_decl_store.back().get();
+            d->file = file;
+            d->file_scope = fscope;
+            d->node = node;
+            return d;
+        };
+        for (const syn::Decl* decl : file->decls) {
+            switch (decl->kind) {
+                case syn::NodeKind::ImportDecl: {
+                    auto* d = static_cast<const syn::ImportDecl*>(decl);
+                    if (!d->path || d->path->bad) break;
+                    std::string path;
+                    if (!unquote_string(d->path->value, &path) || path.empty()) {
+                        error(d->path->pos, "invalid import path: " + std::string(d->path->value));
+                        break;
+                    }
+                    Package* imp = m_owner.import_package(path, m_diags, file->filename, d->path->pos);
+                    if (!imp) {
+                        // A stand-in so that uses of the name are no further errors.
+                        std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+                        imp = m_ctx.new_package(path, last);
+                        imp->set_complete();
+                    }
+                    m_pkg->add_import(imp);
+                    std::string_view name = imp->name();
+                    if (d->local_name) name = d->local_name->value;
+                    if (name == "_") break;
+                    if (name == ".") {
+                        for (Object* o : imp->scope()->objects())
+                            if (o->exported()) fscope->insert(o);
+                        break;
+                    }
+                    if (name == "init") {
+                        error(d->local_name ? d->local_name->pos : d->path->pos, "cannot import package as init - init must be a func");
+                        break;
+                    }
+                    PkgName* pn = m_ctx.make<PkgName>(m_pkg, m_ctx.intern(name), imp);
+                    pn->set_pos(file->filename, d->local_name ? d->local_name->pos : d->path->pos);
+                    if (d->local_name) record_def(d->local_name, pn);
+                    else m_info->implicits[d] = pn;
+                    if (Object* alt = fscope->insert(pn)) {
+                        (void)alt;
+                        error(d->local_name ? d->local_name->pos : d->path->pos,
+                              std::string(name) + " redeclared in this block");
+                    }
+                    m_imports.emplace_back(pn, d);
+                    break;
+                }
+                case syn::NodeKind::ConstDecl: {
+                    auto* d = static_cast<const syn::ConstDecl*>(decl);
+                    const syn::ConstDecl* src = d->values.empty() && d->implicit_from ? d->implicit_from : d;
+                    for (std::size_t i = 0; i < d->names.size(); i++) {
+                        const syn::Name* n = d->names[i];
+                        Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
+                        c->set_pos(file->filename, n->pos);
+                        c->set_order(order++);
+                        DeclInfo* di = new_decl(d);
+                        di->type_expr = src->type;
+                        di->init = i < src->values.size() ? src->values[i] : nullptr;
+                        di->iota = d->iota;
+                        m_decls[c] = di;
+                        declare(m_pkg->scope(), n, c);
+                        m_pkg_objects.push_back(c);
+                    }
+                    if (src->values.size() < d->names.size() && !d->names.empty()) {
+                        if (src->values.empty() && !src->type && d == src) {
+                            error(d->names[0]->pos, "missing init expr for const declaration");
+                        } else if (src->values.size() < d->names.size()) {
+                            error(d->names[src->values.size()]->pos, "missing init expr for const declaration");
+                        }
+                    } else if (src->values.size() > d->names.size() && d == src) {
+                        error(syn::start_pos(src->values[d->names.size()]), "extra init expr");
+                    }
+                    break;
+                }
+                case syn::NodeKind::VarDecl: {
+                    auto* d = static_cast<const syn::VarDecl*>(decl);
+                    std::vector<Var*> vars;
+                    for (const syn::Name* n : d->names) {
+                        Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
+                        v->set_pos(file->filename, n->pos);
+                        v->set_global();
+                        v->set_order(order++);
+                        vars.push_back(v);
+                    }
+                    bool shared = d->values.size() == 1 && d->names.size() > 1;
+                    DeclInfo* shared_info = nullptr;
+                    if (shared) {
+                        shared_info = new_decl(d);
+                        shared_info->lhs = vars;
+                        shared_info->type_expr = d->type;
+                        shared_info->init = d->values[0];
+                    }
+                    for (std::size_t i = 0; i < vars.size(); i++) {
+                        DeclInfo* di = shared_info;
+                        if (!di) {
+                            di = new_decl(d);
+                            di->type_expr = d->type;
+                            di->init = i < d->values.size() ? d->values[i] : nullptr;
+                        }
+                        m_decls[vars[i]] = di;
+                        declare(m_pkg->scope(), d->names[i], vars[i]);
+                        m_pkg_objects.push_back(vars[i]);
+                    }
+                    if (!shared && !d->values.empty() && d->values.size() != d->names.size()) {
+                        syn::Pos p = d->names.empty() ? d->pos : d->names[0]->pos;
+                        error(p, "assignment mismatch: " + std::to_string(d->names.size()) + " variable" +
+                                     (d->names.size() == 1 ? "" : "s") + " but " +
+                                     std::to_string(d->values.size()) + " value" + (d->values.size() == 1 ? "" : "s"));
+                    }
+                    break;
+                }
+                case syn::NodeKind::TypeDecl: {
+                    auto* d = static_cast<const syn::TypeDecl*>(decl);
+                    TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
+                    tn->set_pos(file->filename, d->name->pos);
+                    tn->set_order(order++);
+                    m_decls[tn] = new_decl(d);
+                    declare(m_pkg->scope(), d->name, tn);
+                    m_pkg_objects.push_back(tn);
+                    break;
+                }
+                case syn::NodeKind::FuncDecl: {
+                    auto* d = static_cast<const syn::FuncDecl*>(decl);
+                    if (!d->name) break;
+                    Func* f = m_ctx.make<Func>(m_pkg, m_ctx.intern(d->name->value), nullptr);
+                    f->set_pos(file->filename, d->name->pos);
+                    f->set_decl(d);
+                    f->set_order(order++);
+                    m_decls[f] = new_decl(d);
+                    if (d->recv) {
+                        record_def(d->name, f);
+                        m_methods_pending.emplace_back(d, f);
+                        break;
+                    }
+                    if (d->name->value == "init" || (d->name->value == "main" && m_pkg->name() == "main")) {
+                        if (!d->type->params.empty() || !d->type->results.empty())
+                            error(d->name->pos, "func " + std::string(d->name->value) +
+                                                    " must have no arguments and no return values");
+                        if (!d->tparams.empty())
+                            error(d->name->pos, "func " + std::string(d->name->value) + " must have no type parameters");
+                    }
+                    if (d->name->value == "init") {
+                        record_def(d->name, f);
+                        if (!d->body) error(d->name->pos, "missing function body");
+                        m_pkg->add_init_func(f);
+                    } else {
+                        declare(m_pkg->scope(), d->name, f);
+                    }
+                    m_pkg_objects.push_back(f);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    m_file = nullptr;
+    // Package-level names that an import of the same file also declares.
+    for (std::size_t i = 0; i < m_file_scopes.size(); i++) {
+        for (Object* o : m_file_scopes[i]->objects()) {
+            if (o->kind() != ObjKind::PkgName) continue;
+            if (Object* alt = m_pkg->scope()->lookup_local(o->name())) {
+                m_file = files[i];
+                error(o->pos(), std::string(o->name()) + " already declared through import of package " +
+                                    o->as<PkgName>()->imported()->name() + " (\"" +
+                                    o->as<PkgName>()->imported()->path() + "\")");
+                (void)alt;
+            }
+        }
+    }
+    m_file = nullptr;
+    // Methods go with their receiver's base type, found by name.
+    for (auto& [d, f] : m_methods_pending) {
+        const syn::Name* base = receiver_base(d->recv->type);
+        Object* tn = base ? m_pkg->scope()->lookup_local(base->value) : nullptr;
+        if (tn && tn->kind() == ObjKind::TypeName) {
+            m_decls[f]->lhs.clear();
+            // Remember which type the method belongs to via the receiver name.
+        }
+    }
+}
+
+void PackageChecker::collect_methods() {
+    // Methods whose receiver type was not a local defined type, or whose
+    // type was never resolved: check them now so their bodies are checked.
+    for (auto& [d, f] : m_methods_pending) {
+        if (!f->type()) obj_decl(f);
+    }
+}
+
+void PackageChecker::obj_decl(Object* obj) {
+    auto it = m_decls.find(obj);
+    if (it == m_decls.end()) return;
+    DeclInfo* d = it->second;
+    if (d->color == DeclInfo::Color::Black) return;
+    if (d->color == DeclInfo::Color::Grey) {
+        // A reference back to an object under construction.
+        switch (obj->kind()) {
+            case ObjKind::TypeName:
+                return;  // the Named type exists already; cycles are checked on its underlying type
+            case ObjKind::Func:
+                return;  // recursion through function bodies is fine
+            case ObjKind::Const:
+            case ObjKind::Var:
+                if (!obj->type()) {
+                    std::string what = obj->kind() == ObjKind::Const ? "invalid cycle in declaration: " : "initialization cycle: ";
+                    error_in(d->file, obj->pos(), what + std::string(obj->name()) + " refers to itself");
+                    obj->set_type(m_ctx.invalid());
+                }
+                return;
+            default:
+                return;
+        }
+    }
+    d->color = DeclInfo::Color::Grey;
+    const syn::File* saved_file = m_file;
+    Scope* saved_scope = m_scope;
+    DeclInfo* saved_decl = m_decl;
+    std::int64_t saved_iota = m_iota;
+    FuncContext* saved_func = m_func;
+    m_file = d->file;
+    m_scope = d->file_scope;
+    m_func = nullptr;
+    m_iota = -1;
+    m_decl = (obj->kind() == ObjKind::Var || obj->kind() == ObjKind::Const || obj->kind() == ObjKind::Func) ? d : nullptr;
+    switch (obj->kind()) {
+        case ObjKind::Const:
+            const_decl(static_cast<Const*>(obj), d->type_expr, d->init, d->iota);
+            break;
+        case ObjKind::Var: {
+            std::vector<Var*> lhs = d->lhs;
+            if (lhs.empty()) lhs.push_back(static_cast<Var*>(obj));
+            var_decl(static_cast<Var*>(obj), lhs, d->type_expr, d->init);
+            for (Var* v : lhs)
+                if (v != obj && m_decls.count(v)) m_decls[v]->color = DeclInfo::Color::Black;
+            break;
+        }
+        case ObjKind::TypeName:
+            type_decl(static_cast<TypeName*>(obj), static_cast<const syn::TypeDecl*>(d->node));
+            break;
+        case ObjKind::Func:
+            func_decl(static_cast<Func*>(obj), static_cast<const syn::FuncDecl*>(d->node));
+            break;
+        default:
+            break;
+    }
+    d->color = DeclInfo::Color::Black;
+    m_file = saved_file;
+    m_scope = saved_scope;
+    m_decl = saved_decl;
+    m_iota = saved_iota;
+    m_func = saved_func;
+}
+
+void PackageChecker::const_decl(Const* obj, const syn::Expr* type_expr_node, const syn::Expr* init,
+                                std::uint32_t iota) {
+    std::int64_t saved = m_iota;
+    m_iota = iota;
+    const Type* t = nullptr;
+    if (type_expr_node) {
+        t = this->type_expr(type_expr_node);
+        if (!is_invalid(t) && !is_const_type(t)) {
+            error(syn::start_pos(type_expr_node), "invalid constant type " + type_string(t));
+            obj->set_type(m_ctx.invalid());
+            m_iota = saved;
+            return;
+        }
+    }
+    Operand x;
+    if (init) {
+        expr(x, init, t);
+        if (!x.invalid() && x.mode != Mode::Constant) {
+            error(syn::start_pos(init), operand_string(x) + " is not constant");
+            x.mode = Mode::Invalid;
+        }
+    }
+    if (!x.invalid() && t) assignment(x, t, "constant declaration");
+    if (x.invalid()) {
+        obj->set_type(m_ctx.invalid());
+        obj->set_value(constant::Value());
+    } else {
+        obj->set_type(x.type);
+        obj->set_value(x.val);
+    }
+    m_iota = saved;
+}
+
+void PackageChecker::var_decl(Var* obj, const std::vector<Var*>& lhs, const syn::Expr* type_expr_node,
+                              const syn::Expr* init) {
+    const Type* t = nullptr;
+    if (type_expr_node) {
+        t = var_type(type_expr_node);
+        for (Var* v : lhs) v->set_type(t);
+    }
+    if (!init) {
+        if (!t) obj->set_type(m_ctx.invalid());
+        return;
+    }
+    if (lhs.size() == 1) {
+        Operand x;
+        expr(x, init, t);
+        if (t) {
+            assignment(x, t, "variable declaration");
+        } else {
+            assignment(x, nullptr, "variable declaration");
+            obj->set_type(x.invalid() ? m_ctx.invalid() : x.type);
+        }
+        return;
+    }
+    syn::List<syn::Expr*> rhs;
+    syn::Expr* one = const_cast<syn::Expr*>(init);
+    rhs.items = &one;
+    rhs.count = 1;
+    init_vars(lhs, rhs, syn::start_pos(init));
+}
+
+void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
+    if (d->alias) {
+        obj->set_alias();
+        if (!d->tparams.empty()) error(d->name->pos, "generic type alias requires GOEXPERIMENT=aliastypeparams");
+        obj->set_type(m_ctx.invalid());  // a self-reference sees an invalid type
+        const Type* t = type_expr(d->type);
+        obj->set_type(t);
+        return;
+    }
+    Named* n = m_ctx.new_named(obj);
+    obj->set_type(n);
+    Scope* saved = m_scope;
+    if (!d->tparams.empty()) {
+        Scope* ts = m_ctx.new_scope(m_scope, Scope::Kind::Block);
+        m_info->scopes[d] = ts;
+        m_scope = ts;
+        n->set_type_params(declare_type_params(d->tparams, ts));
+    }
+    m_type_path.push_back(n);
+    const Type* u = type_expr(d->type, n);
+    m_type_path.pop_back();
+    m_scope = saved;
+    if (u && u->kind() == TypeKind::Named) {
+        const Type* uu = u->underlying();
+        if (!uu) {
+            // type A B; type B A: the underlying type is never found.
+            error(d->name->pos, "invalid recursive type " + std::string(obj->name()));
+            uu = m_ctx.invalid();
+        }
+        u = uu;
+    } else if (u && u->kind() == TypeKind::TypeParam) {
+        error(syn::start_pos(d->type), "cannot use a type parameter as RHS in type declaration");
+        u = m_ctx.invalid();
+    }
+    n->set_underlying(u ? u : m_ctx.invalid());
+
+    // Invalid recursive types: T contains itself other than through an
+    // indirection (pointer, slice, map, channel, function, interface).
+    std::vector<const Named*> path;
+    std::function<bool(const Type*)> contains = [&](const Type* t) -> bool {
+        if (!t) return false;
+        switch (t->kind()) {
+            case TypeKind::Array:
+                return contains(t->as<Array>()->elem());
+            case TypeKind::Struct:
+                for (Var* f : t->as<Struct>()->fields())
+                    if (contains(f->type())) return true;
+                return false;
+            case TypeKind::Named: {
+                const Named* nn = t->as<Named>();
+                if (nn == n) return true;
+                if (std::find(path.begin(), path.end(), nn) != path.end()) return false;
+                if (nn->obj() && nn->obj()->pkg() != m_pkg) return false;
+                path.push_back(nn);
+                bool r = contains(nn->resolved_underlying());
+                path.pop_back();
+                return r;
+            }
+            default:
+                return false;
+        }
+    };
+    if (contains(n->resolved_underlying())) {
+        error(d->name->pos, "invalid recursive type: " + std::string(obj->name()) + " refers to itself");
+        n->set_underlying(m_ctx.invalid());
+    }
+
+    // Methods declared on this type.
+    for (auto& [md, f] : m_methods_pending) {
+        const syn::Expr* rt = md->recv->type;
+        for (;;) {
+            if (auto* p = syn::as<syn::ParenExpr>(rt)) rt = p->x;
+            else if (auto* s = syn::as<syn::StarExpr>(rt)) rt = s->x;
+            else if (auto* i = syn::as<syn::IndexExpr>(rt)) rt = i->x;
+            else break;
+        }
+        auto* base = syn::as<syn::Name>(rt);
+        if (!base || base->value != obj->name()) continue;
+        // Only when the name resolves to this very type (same package scope).
+        if (m_pkg->scope()->lookup_local(base->value) != obj) continue;
+        bool dup = false;
+        for (Func* m : n->methods()) {
+            if (m->name() == f->name() && f->name() != "_") {
+                std::string msg = "method " + std::string(obj->name()) + "." + std::string(f->name()) +
+                                  " already declared at " + pos_text(m->file(), m->pos());
+                error_in(m_decls[f]->file, f->pos(), msg);
+                dup = true;
+            }
+        }
+        if (const Struct* st = n->resolved_underlying() ? n->resolved_underlying()->as<Struct>() : nullptr) {
+            for (Var* fld : st->fields())
+                if (fld->name() == f->name() && f->name() != "_") {
+                    error_in(m_decls[f]->file, f->pos(),
+                             "field and method with the same name " + std::string(f->name()) + "\n\t" +
+                                 pos_text(fld->file(), fld->pos()) + ": other declaration of " + std::string(f->name()));
+                    dup = true;
+                }
+        }
+        if (!dup && f->name() != "_") n->add_method(f);
+    }
+    for (auto& [md, f] : m_methods_pending) {
+        (void)md;
+        for (Func* m : n->methods())
+            if (m == f) obj_decl(f);
+    }
+}
+
+void PackageChecker::func_decl(Func* obj, const syn::FuncDecl* d) {
+    Scope* fscope = m_ctx.new_scope(m_scope, Scope::Kind::Func);
+    Scope* saved = m_scope;
+    m_scope = fscope;
+    if (!d->tparams.empty()) {
+        if (d->recv) error(d->tparams[0]->pos, "methods cannot have type parameters");
+        obj->set_type_params(declare_type_params(d->tparams, fscope));
+    }
+    if (d->recv) {
+        // Receiver type parameters name the base type's parameters.
+        const syn::Expr* rt = d->recv->type;
+        while (auto* p = syn::as<syn::ParenExpr>(rt)) rt = p->x;
+        if (auto* st = syn::as<syn::StarExpr>(rt)) rt = st->x;
+        if (auto* ix = syn::as<syn::IndexExpr>(rt)) {
+            Operand base;
+            if (auto* bn = syn::as<syn::Name>(ix->x)) {
+                Object* bo = m_pkg->scope()->lookup_local(bn->value);
+                if (bo && bo->kind() == ObjKind::TypeName) {
+                    obj_decl(bo);
+                    const Named* rn = bo->type() ? bo->type()->as<Named>() : nullptr;
+                    if (rn && rn->type_params().size() == ix->indices.size()) {
+                        for (std::size_t k = 0; k < ix->indices.size(); k++) {
+                            auto* nm = syn::as<syn::Name>(ix->indices[k]);
+                            if (!nm || nm->value == "_") continue;
+                            TypeName* alias = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(nm->value), rn->type_params()[k]);
+                            alias->set_pos(m_file->filename, nm->pos);
+                            declare(fscope, nm, alias);
+                        }
+                    } else if (rn) {
+                        error(syn::start_pos(rt), "got " + std::to_string(ix->indices.size()) + " type parameter" +
+                                                      (ix->indices.size() == 1 ? "" : "s") + ", but receiver base type declares " +
+                                                      std::to_string(rn->type_params().size()));
+                    }
+                }
+            }
+        }
+    }
+    std::vector<Var*> params, results;
+    Var* recv = nullptr;
+    const Signature* sig = func_type(d->type, fscope, &params, &results, d->recv, &recv);
+    obj->set_type(sig);
+    if (recv) {
+        obj->set_recv(recv);
+        const Type* rt = recv->type();
+        bool ptr = false;
+        if (const Pointer* p = rt ? rt->as<Pointer>() : nullptr) {
+            rt = p->elem();
+            ptr = true;
+        }
+        if (ptr) obj->set_pointer_recv();
+        if (!is_invalid(rt)) {
+            const Named* rn = rt->as<Named>();
+            if (!rn) {
+                if (rt->kind() == TypeKind::Basic || rt->kind() == TypeKind::Named)
+                    error(syn::start_pos(d->recv->type), "cannot define new methods on non-local type " + type_string(rt));
+                else
+                    error(syn::start_pos(d->recv->type), "invalid receiver type " + type_string(recv->type()));
+            } else if (rn->obj()->pkg() != m_pkg) {
+                error(syn::start_pos(d->recv->type), "cannot define new methods on non-local type " + type_string(rt));
+            } else if (const Type* u = rn->resolved_underlying();
+                       u && (u->kind() == TypeKind::Pointer || u->kind() == TypeKind::Interface)) {
+                error(syn::start_pos(d->recv->type), "invalid receiver type " + type_string(rt) +
+                                                          (u->kind() == TypeKind::Pointer ? " (pointer or interface type)"
+                                                                                          : " (pointer or interface type)"));
+            }
+        }
+    }
+    m_scope = saved;
+    if (d->body) {
+        m_bodies.push_back({obj, d, m_file, m_decls[obj]->file_scope, m_decls[obj]});
+    } else if (!obj->type_params().empty() || d->recv) {
+        // Methods and generic functions without bodies are fine too
+        // (provided elsewhere); nothing to check.
+    }
+}
+
+void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
+    for (const syn::Decl* decl : s->decls) {
+        switch (decl->kind) {
+            case syn::NodeKind::ConstDecl: {
+                auto* d = static_cast<const syn::ConstDecl*>(decl);
+                const syn::ConstDecl* src = d->values.empty() && d->implicit_from ? d->implicit_from : d;
+                std::vector<Const*> consts;
+                for (std::size_t i = 0; i < d->names.size(); i++) {
+                    const syn::Name* n = d->names[i];
+                    Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
+                    c->set_pos(m_file->filename, n->pos);
+                    const syn::Expr* init = i < src->values.size() ? src->values[i] : nullptr;
+                    const_decl(c, src->type, init, d->iota);
+                    consts.push_back(c);
+                }
+                if (src->values.size() < d->names.size() && !d->names.empty())
+                    error(d->names[src->values.size()]->pos, "missing init expr for const declaration");
+                else if (src->values.size() > d->names.size() && d == src)
+                    error(syn::start_pos(src->values[d->names.size()]), "extra init expr");
+                for (std::size_t i = 0; i < consts.size(); i++) declare(m_scope, d->names[i], consts[i]);
+                break;
+            }
+            case syn::NodeKind::VarDecl: {
+                auto* d = static_cast<const syn::VarDecl*>(decl);
+                std::vector<Var*> vars;
+                for (const syn::Name* n : d->names) {
+                    Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
+                    v->set_pos(m_file->filename, n->pos);
+                    vars.push_back(v);
+                }
+                if (d->values.empty()) {
+                    const Type* t = d->type ? var_type(d->type) : m_ctx.invalid();
+                    for (Var* v : vars) v->set_type(t);
+                } else if (d->values.size() == vars.size() && vars.size() == 1) {
+                    var_decl(vars[0], vars, d->type, d->values[0]);
+                } else {
+                    if (d->type) {
+                        const Type* t = var_type(d->type);
+                        for (Var* v : vars) v->set_type(t);
+                    }
+                    init_vars(vars, d->values, d->names.empty() ? d->pos : d->names[0]->pos);
+                }
+                for (std::size_t i = 0; i < vars.size(); i++) {
+                    declare(m_scope, d->names[i], vars[i]);
+                    if (vars[i]->name() != "_") {
+                        m_locals.push_back(vars[i]);
+                        m_local_files[vars[i]] = m_file;
+                    }
+                }
+                break;
+            }
+            case syn::NodeKind::TypeDecl: {
+                auto* d = static_cast<const syn::TypeDecl*>(decl);
+                TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
+                tn->set_pos(m_file->filename, d->name->pos);
+                declare(m_scope, d->name, tn);
+                type_decl(tn, d);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace goi::types
