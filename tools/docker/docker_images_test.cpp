@@ -161,8 +161,10 @@ TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {
         << sink.text();
     std::string digest = m[1].str();
 
-    // Another handle does not share the credential.
-    EXPECT_FALSE(docker_image(m_docker)->push(ref, nullptr).ok());
+    // Another handle does not share the credential: no header is sent.
+    auto other = docker_image(m_docker)->push(ref, nullptr);
+    ASSERT_FALSE(other.ok());
+    EXPECT_EQ(other.error().message(), "Error response from daemon: Bad parameters and missing X-Registry-Auth: EOF");
 
     ASSERT_TRUE(img->remove(ref).ok());
     auto gone = img->remove(ref);
