@@ -21,6 +21,10 @@ Stack* exchange_current_stack(Stack* s) {
 struct CallAccess {
     static Pending& pending(Stack& s) { return s.m_pending; }
     static Panic*& panics(Stack& s) { return s.m_panics; }
+    // Drops deferred calls of frames at or above floor (their frames are gone).
+    static void drop_defers(Stack& s, std::uint32_t floor) {
+        while (s.m_defers && s.m_defers->frame >= floor) s.m_defers = s.m_defers->next;
+    }
 };
 
 Exit call_function(Stack& st, const Closure* c, const Word* args, std::uint32_t nargs,
@@ -52,6 +56,7 @@ Exit call_function(Stack& st, const Closure* c, const Word* args, std::uint32_t 
             break;
         default:
             st.truncate(floor);
+            CallAccess::drop_defers(st, floor);
             break;
     }
     return e;

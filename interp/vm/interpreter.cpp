@@ -757,6 +757,14 @@ L_SliceStore8 : {
     reinterpret_cast<std::uint8_t*>(s[0])[i] = static_cast<std::uint8_t>(R[OPC]);
     NEXT(1);
 }
+L_SliceToArrayPtr : {
+    Word* sl = R + OPB;
+    if (__builtin_expect(sl[1] < XW, 0))
+        THROW(go::make_runtime_error(go::ErrorCode::ConvertSliceToArray,
+                                     {static_cast<long long>(sl[1]), static_cast<long long>(XW)}));
+    R[OPA] = sl[0];
+    NEXT(2);
+}
 L_StrIndex : {
     std::int64_t i = s64(R[OPC]);
     Word* s = R + OPB;
@@ -982,6 +990,13 @@ L_Return : {
     if (a != 0)
         for (std::uint32_t i = 0; i < n; ++i) R[i] = R[a + i];
     std::uint16_t flags = F->flags;
+    // A frame returning with deferred calls pending is a compiler bug (it
+    // must run RunDefers first); running on would attach them to a later frame.
+    if (__builtin_expect(st.m_defers != nullptr, 0) && st.m_defers->frame + 1 >= st.m_depth) {
+        F->pc = pc;
+        st.m_fatal = "function returned with deferred calls pending";
+        goto fatal;
+    }
     if (__builtin_expect(flags & (kBoundary | kPanicDefer), 0)) {
         if (flags & kBoundary) {
             --st.m_depth;
