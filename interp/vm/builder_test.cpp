@@ -102,5 +102,23 @@ TEST(Builder, CallFromCxx) {
     EXPECT_EQ(call(*st, fn->closure, res, 1, std::int64_t{1}, std::int64_t{1}), Exit::Cancelled);
 }
 
+// A host function as the entry of a nested call (through its thunk), its
+// bound data reached through the closure it was called as.
+void add_bound(HostCall& call) {
+    auto k = static_cast<std::int64_t>(call.closure->captures()[0]);
+    call.results()[0] = call.args()[0] + static_cast<Word>(k);
+}
+
+TEST(Builder, HostFunctionAsEntry) {
+    Function* host = new_host_function("main.addBound", &add_bound, 1, 1);
+    host->ncaptures = 1;
+    Word k = 100;
+    Closure* c = new_closure(host, &k);
+    Stack* st = Stack::create();
+    Word res[1] = {0};
+    ASSERT_EQ(call(*st, c, res, 1, std::int64_t{5}), Exit::Returned);
+    EXPECT_EQ(res[0], 105u);
+}
+
 }  // namespace
 }  // namespace goi::vm

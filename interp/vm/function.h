@@ -9,6 +9,7 @@
 // as long as any value it made is reachable).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "interp/runtime/type.h"
@@ -73,6 +74,8 @@ struct Function {
     const LineEntry* lines = nullptr;  // sorted by pc
     std::uint32_t nlines = 0;
     Closure* closure = nullptr;   // the capture-less func value of this function
+    mutable std::atomic<const Function*> thunk{nullptr};  // host functions: the bytecode
+                                  // entry that calls them (made on first use)
 
     // Source line of the instruction at word index pc (0 when unknown).
     std::int32_t line_of(std::uint32_t pc) const;

@@ -242,8 +242,35 @@ inline bool iface_eq(const Word* a, const Word* b, const go::Type** bad) {
 
 }  // namespace
 
+namespace {
+
+// A bytecode function that calls the host function behind the closure it
+// runs as, so that a host function can be an entry frame (a goroutine's, a
+// nested call's) and still park or panic like any callee:
+//   LoadClosure k; CallClosure 0 k; Return 0 nresults
+const Function* host_thunk(const Function* host) {
+    if (const Function* t = host->thunk.load(std::memory_order_acquire)) return t;
+    Function* t = new_function(host->name);
+    std::uint32_t k = host->nslots;
+    t->nparams = host->nparams;
+    t->nresults = host->nresults;
+    t->nslots = k + 1;
+    auto* code = static_cast<Word*>(go::alloc(3 * sizeof(Word)));
+    code[0] = encode(Op::LoadClosure, k, 0, 0);
+    code[1] = encode(Op::CallClosure, 0, k, 0);
+    code[2] = encode(Op::Return, 0, host->nresults, 0);
+    t->code = code;
+    t->ncode = 3;
+    // Two threads racing here make two equal thunks; either serves.
+    host->thunk.store(t, std::memory_order_release);
+    return t;
+}
+
+}  // namespace
+
 bool push_call(Stack& st, const Closure* c, const Word* args, std::uint32_t nargs) {
     const Function* fn = c->fn;
+    if (fn->kind == FunctionKind::Host) fn = host_thunk(fn);
     std::uint32_t base = st.top_slot();
     std::uint32_t need = fn->nslots > nargs ? fn->nslots : nargs;
     if (!st.ensure_slots(std::uint64_t{base} + need) || !st.ensure_frames(st.depth() + 1ull))
@@ -1024,6 +1051,9 @@ L_MakeClosure : {
 }
 L_LoadCapture:
     std::memcpy(R + OPA, F->closure->captures() + OPB, OPC * sizeof(Word));
+    NEXT(1);
+L_LoadClosure:
+    R[OPA] = reinterpret_cast<Word>(F->closure);
     NEXT(1);
 L_FuncValue:
     R[OPA] = reinterpret_cast<Word>(reinterpret_cast<const Function*>(XW)->closure);
