@@ -152,7 +152,8 @@ TEST(Fmt, GoldenCases) {
             start = tab + 1;
         }
         ASSERT_EQ(fields.size(), 4u) << line;
-        std::vector<go::Interface> args;
+        // Collector-visible storage: the boxed values live only here.
+        std::vector<go::Interface, go::GcAllocator<go::Interface>> args;
         if (!fields[2].empty()) {
             std::size_t s = 0;
             for (;;) {

@@ -155,9 +155,9 @@ std::tuple<go::Int, NumError> parse_int_as(const char* fn, go::String str, go::I
     if (!neg && un >= cutoff)
         return {static_cast<go::Int>(cutoff - 1), num_error(fn, str, Err::kRange)};
     if (neg && un > cutoff)
-        return {-static_cast<go::Int>(cutoff), num_error(fn, str, Err::kRange)};
-    go::Int n = static_cast<go::Int>(un);
-    return {neg ? -n : n, {}};
+        return {static_cast<go::Int>(0 - cutoff), num_error(fn, str, Err::kRange)};
+    // Negate in unsigned arithmetic: -cutoff is the one value with no positive twin.
+    return {static_cast<go::Int>(neg ? 0 - un : un), {}};
 }
 
 void check_base(go::Int base) {

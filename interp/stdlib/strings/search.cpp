@@ -36,6 +36,7 @@ bool make_ascii_set(std::string_view chars, AsciiSet& set) {
 }  // namespace
 
 go::Int index_byte(std::string_view s, std::uint8_t c) {
+    if (s.empty()) return -1;  // an empty view may have no data pointer at all
     const void* p = std::memchr(s.data(), c, s.size());
     return p ? static_cast<const char*>(p) - s.data() : -1;
 }
