@@ -388,7 +388,7 @@ Decl* Parser::import_decl(uint32_t group) {
         return d;
     }
     if (!d->path->bad && d->path->lit_kind != LitKind::String) {
-        syntax_error("import path must be a string");
+        syntax_error_at(d->path->pos, "import path must be a string");
         d->path->bad = true;
     }
     return d;
@@ -436,7 +436,7 @@ Decl* Parser::type_decl(uint32_t group) {
             bool force = tok() == Token::Comma;
             std::tie(pname, ptype) = extract_name(x, force);
             if (pname && (ptype || tok() != Token::Rbrack)) {
-                d->tparams = list(param_list(pname, ptype, Token::Rbrack, true));
+                d->tparams = list(param_list(pname, ptype, Token::Rbrack, true, false));
                 d->alias = got_assign();
                 d->type = type_or_null();
             } else {
@@ -486,7 +486,7 @@ std::pair<Name*, Expr*> Parser::extract_name(Expr* e, bool force) {
     } else if (auto* c = as<CallExpr>(e)) {
         if (auto* n = as<Name>(c->fun)) {
             if (c->args.size() == 1 && !c->has_dots && (force || is_type_elem(c->args[0])))
-                return {n, c->args[0]};
+                return {n, unparen(c->args[0])};
         }
     }
     return {nullptr, e};
@@ -510,8 +510,9 @@ Decl* Parser::var_decl(uint32_t group) {
 // MethodDecl   = "func" Receiver MethodName ( Function | Signature ) .
 FuncDecl* Parser::func_decl_or_null() {
     auto* f = make<FuncDecl>(pos());
+    bool has_recv = tok() == Token::Lparen;
     if (got(Token::Lparen)) {
-        auto rcvr = param_list(nullptr, nullptr, Token::Rparen, false);
+        auto rcvr = param_list(nullptr, nullptr, Token::Rparen, false, false);
         Pos rpos = pos();
         if (rcvr.empty()) {
             error_at(rpos, "method has no receiver");
@@ -520,15 +521,17 @@ FuncDecl* Parser::func_decl_or_null() {
             f->recv = rcvr[0];
         }
     }
-    if (tok() != Token::Name) {
-        syntax_error("expected name or (");
+    if (tok() == Token::Name) {
+        f->name = name();
+        std::vector<Field*> tparams;
+        f->type = func_type(f->recv ? "method" : "", &tparams);
+        f->tparams = list(tparams);
+    } else {
+        f->name = new_name(pos(), "_");
+        f->type = make<FuncType>(pos());
+        syntax_error(has_recv ? "expected name" : "expected name or (");
         advance({Token::Lbrace, Token::Semi});
-        return nullptr;
     }
-    f->name = name();
-    std::vector<Field*> tparams;
-    f->type = func_type(f->recv ? "method" : "", &tparams);
-    f->tparams = list(tparams);
     if (tok() == Token::Lbrace) f->body = func_body();
     return f;
 }
@@ -732,16 +735,17 @@ Expr* Parser::pexpr(Expr* x, bool keep_parens) {
 
         case Token::Lbrack: {
             next();
-            if (tok() == Token::Rbrack) {
-                // An empty index, slice or instantiation: accept, complain.
-                syntax_error("expected operand");
-                next();
-                break;
-            }
             Expr* i = nullptr;
             if (tok() != Token::Colon) {
                 bool comma = false;
-                auto idx = type_list(&comma);
+                std::vector<Expr*> idx;
+                if (tok() == Token::Rbrack) {
+                    // An empty index, slice or instantiation: accept, complain.
+                    syntax_error("expected operand");
+                    idx.push_back(bad_expr());
+                } else {
+                    idx = type_list(&comma);
+                }
                 if (comma || tok() == Token::Rbrack) {
                     want(Token::Rbrack);
                     auto* ix = make<IndexExpr>(p);
@@ -922,11 +926,11 @@ Expr* Parser::type_or_null() {
     case Token::Interface: return interface_type();
     case Token::Name: return qualified_name(nullptr);
     case Token::Lparen: {
+        // (T) is T: the parentheses are not kept.
         next();
-        auto* px = make<ParenExpr>(p);
-        px->x = type_();
+        Expr* t = type_();
         want(Token::Rparen);
-        return px;
+        return t;
     }
     default: return nullptr;
     }
@@ -939,12 +943,12 @@ Expr* Parser::type_instance(Expr* typ) {
     auto* x = make<IndexExpr>(p);
     x->x = typ;
     if (tok() == Token::Rbrack) {
-        syntax_error("expected type");
+        syntax_error("expected type argument list");
         std::vector<Expr*> one{bad_expr()};
         x->indices = list(one);
     } else {
         bool comma;
-        x->indices = list(type_list(&comma));
+        x->indices = list(type_list(&comma, true));
     }
     want(Token::Rbrack);
     return x;
@@ -964,12 +968,12 @@ FuncType* Parser::func_type(std::string_view context, std::vector<Field*>* tpara
             syntax_error("empty type parameter list");
             next();
         } else {
-            auto l = param_list(nullptr, nullptr, Token::Rbrack, true);
+            auto l = param_list(nullptr, nullptr, Token::Rbrack, true, false);
             if (tparams && context != "method") *tparams = std::move(l);
         }
     }
     want(Token::Lparen);
-    t->params = list(param_list(nullptr, nullptr, Token::Rparen, false));
+    t->params = list(param_list(nullptr, nullptr, Token::Rparen, false, true));
     t->results = list(func_result());
     return t;
 }
@@ -1039,7 +1043,7 @@ InterfaceType* Parser::interface_type() {
 
 // Result = Parameters | Type .
 std::vector<Field*> Parser::func_result() {
-    if (got(Token::Lparen)) return param_list(nullptr, nullptr, Token::Rparen, false);
+    if (got(Token::Lparen)) return param_list(nullptr, nullptr, Token::Rparen, false, false);
     Pos p = pos();
     if (Expr* t = type_or_null()) {
         auto* f = make<Field>(p);
@@ -1189,7 +1193,7 @@ Field* Parser::method_decl() {
             }
             break;
         }
-        auto l = param_list(nullptr, nullptr, Token::Rbrack, false);
+        auto l = param_list(nullptr, nullptr, Token::Rbrack, false, false);
         if (l.empty()) {
             if (tok() == Token::Lparen) {
                 f->name = n;
@@ -1294,10 +1298,11 @@ Field* Parser::param_decl_or_null(Name* n, Token follow) {
         next();
         d->elem = type_or_null();
         if (!d->elem) {
-            d->elem = bad_expr();
+            f->type = bad_expr();
             syntax_error("... is missing type");
+        } else {
+            f->type = d;
         }
-        f->type = d;
         return f;
     }
     if (type_sets && tok() == Token::Tilde) {
@@ -1314,7 +1319,9 @@ Field* Parser::param_decl_or_null(Name* n, Token follow) {
 
 // Parameters = "(" [ ParameterList [ "," ] ] ")" . The opening token has been
 // read; name and typ are a first parameter already read by the caller.
-std::vector<Field*> Parser::param_list(Name* n, Expr* typ, Token close, bool require_names) {
+// require_names for type parameters; dots_ok where a final ...T may stand.
+std::vector<Field*> Parser::param_list(Name* n, Expr* typ, Token close, bool require_names,
+                                       bool dots_ok) {
     std::vector<Field*> out;
     if (n && typ && tok() == close) {
         next();
@@ -1375,19 +1382,31 @@ std::vector<Field*> Parser::param_list(Name* n, Expr* typ, Token close, bool req
             }
         }
         if (err.known()) {
+            // named == typed: some trailing parameters have no type.
             std::string msg;
-            if (require_names) {
-                if (named == typed) {
-                    err = end;
-                    msg = "missing type constraint";
-                } else {
-                    msg = "type parameters must be named";
-                }
+            if (named == typed) {
+                err = end;  // at the closing ) or ]
+                msg = require_names ? "missing type constraint" : "missing parameter type";
+            } else if (require_names) {
+                msg = "missing type parameter name";
+                if (out.size() == 1) msg += " or invalid array length";
             } else {
-                msg = "mixed named and unnamed parameters";
+                msg = "missing parameter name";
             }
             syntax_error_at(err, msg);
         }
+    }
+    // ...T only as the type of the final parameter.
+    bool first = true;
+    for (size_t i = 0; i < out.size(); i++) {
+        auto* d = as<DotsType>(out[i]->type);
+        if (!d || (dots_ok && i + 1 == out.size())) continue;
+        if (first) {
+            first = false;
+            error_at(d->pos, dots_ok ? "can only use ... with final parameter" : "invalid use of ...");
+        }
+        // Share the replacement among a group a, b ...T.
+        for (size_t j = i; j < out.size() && out[j]->type == d; j++) out[j]->type = d->elem;
     }
     return out;
 }
@@ -1440,12 +1459,12 @@ std::vector<Expr*> Parser::expr_list() {
     return l;
 }
 
-// typeList = arg { "," arg } [ "," ] . The first element may be any
-// expression (an index); the others must be types. *comma reports a
+// typeList = arg { "," arg } [ "," ] . Unless strict, the first element
+// may be any expression (an index); the others must be types. *comma reports a
 // separating or trailing comma.
-std::vector<Expr*> Parser::type_list(bool* comma) {
+std::vector<Expr*> Parser::type_list(bool* comma, bool strict) {
     m_xnest++;
-    std::vector<Expr*> l{expr()};
+    std::vector<Expr*> l{strict ? type_() : expr()};
     *comma = false;
     if (got(Token::Comma)) {
         *comma = true;

@@ -113,14 +113,15 @@ private:
     Field* embedded_elem(Field* f);
     Expr* embedded_term();
     Field* param_decl_or_null(Name* name, Token follow);
-    std::vector<Field*> param_list(Name* name, Expr* typ, Token close, bool require_names);
+    std::vector<Field*> param_list(Name* name, Expr* typ, Token close, bool require_names,
+                                   bool dots_ok);
     template <typename F>
     Pos list(std::string_view context, Token sep, Token close, F f);
     Name* name();
     std::vector<Name*> name_list(Name* first);
     Expr* qualified_name(Name* name);
     std::vector<Expr*> expr_list();
-    std::vector<Expr*> type_list(bool* comma);
+    std::vector<Expr*> type_list(bool* comma, bool strict = false);
     std::vector<Expr*> arg_list(bool* has_dots, Pos* rparen);
 
     // Statements (parser_stmt.cpp).
