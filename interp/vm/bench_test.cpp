@@ -97,5 +97,41 @@ TEST(VmBench, DISABLED_NestedLoops) {
     std::printf("loops(5000): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
 }
 
+[[gnu::noinline]] std::int64_t add_ref(std::int64_t x, std::int64_t k) { return x + k; }
+
+// s := 0; for i := 0; i < n; i++ { s = f(s) } with f := func(x int) int { return x + k }
+TEST(VmBench, DISABLED_ClosureCalls) {
+    FunctionBuilder f("main.f", 1, 1);
+    f.captures(1);
+    f.slots(2);
+    f.abc(Op::LoadCapture, 1, 0, 1);
+    f.abc(Op::Add, 0, 0, 1);
+    f.ab(Op::Return, 0, 1);
+    Function* ff = must(f.finish());
+    FunctionBuilder b("main.loop", 1, 1);
+    b.slots(6);
+    b.load_int(1, 3);
+    b.abx(Op::MakeClosure, 2, 1, reinterpret_cast<Word>(ff));
+    b.load_int(3, 0);  // s
+    b.load_int(4, 0);  // i
+    Label top = b.new_label();
+    b.bind(top);
+    b.ab(Op::Move, 5, 3);
+    b.ab(Op::CallClosure, 5, 2);
+    b.ab(Op::Move, 3, 5);
+    b.inc_jump(Op::IncJumpLtS, 4, 0, 1, top);
+    b.ab(Op::Return, 3, 1);
+    Function* fn = must(b.finish());
+    constexpr std::int64_t n = 10000000;
+    std::int64_t want = 0;
+    double ref = seconds([&] {
+        for (std::int64_t i = 0; i < n; ++i) want = add_ref(want, 3);
+    });
+    testing::RunResult r;
+    double vm = seconds([&] { r = run(fn, {n}); });
+    ASSERT_EQ(static_cast<std::int64_t>(r.results[0]), want);
+    std::printf("closure calls (1e7): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
+}
+
 }  // namespace
 }  // namespace goi::vm

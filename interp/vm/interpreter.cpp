@@ -1184,11 +1184,6 @@ L_Select : {
 L_Poll:
     POLL();
     NEXT(1);
-L_Halt:
-    F->pc = pc;
-    --st.m_nesting;
-    st.m_budget = budget;
-    return Exit::Returned;
 
     // ---- shared paths ----
 
@@ -1210,6 +1205,12 @@ call_fn : {
         --st.m_depth;
         RELOAD();
         pc = F->pc;
+        // A host call may outlast a deadline: stop before any more script code.
+        if (__builtin_expect(cancel->load(std::memory_order_relaxed), 0)) {
+            --st.m_nesting;
+            st.m_budget = budget;
+            return Exit::Cancelled;
+        }
         if (st.m_pending != Pending::None) goto handle_pending;
         DISPATCH();
     }

@@ -310,6 +310,28 @@ TEST(Interpreter, NilPointerAndNilClosure) {
               "runtime error: invalid memory address or nil pointer dereference");
 }
 
+TEST(Interpreter, TracebackNamesFramesAndLines) {
+    FunctionBuilder d("main.deref", 1, 1);
+    d.file("main.go");
+    d.line(7);
+    d.abc(Op::Load64, 0, 0, 0);
+    d.ab(Op::Return, 0, 1);
+    Function* deref = must(d.finish());
+    FunctionBuilder m("main.main", 0, 0);
+    m.file("main.go");
+    m.slots(1);
+    m.line(3);
+    m.load_int(0, 0);
+    m.line(4);
+    m.call(0, deref);
+    m.ab(Op::Return, 0, 0);
+    Function* mainf = must(m.finish());
+    Stack* st = Stack::create();
+    ASSERT_TRUE(push_call(*st, mainf->closure, nullptr, 0));
+    ASSERT_EQ(execute(*st), Exit::Panicked);
+    EXPECT_EQ(st->traceback(), "main.deref(...)\n\tmain.go:7\nmain.main(...)\n\tmain.go:4\n");
+}
+
 struct SliceCase {
     const char* what;
     std::int64_t len, cap;

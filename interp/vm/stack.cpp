@@ -29,6 +29,26 @@ Stack* Stack::create() {
 
 void Stack::set_cancel_flag(const std::atomic<bool>* f) { m_cancel = f ? f : &kNeverCancelled; }
 
+std::string Stack::traceback() const {
+    std::string out;
+    for (std::uint32_t i = m_depth; i-- > 0;) {
+        const Frame& f = m_frames[i];
+        out += f.fn->name;
+        out += "(...)\n\t";
+        out += f.fn->file;
+        std::uint32_t pc = 0;
+        if (f.fn->kind == FunctionKind::Bytecode && f.pc && f.fn->code) {
+            pc = static_cast<std::uint32_t>(f.pc - f.fn->code);
+            // Outer frames hold their return point: the call is just before.
+            if (i + 1 < m_depth && pc > 0) --pc;
+        }
+        out += ':';
+        out += std::to_string(f.fn->line_of(pc));
+        out += '\n';
+    }
+    return out;
+}
+
 bool Stack::ensure_slots(std::uint64_t n) {
     if (n <= m_slot_cap) return true;
     std::uint64_t frames = std::uint64_t{m_frame_cap} * sizeof(Frame);

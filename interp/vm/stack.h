@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "interp/runtime/value.h"
 #include "interp/vm/function.h"
@@ -86,6 +87,11 @@ enum class Pending : std::uint8_t {
 
 class Stack {
 public:
+    // Go's traceback lines for the frames, innermost first:
+    //   main.f(...)
+    //   \t/path/main.go:12
+    std::string traceback() const;
+
     // A new empty stack on the collector's heap.
     static Stack* create();
 
