@@ -535,10 +535,13 @@ class Emitter {
 
     void write_double_quoted(std::string_view value) {
         write_indicator("\"", true, false, false);
+        // A text that starts with a byte-order mark is escaped character by
+        // character throughout, as Go's yaml.v3 writes it.
+        bool bom = is_bom(value, 0);
         for (size_t i = 0; i < value.size();) {
             unsigned char c = at(value, i);
-            if (!is_printable(value, i) || is_bom(value, i) || is_break(value, i) || c == '"' ||
-                c == '\\') {
+            if (bom || !is_printable(value, i) || is_bom(value, i) || is_break(value, i) ||
+                c == '"' || c == '\\') {
                 size_t w;
                 char32_t r = decode_rune(value, i, &w);
                 i += w;

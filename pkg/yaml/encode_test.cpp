@@ -129,9 +129,13 @@ TEST(Encode, TextQuoting) {
         {"bell\a", "k: \"bell\\a\""},
         {"\x1b[0m", "k: \"\\e[0m\""},
         {"a\r", "k: \"a\\r\""},
+        // After a leading byte-order mark every character is escaped.
         {"\xef\xbb\xbf"
-         "bom",
-         "k: \"\\uFEFFbom\""},
+         "bom \xc3\xa9",
+         "k: \"\\uFEFF\\x62\\x6F\\x6D\\x20\\xE9\""},
+        {"a\xef\xbb\xbf"
+         "b",
+         "k: \"a\\uFEFFb\""},
         {"smile \xf0\x9f\x98\x80", "k: \"smile \\U0001F600\""},
         {"\xc2\x85", "k: \"\\N\""},
         {"quote\" and \\ \t", "k: \"quote\\\" and \\\\ \\t\""},
