@@ -47,11 +47,31 @@ go::Int last_index_byte(std::string_view s, std::uint8_t c) {
 }
 
 go::Int index(std::string_view s, std::string_view sub) {
-    if (sub.empty()) return 0;
-    if (sub.size() == 1) return index_byte(s, static_cast<std::uint8_t>(sub[0]));
-    if (sub.size() > s.size()) return -1;
-    const void* p = memmem(s.data(), s.size(), sub.data(), sub.size());
-    return p ? static_cast<const char*>(p) - s.data() : -1;
+    const std::size_t n = sub.size();
+    if (n == 0) return 0;
+    if (n == 1) return index_byte(s, static_cast<std::uint8_t>(sub[0]));
+    if (n > s.size()) return -1;
+    // Skip to candidates with memchr on the first byte, which is fast when
+    // that byte is rare; once candidates keep failing, the two-way search
+    // of memmem bounds the work.
+    const char* p = s.data();
+    const std::size_t last = s.size() - n;  // the last possible start
+    const char c0 = sub[0], c1 = sub[1];
+    std::size_t i = 0, fails = 0;
+    while (i <= last) {
+        if (p[i] != c0) {
+            const void* q = std::memchr(p + i + 1, c0, last - i);
+            if (!q) return -1;
+            i = static_cast<std::size_t>(static_cast<const char*>(q) - p);
+        }
+        if (p[i + 1] == c1 && std::memcmp(p + i, sub.data(), n) == 0) return static_cast<go::Int>(i);
+        ++i;
+        if (++fails > 4 + (i >> 4) && i <= last) {
+            const void* q = memmem(p + i, s.size() - i, sub.data(), n);
+            return q ? static_cast<const char*>(q) - p : -1;
+        }
+    }
+    return -1;
 }
 
 go::Int last_index(std::string_view s, std::string_view sub) {

@@ -272,3 +272,23 @@ TEST(Strings, Builder) {
     b.reset();
     EXPECT_EQ(b.len(), 0);
 }
+
+TEST(Strings, SearchAgreesWithNaiveSearch) {
+    // Small alphabets make many false candidates, which drives Index through
+    // its memchr skipping and its fallback to the two-way search.
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string s, sub;
+        std::size_t n = next() % 300, m = next() % 6;
+        for (std::size_t i = 0; i < n; ++i) s += "ab"[next() % 2];
+        for (std::size_t i = 0; i < m; ++i) sub += "ab"[next() % 2];
+        auto want = s.find(sub);
+        ASSERT_EQ(goi::stdlib::text::index(s, sub),
+                  want == std::string::npos ? -1 : static_cast<go::Int>(want))
+            << s << " / " << sub;
+        auto want_last = s.rfind(sub);
+        ASSERT_EQ(goi::stdlib::text::last_index(s, sub),
+                  want_last == std::string::npos ? -1 : static_cast<go::Int>(want_last));
+    }
+}
