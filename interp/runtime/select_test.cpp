@@ -95,6 +95,24 @@ TEST(Select, DefaultClosedAndNilCases) {
     EXPECT_EQ(chosen, -1);
 }
 
+TEST(Select, SameChannelInSeveralCases) {
+    // Each channel is locked once even when several cases name it.
+    Chan* c = make_chan(chan_int(), 1);
+    std::int64_t v = 8, d1 = 0, d2 = 0;
+    ASSERT_TRUE(chan_try_send(c, &v));
+    SelectCase cases[] = {{c, &d1, false}, {c, &d2, false}, {c, &v, true}};
+    int chosen = -2;
+    bool ok = false;
+    ASSERT_EQ(select(nullptr, cases, 3, false, &chosen, &ok), ChanStatus::Done);
+    // The buffer was full: only the receive cases were ready.
+    ASSERT_TRUE(chosen == 0 || chosen == 1) << chosen;
+    EXPECT_EQ(chosen == 0 ? d1 : d2, 8);
+    // Now empty: only the send case is ready.
+    ASSERT_EQ(select(nullptr, cases, 3, false, &chosen, &ok), ChanStatus::Done);
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(chan_len(c), 1);
+}
+
 // Main parks in a select on three channels; a helper sends on the second.
 // The waiters on the other two channels must be gone afterwards.
 struct SelectMain : Task {
