@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -189,8 +191,7 @@ TEST(Goroutine, SelectPicksTheReadyCase) {
 }
 
 // Many goroutines parked on one channel at once, all woken by close.
-TEST(Goroutine, ManyParkedGoroutinesWakeOnClose) {
-    constexpr std::int64_t kCount = 10000;
+void many_parked(std::int64_t kCount) {
     // worker(c, done): <-c; done <- 1
     FunctionBuilder w("main.worker", 2, 0);
     w.slots(4);
@@ -233,6 +234,18 @@ TEST(Goroutine, ManyParkedGoroutinesWakeOnClose) {
     go::Outcome o = run_program(must(m.finish()), 4);
     EXPECT_EQ(o.ending, go::Ending::Returned) << o.message;
     EXPECT_EQ(total, static_cast<Word>(kCount));
+}
+
+TEST(Goroutine, ManyParkedGoroutinesWakeOnClose) { many_parked(10000); }
+
+// The scale bar: 100,000 goroutines parked at once; reports the peak RSS.
+TEST(Goroutine, DISABLED_HundredThousandParked) {
+    many_parked(100000);
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) std::printf("peak %s", line);
+    if (f) std::fclose(f);
 }
 
 // A host function calls back into a script function that receives from a
