@@ -5,6 +5,7 @@
 #include "tools/docker/demux.h"
 #include "tools/docker/engine_client.h"
 #include "tools/docker/ports.h"
+#include "tools/docker/record_types.h"
 #include "tools/docker/records_json.h"
 #include "tools/docker/url.h"
 
@@ -35,7 +36,7 @@ goi::Result<Json> inspect(std::string_view ref) {
 
 NetworkingConfig* fresh_network() {
     auto* n = make_zero<NetworkingConfig>();
-    n->EndpointsConfig = Map<EndpointSettings*>::make();
+    n->EndpointsConfig = Map<EndpointSettings*>::make(record_types().endpoints);
     return n;
 }
 
@@ -68,7 +69,7 @@ Container* container_new(Docker* d, std::string_view name) {
     c->docker = d;
     c->name = go::String::from(name);
     c->config = make_zero<Config>();
-    c->config->ExposedPorts = Map<Empty>::make();
+    c->config->ExposedPorts = Map<Empty>::make(record_types().port_set);
     c->hostconfig = make_zero<HostConfig>();
     c->network = fresh_network();
     return c;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/docker/record_types.h"
 #include "tools/docker/test_support.h"
 
 namespace corvane::tools::docker {
@@ -236,7 +237,7 @@ TEST_F(ContainersTest, CreateSendsRecordsAndNormalisesCapabilities) {
     c->hostconfig->CapAdd = strings({"net_admin", "CAP_SYS_TIME", "NET_ADMIN"});
     c->hostconfig->CapDrop = strings({"all"});
     append(c->config->Env, go::String::from("A=1"));
-    c->config->Labels = Map<go::String>::make();
+    c->config->Labels = Map<go::String>::make(record_types().string_map);
     c->config->Labels.set(go::String::from("job"), go::String::from("x"));
     ASSERT_TRUE(c->add_port("8080", "127.0.0.1", "18080").ok());
     ASSERT_TRUE(c->create().ok());

@@ -1,18 +1,25 @@
-// Go-layout values used by the Docker records that have no counterpart in
-// interp/runtime yet: a map word, netip.Addr and net.HardwareAddr.
+// Go-layout values used by the Docker records that interp/runtime does not
+// spell itself: a typed view of a Go map word, netip.Addr and
+// net.HardwareAddr.
 //
-// Map<V> is one word, as a Go map is. Until the runtime's own map exists it
-// points to a collector-allocated table of (key, value) entries kept in
-// insertion order; a null word is a nil map. Keys are Go strings (every map
-// in the records is keyed by a string type: string, network.Port). Lookups
-// are linear: these maps hold a handful of entries.
+// Map<V> is exactly one go::Map word (a real Go map of the runtime, nil when
+// null) with typed access for string-keyed maps: every map in the records is
+// keyed by a string type (string, network.Port). Its descriptor comes from
+// record_types() (record_types.h), which the script bindings may replace with
+// the checker's own so that scripts see the records' maps as their types.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "interp/runtime/heap.h"
+#include "interp/runtime/map.h"
 #include "interp/runtime/value.h"
 
 namespace corvane::tools::docker {
@@ -23,58 +30,42 @@ T* make_zero() {
     return new (go::alloc(sizeof(T))) T{};
 }
 
-// The value type of map[K]struct{}.
+// The value type of map[K]struct{} (zero bytes in the Go map).
 struct Empty {};
 
 template <typename V>
-struct MapEntry {
-    go::String key;
-    V value;
-};
-
-template <typename V>
-struct MapTable {
-    go::Slice<MapEntry<V>> entries;  // insertion order; len = number of keys
-};
-
-template <typename V>
 struct Map {
-    MapTable<V>* table = nullptr;  // nullptr: nil map
+    go::Map map = nullptr;  // nullptr: nil map
 
-    // A new, empty, non-nil map.
-    static Map make() { return Map{make_zero<MapTable<V>>()}; }
+    // A new, empty, non-nil map of the given map type (key: a string kind).
+    static Map make(const go::Type* map_type) { return Map{go::make_map(map_type, 0)}; }
 
-    bool is_nil() const { return table == nullptr; }
-    go::Int len() const { return table ? table->entries.len : 0; }
+    bool is_nil() const { return map == nullptr; }
+    go::Int len() const { return go::map_len(map); }
 
-    // The value stored under key, or nullptr.
+    // The value stored under key, or nullptr; valid until the map changes.
     V* find(std::string_view key) const {
-        if (!table) return nullptr;
-        for (auto& e : table->entries)
-            if (e.key.view() == key) return &e.value;
-        return nullptr;
+        go::String k(reinterpret_cast<const std::uint8_t*>(key.data()), static_cast<go::Int>(key.size()));
+        return static_cast<V*>(const_cast<void*>(go::map_lookup_str(map, k)));
     }
 
-    // Stores value under key, replacing an earlier value. The map must not
-    // be nil (Go panics there; callers make it first).
-    void set(go::String key, V value) {
-        if (V* v = find(key.view())) {
-            *v = value;
-            return;
-        }
-        auto& es = table->entries;
-        if (es.len == es.cap) {
-            go::Int cap = es.cap ? es.cap * 2 : 4;
-            auto* p = static_cast<MapEntry<V>*>(go::alloc(sizeof(MapEntry<V>) * cap));
-            for (go::Int i = 0; i < es.len; ++i) p[i] = es.ptr[i];
-            es.ptr = p;
-            es.cap = cap;
-        }
-        es.ptr[es.len++] = MapEntry<V>{key, value};
+    // m[key] = value. The map must not be nil (Go panics there).
+    void set(go::String key, const V& value) {
+        void* slot = go::map_assign_str(map, key);
+        if constexpr (!std::is_empty_v<V>) std::memcpy(slot, &value, sizeof(V));
     }
 
-    MapEntry<V>* begin() const { return table ? table->entries.begin() : nullptr; }
-    MapEntry<V>* end() const { return table ? table->entries.end() : nullptr; }
+    // The entries sorted by key, as encoding/json writes them. The pointers
+    // are valid until the map changes.
+    std::vector<std::pair<go::String, V*>> sorted() const {
+        std::vector<std::pair<go::String, V*>> out;
+        if (!map) return out;
+        go::MapIter it;
+        for (go::map_iter_init(&it, map); go::map_iter_next(&it);)
+            out.emplace_back(*static_cast<const go::String*>(it.key), static_cast<V*>(const_cast<void*>(it.value)));
+        std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first.view() < b.first.view(); });
+        return out;
+    }
 };
 static_assert(sizeof(Map<go::String>) == 8);
 

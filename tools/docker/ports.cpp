@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/docker/netip.h"
+#include "tools/docker/record_types.h"
 
 namespace corvane::tools::docker {
 
@@ -31,7 +32,7 @@ goi::Status add_port(HostConfig& hc, std::string_view container_port, std::strin
                      std::string_view host_port) {
     std::string key = GOI_TRY(parse_port_key(container_port));
     NetipAddr ip = GOI_TRY(parse_addr(address));
-    if (hc.PortBindings.is_nil()) hc.PortBindings = Map<go::Slice<PortBinding>>::make();
+    if (hc.PortBindings.is_nil()) hc.PortBindings = Map<go::Slice<PortBinding>>::make(record_types().port_map);
     go::Slice<PortBinding> list;
     append(list, PortBinding{ip, go::String::from(host_port)});
     hc.PortBindings.set(go::String::from(key), list);

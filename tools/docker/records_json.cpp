@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "tools/docker/netip.h"
+#include "tools/docker/record_types.h"
 #include "tools/docker/records_fields.h"
 
 namespace corvane::tools::docker {
@@ -79,14 +80,14 @@ Json enc(const T& v) {
             o[key] = enc(m);
         });
         return o;
-    } else if constexpr (requires { v.table; }) {  // Map<V>
+    } else if constexpr (requires { v.map; }) {  // Map<V>: keys sorted, as Go writes them
         if (v.is_nil()) return Json(nullptr);
         Json o = Json::object();
-        for (auto& e : v) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(e.value)>, Empty>)
-                o[e.key.str()] = Json::object();
+        for (auto& [key, value] : v.sorted()) {
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(value)>, Empty>)
+                o[key.str()] = Json::object();
             else
-                o[e.key.str()] = enc(e.value);
+                o[key.str()] = enc(*value);
         }
         return o;
     } else {  // Slice<E>
@@ -153,7 +154,7 @@ template <typename T>
 goi::Status dec(const Json& j, T& out, const DecodeContext& c) {
     if (j.is_null()) {
         if constexpr (std::is_pointer_v<T>) out = nullptr;
-        else if constexpr (requires { out.table; }) out = {};
+        else if constexpr (requires { out.map; }) out = {};
         else if constexpr (requires { out.ptr; }) out = {};
         return {};
     }
@@ -204,10 +205,12 @@ goi::Status dec(const Json& j, T& out, const DecodeContext& c) {
             st = dec(*it, m, DecodeContext{Fields<T>::go_name, name, type});
         });
         return st;
-    } else if constexpr (requires { out.table; }) {  // Map<V>
+    } else if constexpr (requires { out.map; }) {  // Map<V>
         if (!j.is_object()) return mistyped(j, c);
-        using V = std::remove_reference_t<decltype(out.table->entries.ptr->value)>;
-        out = T::make();
+        using V = std::remove_pointer_t<decltype(out.find(""))>;
+        const go::Type* type = map_type_for(c.go_type);
+        if (!type) return goi::Error(std::string("no map type for ") + c.go_type);
+        out = T::make(type);
         for (auto& [k, val] : j.items()) {
             V v{};
             if constexpr (!std::is_same_v<V, Empty>) GOI_TRY(dec(val, v, c));

@@ -8,6 +8,7 @@
 
 #include "tools/docker/netip.h"
 #include "tools/docker/ports.h"
+#include "tools/docker/record_types.h"
 
 namespace corvane::tools::docker {
 namespace {
@@ -23,7 +24,7 @@ TEST(RecordsJson, ZeroRecordsMatchGo) {
 TEST(RecordsJson, PopulatedMembersAndCreateBody) {
     Config c;
     c.Image = go::String::from("alpine:3");
-    c.ExposedPorts = Map<Empty>::make();
+    c.ExposedPorts = Map<Empty>::make(record_types().port_set);
     c.ExposedPorts.set(go::String::from("80/tcp"), Empty{});
     c.StopTimeout = make_zero<go::Int>();
     *c.StopTimeout = 10;
@@ -46,7 +47,7 @@ TEST(RecordsJson, PopulatedMembersAndCreateBody) {
     h.Init = make_zero<bool>();
     *h.Init = true;
     NetworkingConfig n;
-    n.EndpointsConfig = Map<EndpointSettings*>::make();
+    n.EndpointsConfig = Map<EndpointSettings*>::make(record_types().endpoints);
     auto* ep = make_zero<EndpointSettings>();
     ep->IPAMConfig = make_zero<EndpointIPAMConfig>();
     ep->IPAMConfig->IPv4Address = parse_addr("172.20.0.5").value();
@@ -67,6 +68,24 @@ TEST(RecordsJson, PopulatedMembersAndCreateBody) {
     EXPECT_EQ(body["NetworkingConfig"]["EndpointsConfig"]["mynet"]["MacAddress"], "");
     EXPECT_FALSE(body.contains("Shell"));  // omitempty
     EXPECT_EQ(body.begin().key(), "Hostname");  // configuration members first, at top level
+}
+
+TEST(RecordsJson, MapsAreRealGoMapsWrittenInKeyOrder) {
+    Config c;
+    c.Labels = Map<go::String>::make(record_types().string_map);
+    for (const char* k : {"zeta", "alpha", "mid"}) c.Labels.set(go::String::from(k), go::String::from(k));
+    c.Labels.set(go::String::from("alpha"), go::String::from("first"));
+    EXPECT_EQ(go::map_type(c.Labels.map), record_types().string_map);
+    EXPECT_EQ(c.Labels.len(), 3);
+    EXPECT_EQ(to_json(c)["Labels"].dump(), R"({"alpha":"first","mid":"mid","zeta":"zeta"})");
+
+    // Decoding makes maps of the installed descriptors.
+    Config d;
+    ASSERT_TRUE(from_json(Json::parse(R"({"Volumes":{"/data":{}},"ExposedPorts":{"53/udp":{}}})"), d).ok());
+    EXPECT_EQ(go::map_type(d.Volumes.map), record_types().string_set);
+    EXPECT_EQ(go::map_type(d.ExposedPorts.map), record_types().port_set);
+    EXPECT_NE(d.Volumes.find("/data"), nullptr);
+    EXPECT_EQ(d.ExposedPorts.find("80/tcp"), nullptr);
 }
 
 TEST(RecordsJson, DecodesInspectAnswers) {
