@@ -228,8 +228,9 @@ struct AssertExpr : Expr {
     Expr* type = nullptr;
 };
 
-// X.(type), only as the guard of a type switch (see TypeSwitchStmt); a
-// TypeSwitchGuard anywhere else has been reported as an error.
+// X.(type), valid only as the guard of a type switch (see TypeSwitchStmt).
+// The parser accepts it anywhere; elsewhere the checker reports "use of
+// .(type) outside type switch".
 struct TypeSwitchGuard : Expr {
     GOI_NODE(TypeSwitchGuard, Expr)
     Expr* x = nullptr;
@@ -589,9 +590,10 @@ struct Position {
     uint32_t col = 0;  // 0 = unknown
 };
 
-// One source file. `decls` holds imports first, then the other declarations
-// in source order. `build` is the //go:build line (empty when there is
-// none) that governs the file: one before the package clause.
+// One source file. `decls` holds the declarations in source order (imports
+// after other declarations have been reported but are kept). `build` is
+// the //go:build line (empty when there is none) that governs the file: one
+// before the package clause.
 struct File : Node {
     GOI_NODE(File, Node)
     std::string_view filename;
