@@ -119,12 +119,22 @@ class Builder {
     }
 
   private:
+    // The parser's problem, with the line yaml.v3 names: the line of the
+    // context the problem arose in, else of the problem itself, counted from
+    // 0 for parser errors and from 1 for scanner errors; no line when that
+    // count is 0.
     static goi::Error parse_error(const yaml_parser_t& p) {
         if (p.error == YAML_MEMORY_ERROR) return goi::Error("yaml: out of memory");
         std::string problem =
             p.problem != nullptr ? p.problem : "unknown problem parsing YAML content";
-        if (p.error == YAML_READER_ERROR) return goi::Error("yaml: " + problem);
-        size_t line = p.problem_mark.line + 1;
+        size_t line = 0;
+        if (p.context_mark.line != 0) {
+            line = p.context_mark.line;
+        } else if (p.problem_mark.line != 0) {
+            line = p.problem_mark.line;
+        }
+        if (line != 0 && p.error == YAML_SCANNER_ERROR) line++;
+        if (line == 0 || p.error == YAML_READER_ERROR) return goi::Error("yaml: " + problem);
         return goi::Error("yaml: line " + std::to_string(line) + ": " + problem);
     }
 
@@ -207,11 +217,7 @@ class Builder {
         }
         static const std::set<std::string> kTyped = {"!!null",  "!!bool",      "!!int",
                                                      "!!float", "!!timestamp", "!!merge"};
-        if (kTyped.count(tag) == 0) {
-            if (tag == "!!map" || tag == "!!seq")
-                return goi::Error("yaml: cannot decode !!str `" + value + "` as a " + tag);
-            return Node::string(std::move(value));  // a local tag: the text itself
-        }
+        if (kTyped.count(tag) == 0) return Node::string(std::move(value));  // the text itself
         PlainValue v;
         PlainKind k = resolve_plain(value, &v);
         if (tag == "!!float" && k == PlainKind::Int) {

@@ -235,8 +235,11 @@ TEST(Decode, Errors) {
     EXPECT_EQ(error_of("a: &x [*x]\n"), "yaml: anchor 'x' value contains itself");
     EXPECT_EQ(error_of("a:\n  <<: 3\n"),
               "yaml: map merge requires map or sequence of maps as the value");
-    EXPECT_TRUE(error_of("a: [1, 2\n").starts_with("yaml: line ")) << error_of("a: [1, 2\n");
-    EXPECT_TRUE(error_of("a: b: c\n").starts_with("yaml: line 1: ")) << error_of("a: b: c\n");
+    // Syntax errors name the line the way yaml.v3 does (none when it counts 0).
+    EXPECT_EQ(error_of("a: [1, 2\n"), "yaml: line 1: did not find expected ',' or ']'");
+    EXPECT_EQ(error_of("a:\n  - 1\n - 2\n"), "yaml: line 2: did not find expected key");
+    EXPECT_EQ(error_of("a: 'x\n"), "yaml: line 2: found unexpected end of stream");
+    EXPECT_EQ(error_of("a: b: c\n"), "yaml: mapping values are not allowed in this context");
 
     std::string deep(kMaxDepth + 1, '[');
     EXPECT_EQ(error_of(deep), "yaml: value nested more than 2000 levels deep");

@@ -23,18 +23,24 @@ Node read_value(std::istringstream& in) {
         return out;
     };
     switch (tok.empty() ? '?' : tok[0]) {
-        case 'n': return Node::null();
-        case 't': return Node::boolean(true);
-        case 'f': return Node::boolean(false);
-        case 'i': return Node::integer(std::stoll(rest(2)));
-        case 'u': return Node::uinteger(std::stoull(rest(2)));
+        case 'n':
+            return Node::null();
+        case 't':
+            return Node::boolean(true);
+        case 'f':
+            return Node::boolean(false);
+        case 'i':
+            return Node::integer(std::stoll(rest(2)));
+        case 'u':
+            return Node::uinteger(std::stoull(rest(2)));
         case 'd': {
             uint64_t bits = std::stoull(rest(2), nullptr, 16);
             double f;
             std::memcpy(&f, &bits, sizeof f);
             return Node::floating(f);
         }
-        case 's': return Node::string(b64(rest(2)));
+        case 's':
+            return Node::string(b64(rest(2)));
         case 'q': {
             Node seq = Node::sequence();
             for (int n = std::stoi(rest(1)); n > 0; n--) seq.push(read_value(in));
@@ -50,7 +56,9 @@ Node read_value(std::istringstream& in) {
             map.sort_keys();
             return map;
         }
-        default: ADD_FAILURE() << "bad token " << tok; return Node::null();
+        default:
+            ADD_FAILURE() << "bad token " << tok;
+            return Node::null();
     }
 }
 
