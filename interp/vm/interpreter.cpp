@@ -44,6 +44,18 @@ inline float f32(Word w) { return std::bit_cast<float>(static_cast<std::uint32_t
 inline Word w32(float f) { return std::bit_cast<std::uint32_t>(f); }
 inline std::int64_t s64(Word w) { return static_cast<std::int64_t>(w); }
 
+// Go's min and max of floats: a NaN operand wins; -0 orders below +0.
+inline double go_min(double a, double b) {
+    if (a != a || b != b) return NAN;
+    if (a == b) return std::signbit(a) ? a : b;
+    return a < b ? a : b;
+}
+inline double go_max(double a, double b) {
+    if (a != a || b != b) return NAN;
+    if (a == b) return std::signbit(a) ? b : a;
+    return a > b ? a : b;
+}
+
 // amd64's truncating conversions: NaN and out-of-range give the "integer
 // indefinite" value (the minimum integer), which is what compiled Go yields.
 inline std::int64_t trunc_to_i64(double d) {
@@ -537,6 +549,8 @@ L_IncJumpLtU : {
     BIN(NeF64, f64(b_) != f64(c_))
     BIN(LtF64, f64(b_) < f64(c_))
     BIN(LeF64, f64(b_) <= f64(c_))
+    BIN(MinF64, w64(go_min(f64(b_), f64(c_))))
+    BIN(MaxF64, w64(go_max(f64(b_), f64(c_))))
     BIN(AddF32, w32(f32(b_) + f32(c_)))
     BIN(SubF32, w32(f32(b_) - f32(c_)))
     BIN(MulF32, w32(f32(b_) * f32(c_)))
@@ -790,6 +804,11 @@ L_SliceToArrayPtr : {
         THROW(go::make_runtime_error(go::ErrorCode::ConvertSliceToArray,
                                      {static_cast<long long>(sl[1]), static_cast<long long>(XW)}));
     R[OPA] = sl[0];
+    NEXT(2);
+}
+L_SliceClear : {
+    Word* sl = R + OPB;
+    if (sl[1]) std::memset(reinterpret_cast<void*>(sl[0]), 0, sl[1] * XW);
     NEXT(2);
 }
 L_StrIndex : {

@@ -171,6 +171,21 @@ TEST(Interpreter, FloatArithmeticAndConversions) {
     EXPECT_EQ(std::bit_cast<double>(run(unary(Op::CvtS64F64), {W(-3)}).results[0]), -3.0);
 }
 
+TEST(Interpreter, FloatMinMaxFollowGo) {
+    auto min = [](double a, double b) {
+        return std::bit_cast<double>(run(binary(Op::MinF64), {F(a), F(b)}).results[0]);
+    };
+    auto max = [](double a, double b) {
+        return std::bit_cast<double>(run(binary(Op::MaxF64), {F(a), F(b)}).results[0]);
+    };
+    EXPECT_EQ(min(1, 2), 1);
+    EXPECT_EQ(max(1, 2), 2);
+    EXPECT_TRUE(std::isnan(min(NAN, 1)));
+    EXPECT_TRUE(std::isnan(max(1, NAN)));
+    EXPECT_TRUE(std::signbit(min(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(max(-0.0, 0.0)));
+}
+
 TEST(Interpreter, ComplexDivisionFollowsGo) {
     FunctionBuilder b("cdiv", 4, 2);
     b.abc(Op::DivC128, 0, 0, 2);

@@ -62,9 +62,7 @@ AssertSite* new_assert_site(const go::Type* source, const go::Type* target) {
     return s;
 }
 
-const Function* resolve_method(MethodSite* site, const go::Type* t) {
-    const MethodCacheEntry* e = site->cache.load(std::memory_order_acquire);
-    if (e && e->type == t) return e->fn;
+const Function* resolve_method_slow(MethodSite* site, const go::Type* t) {
     const Function* fn;
     if (site->iface) {
         const go::Itab* itab = go::get_itab(site->iface, t);

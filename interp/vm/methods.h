@@ -62,7 +62,12 @@ AssertSite* new_assert_site(const go::Type* source, const go::Type* target);
 
 // The method for a site and dynamic type, through the site's cache; nullptr
 // when t lacks it.
-const Function* resolve_method(MethodSite* site, const go::Type* t);
+const Function* resolve_method_slow(MethodSite* site, const go::Type* t);
+inline const Function* resolve_method(MethodSite* site, const go::Type* t) {
+    const MethodCacheEntry* e = site->cache.load(std::memory_order_acquire);
+    if (e && e->type == t) return e->fn;
+    return resolve_method_slow(site, t);
+}
 
 // Builds a MethodTable (on the collector's heap, sorted) from n methods;
 // for makers of descriptors that have no table of their own yet.
