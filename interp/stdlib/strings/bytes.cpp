@@ -250,6 +250,16 @@ Bytes to_valid_utf8(Bytes s, Bytes replacement) {
     return out;
 }
 
+Bytes to_upper_special(unicode::SpecialCase c, Bytes s) {
+    return map([c](Rune r) { return unicode::special_to_upper(c, r); }, s);
+}
+Bytes to_lower_special(unicode::SpecialCase c, Bytes s) {
+    return map([c](Rune r) { return unicode::special_to_lower(c, r); }, s);
+}
+Bytes to_title_special(unicode::SpecialCase c, Bytes s) {
+    return map([c](Rune r) { return unicode::special_to_title(c, r); }, s);
+}
+
 // Trimming from the left returns nil once nothing is left, as Go does.
 Bytes trim(Bytes s, String cutset) {
     if (s.len == 0) return {};

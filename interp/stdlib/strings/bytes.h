@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "interp/stdlib/strings/text.h"
+#include "interp/stdlib/unicode/unicode.h"
 
 namespace goi::stdlib::bytes {
 
@@ -51,6 +52,9 @@ Bytes to_lower(Bytes s);
 Bytes to_title(Bytes s);
 Bytes to_upper(Bytes s);
 Bytes to_valid_utf8(Bytes s, Bytes replacement);
+Bytes to_upper_special(unicode::SpecialCase c, Bytes s);
+Bytes to_lower_special(unicode::SpecialCase c, Bytes s);
+Bytes to_title_special(unicode::SpecialCase c, Bytes s);
 Bytes trim(Bytes s, String cutset);
 Bytes trim_func(Bytes s, text::RunePredicate f);
 Bytes trim_left(Bytes s, String cutset);

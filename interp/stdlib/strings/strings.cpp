@@ -147,6 +147,16 @@ String to_valid_utf8(String s, String replacement) {
     return make_string(text::to_valid_utf8(s.view(), replacement.view()));
 }
 
+String to_upper_special(unicode::SpecialCase c, String s) {
+    return map([c](Rune r) { return unicode::special_to_upper(c, r); }, s);
+}
+String to_lower_special(unicode::SpecialCase c, String s) {
+    return map([c](Rune r) { return unicode::special_to_lower(c, r); }, s);
+}
+String to_title_special(unicode::SpecialCase c, String s) {
+    return map([c](Rune r) { return unicode::special_to_title(c, r); }, s);
+}
+
 String trim(String s, String cutset) {
     if (s.len == 0 || cutset.len == 0) return s;
     return piece(s, text::trim(s.view(), cutset.view()));

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "interp/stdlib/strings/text.h"
+#include "interp/stdlib/unicode/unicode.h"
 
 namespace goi::stdlib::strings {
 
@@ -49,6 +50,9 @@ String to_lower(String s);
 String to_title(String s);
 String to_upper(String s);
 String to_valid_utf8(String s, String replacement);
+String to_upper_special(unicode::SpecialCase c, String s);
+String to_lower_special(unicode::SpecialCase c, String s);
+String to_title_special(unicode::SpecialCase c, String s);
 String trim(String s, String cutset);
 String trim_func(String s, text::RunePredicate f);
 String trim_left(String s, String cutset);

@@ -292,3 +292,17 @@ TEST(Strings, SearchAgreesWithNaiveSearch) {
                   want_last == std::string::npos ? -1 : static_cast<go::Int>(want_last));
     }
 }
+
+TEST(Strings, TurkishSpecialCase) {
+    auto tr = u::turkish_case();
+    go::String s = gs("\u0130stanbul \u0131i I\u0130 stra\u00dfe");
+    EXPECT_EQ(st::to_upper_special(tr, s).str(), "\u0130STANBUL I\u0130 I\u0130 STRA\u00dfE");
+    EXPECT_EQ(st::to_lower_special(tr, s).str(), "istanbul \u0131i \u0131i stra\u00dfe");
+    EXPECT_EQ(st::to_title_special(tr, s).str(), "\u0130STANBUL I\u0130 I\u0130 STRA\u00dfE");
+    EXPECT_EQ(goi::stdlib::view(by::to_upper_special(tr, gb(s.str()))),
+              "\u0130STANBUL I\u0130 I\u0130 STRA\u00dfE");
+    EXPECT_EQ(u::special_to_upper(tr, 'i'), 304);
+    EXPECT_EQ(u::special_to_lower(tr, 'I'), 305);
+    EXPECT_EQ(u::special_to_title(tr, 'a'), 65);
+    EXPECT_EQ(u::special_to_lower(tr, 0x130), 105);
+}

@@ -85,6 +85,8 @@ extern const NamedTable kProperties[];
 extern const std::size_t kPropertiesCount;
 extern CaseRange kCaseRanges[];
 extern const std::size_t kCaseRangeCount;
+extern CaseRange kTurkishCase[];  // unicode.TurkishCase (also AzeriCase)
+extern const std::size_t kTurkishCaseCount;
 extern const FoldPair kFoldPairs[];  // sorted by from
 extern const std::size_t kFoldPairCount;
 extern const std::uint8_t kLatin1Props[256];

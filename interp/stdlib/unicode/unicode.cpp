@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace goi::stdlib::unicode {
 
@@ -142,13 +143,16 @@ bool is_graphic(Rune r) {
     return is(c.L, r) || is(c.M, r) || is(c.N, r) || is(c.P, r) || is(c.S, r) || is(c.Zs, r);
 }
 
-Rune to(go::Int kind, Rune r) {
-    if (kind < 0 || kind >= kMaxCase || r < 0 || r > kMaxRune) return r;
-    std::size_t lo = 0, hi = kCaseRangeCount;
+namespace {
+
+// r mapped through the ranges to the given case, and whether a range held r.
+std::pair<Rune, bool> to_in(const CaseRange* ranges, std::size_t n, go::Int kind, Rune r) {
+    if (kind < 0 || kind >= kMaxCase || r < 0 || r > kMaxRune) return {r, false};
+    std::size_t lo = 0, hi = n;
     auto u = static_cast<std::uint32_t>(r);
     while (lo < hi) {
         std::size_t m = lo + (hi - lo) / 2;
-        const CaseRange& cr = kCaseRanges[m];
+        const CaseRange& cr = ranges[m];
         if (u < cr.lo) {
             hi = m;
         } else if (u > cr.hi) {
@@ -160,13 +164,23 @@ Rune to(go::Int kind, Rune r) {
                 // ones lower; title case behaves as upper.
                 Rune base = static_cast<Rune>(cr.lo);
                 Rune off = r - base;
-                return kind == kLowerCase ? base + (off | 1) : base + (off & ~1);
+                return {kind == kLowerCase ? base + (off | 1) : base + (off & ~1), true};
             }
-            return r + d;
+            return {r + d, true};
         }
     }
-    return r;
+    return {r, false};
 }
+
+Rune special_to(SpecialCase special, go::Int kind, Rune r, Rune (*standard)(Rune)) {
+    auto [mapped, found] = to_in(special.ptr, static_cast<std::size_t>(special.len), kind, r);
+    if (mapped == r && !found) return standard(r);
+    return mapped;
+}
+
+}  // namespace
+
+Rune to(go::Int kind, Rune r) { return to_in(kCaseRanges, kCaseRangeCount, kind, r).first; }
 
 Rune to_upper(Rune r) {
     if (r >= 0 && r <= kMaxAscii) return (r >= 'a' && r <= 'z') ? r - 32 : r;
@@ -179,6 +193,20 @@ Rune to_lower(Rune r) {
 Rune to_title(Rune r) {
     if (r >= 0 && r <= kMaxAscii) return (r >= 'a' && r <= 'z') ? r - 32 : r;
     return to(kTitleCase, r);
+}
+
+SpecialCase turkish_case() {
+    auto n = static_cast<go::Int>(kTurkishCaseCount);
+    return {kTurkishCase, n, n};
+}
+Rune special_to_upper(SpecialCase special, Rune r) {
+    return special_to(special, kUpperCase, r, to_upper);
+}
+Rune special_to_lower(SpecialCase special, Rune r) {
+    return special_to(special, kLowerCase, r, to_lower);
+}
+Rune special_to_title(SpecialCase special, Rune r) {
+    return special_to(special, kTitleCase, r, to_title);
 }
 
 Rune simple_fold(Rune r) {

@@ -43,6 +43,13 @@ Rune to_upper(Rune r);  // unicode.ToUpper
 Rune to_lower(Rune r);  // unicode.ToLower
 Rune to_title(Rune r);  // unicode.ToTitle
 
+// unicode.SpecialCase: a []CaseRange consulted before the standard mapping.
+using SpecialCase = go::Slice<CaseRange>;
+SpecialCase turkish_case();  // unicode.TurkishCase and unicode.AzeriCase
+Rune special_to_upper(SpecialCase special, Rune r);  // SpecialCase.ToUpper
+Rune special_to_lower(SpecialCase special, Rune r);  // SpecialCase.ToLower
+Rune special_to_title(SpecialCase special, Rune r);  // SpecialCase.ToTitle
+
 // unicode.SimpleFold: the next rune after r of r's case-folding orbit
 // (wrapping to the smallest), or r when it has none.
 Rune simple_fold(Rune r);

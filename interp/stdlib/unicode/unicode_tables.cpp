@@ -2729,6 +2729,14 @@ CaseRange kCaseRanges[] = {
 };
 const std::size_t kCaseRangeCount = 319;
 
+CaseRange kTurkishCase[] = {
+    {0x00049, 0x00049, {0, 232, 0}},
+    {0x00069, 0x00069, {199, 0, 199}},
+    {0x00130, 0x00130, {0, -199, 0}},
+    {0x00131, 0x00131, {-232, 0, -232}},
+};
+const std::size_t kTurkishCaseCount = 4;
+
 const FoldPair kFoldPairs[] = {
     {0x00041, 0x00061}, {0x00042, 0x00062}, {0x00043, 0x00063}, {0x00044, 0x00064},
     {0x00045, 0x00065}, {0x00046, 0x00066}, {0x00047, 0x00067}, {0x00048, 0x00068},

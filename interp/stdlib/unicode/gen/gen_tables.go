@@ -79,6 +79,12 @@ func main() {
 	}
 	fmt.Fprintf(&w, "};\nconst std::size_t kCaseRangeCount = %d;\n\n", len(unicode.CaseRanges))
 
+	w.WriteString("CaseRange kTurkishCase[] = {\n")
+	for _, c := range unicode.TurkishCase {
+		fmt.Fprintf(&w, "    {0x%05x, 0x%05x, {%d, %d, %d}},\n", c.Lo, c.Hi, c.Delta[0], c.Delta[1], c.Delta[2])
+	}
+	fmt.Fprintf(&w, "};\nconst std::size_t kTurkishCaseCount = %d;\n\n", len(unicode.TurkishCase))
+
 	// Every rune whose simple fold is not itself, with the next rune of its orbit.
 	w.WriteString("const FoldPair kFoldPairs[] = {")
 	n := 0
