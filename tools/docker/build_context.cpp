@@ -42,8 +42,8 @@ std::string lower_first(std::string s) {
 }
 
 // Writes one file system entry (and a regular file's bytes) to the archive.
-bool add_entry(struct archive* a, struct archive* disk, const fs::path& full, const std::string& name,
-               std::string& error) {
+bool add_entry(struct archive* a, struct archive* disk, const fs::path& full,
+               const std::string& name, std::string& error) {
     struct stat st;
     if (::lstat(full.c_str(), &st) != 0) {
         error = "lstat " + full.string() + ": " + lower_first(std::strerror(errno));
@@ -53,7 +53,8 @@ bool add_entry(struct archive* a, struct archive* disk, const fs::path& full, co
     archive_entry_copy_sourcepath(e, full.c_str());
     archive_entry_copy_pathname(e, name.c_str());
     if (archive_read_disk_entry_from_file(disk, e, -1, &st) != ARCHIVE_OK) {
-        error = archive_error_string(disk) ? archive_error_string(disk) : "cannot read " + full.string();
+        error = archive_error_string(disk) ? archive_error_string(disk)
+                                           : "cannot read " + full.string();
         archive_entry_free(e);
         return false;
     }
@@ -92,7 +93,8 @@ bool walk(struct archive* a, struct archive* disk, const fs::path& dir, const st
           std::string& error) {
     std::vector<fs::directory_entry> items;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) items.push_back(*it);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        items.push_back(*it);
     if (ec) {
         error = "open " + dir.string() + ": " + lower_first(ec.message());
         return false;
@@ -139,8 +141,10 @@ void BuildContext::produce(std::string path) {
     } else {
         struct stat st;
         if (::stat(path.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) walk(a, disk, path, "", error);
-            else add_entry(a, disk, path, fs::path(path).filename().string(), error);
+            if (S_ISDIR(st.st_mode))
+                walk(a, disk, path, "", error);
+            else
+                add_entry(a, disk, path, fs::path(path).filename().string(), error);
         }
         if (archive_write_close(a) != ARCHIVE_OK && error.empty())
             error = archive_error_string(a) ? archive_error_string(a) : "build context";

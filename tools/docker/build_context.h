@@ -15,7 +15,7 @@
 namespace corvane::tools::docker {
 
 class BuildContext {
-public:
+  public:
     // Starts archiving `path`: entry names relative to it, no exclusions
     // (.dockerignore is not read). A file gives an archive of that file
     // alone; a path that cannot be examined gives an empty archive.
@@ -31,7 +31,7 @@ public:
     // once its bytes are consumed.
     goi::Result<std::size_t> read(char* buf, std::size_t n);
 
-private:
+  private:
     BuildContext() = default;
     void produce(std::string path);
 

@@ -55,7 +55,8 @@ std::map<std::string, std::string> unpack(BuildContext& ctx) {
         std::string data;
         char b[4096];
         la_ssize_t k;
-        while ((k = archive_read_data(a, b, sizeof b)) > 0) data.append(b, static_cast<std::size_t>(k));
+        while ((k = archive_read_data(a, b, sizeof b)) > 0)
+            data.append(b, static_cast<std::size_t>(k));
         out[archive_entry_pathname(e)] = archive_entry_filetype(e) == AE_IFDIR ? "<dir>" : data;
     }
     archive_read_free(a);
@@ -63,7 +64,7 @@ std::map<std::string, std::string> unpack(BuildContext& ctx) {
 }
 
 class BuildContextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / test::unique_name("tar");
         fs::create_directories(m_dir / "sub");
@@ -115,7 +116,8 @@ TEST_F(BuildContextTest, ReaderThatStopsEarlyLeavesNothingBehind) {
     Image* img = docker_image(roots[0]);
     auto refused = img->build("x:1", m_dir.string(), "Nope", nullptr);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message(), "Error response from daemon: Cannot locate specified Dockerfile: Nope");
+    EXPECT_EQ(refused.error().message(),
+              "Error response from daemon: Cannot locate specified Dockerfile: Nope");
     ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
     EXPECT_FALSE(img->build("x:1", m_dir.string(), "", nullptr).ok());
     EXPECT_EQ(settled("/proc/self/fd", fds), fds);

@@ -25,10 +25,16 @@ goi::Status demultiplex(const ByteSource& src, Writer& out, Writer& err) {
             std::string_view payload(buf.data() + off + kHeader, len);
             switch (h[0]) {
                 case 0:
-                case 1: GOI_TRY(write_all(out, payload)); break;
-                case 2: GOI_TRY(write_all(err, payload)); break;
-                case 3: return goi::Error("error from daemon in stream: " + std::string(payload));
-                default: return goi::Error("unrecognized stream: " + std::to_string(h[0]));
+                case 1:
+                    GOI_TRY(write_all(out, payload));
+                    break;
+                case 2:
+                    GOI_TRY(write_all(err, payload));
+                    break;
+                case 3:
+                    return goi::Error("error from daemon in stream: " + std::string(payload));
+                default:
+                    return goi::Error("unrecognized stream: " + std::to_string(h[0]));
             }
             off += kHeader + len;
         }

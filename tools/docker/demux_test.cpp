@@ -33,7 +33,7 @@ ByteSource pieces(const std::string& text, std::size_t step, int* calls = nullpt
 
 // Records every write separately, so tests see how payloads were written.
 class WriteLog : public Writer {
-public:
+  public:
     goi::Result<std::size_t> write(std::string_view d) override {
         writes.emplace_back(d);
         if (fail) return goi::Error("disk full");
@@ -51,7 +51,8 @@ public:
 
 TEST(Demultiplex, RoutesFramesWholeAcrossAnySplit) {
     std::string big(100000, 'x');
-    std::string stream = frame(1, "out1\n") + frame(2, "err1\n") + frame(0, "in\n") + frame(1, big) + frame(2, "");
+    std::string stream =
+        frame(1, "out1\n") + frame(2, "err1\n") + frame(0, "in\n") + frame(1, big) + frame(2, "");
     for (std::size_t step : {1, 3, 8, 9, 4096, 1 << 20}) {
         WriteLog out, err;
         ASSERT_TRUE(demultiplex(pieces(stream, step), out, err).ok());
@@ -70,9 +71,10 @@ TEST(Demultiplex, EndOfStreamInsideAFrameIsNotAnError) {
         std::string out;
     } cases[] = {
         {"", ""},
-        {whole + std::string("\x01\x00\x00", 3), "done\n"},                  // inside a header
-        {whole + frame(2, "partial payload").substr(0, 12), "done\n"},      // inside a payload
-        {whole + std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), "done\n"},  // announces 4 GiB, then ends
+        {whole + std::string("\x01\x00\x00", 3), "done\n"},             // inside a header
+        {whole + frame(2, "partial payload").substr(0, 12), "done\n"},  // inside a payload
+        {whole + std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8),
+         "done\n"},  // announces 4 GiB, then ends
     };
     for (auto& c : cases) {
         WriteLog out, err;
@@ -85,7 +87,8 @@ TEST(Demultiplex, EndOfStreamInsideAFrameIsNotAnError) {
 
 TEST(Demultiplex, HugeAnnouncedLengthDoesNotAllocateUpFront) {
     // A 4 GiB frame that never comes: the copy reads what arrives and stops.
-    std::string stream = std::string("\x01\x00\x00\x00\xff\xff\xff\xf0", 8) + std::string(1000, 'y');
+    std::string stream =
+        std::string("\x01\x00\x00\x00\xff\xff\xff\xf0", 8) + std::string(1000, 'y');
     int calls = 0;
     WriteLog out, err;
     ASSERT_TRUE(demultiplex(pieces(stream, 100000, &calls), out, err).ok());
@@ -95,7 +98,8 @@ TEST(Demultiplex, HugeAnnouncedLengthDoesNotAllocateUpFront) {
 
 TEST(Demultiplex, ErrorFramesUnknownTypesAndWriterFaults) {
     WriteLog out, err;
-    auto st = demultiplex(pieces(frame(1, "a") + frame(3, "engine broke") + frame(1, "b"), 4), out, err);
+    auto st =
+        demultiplex(pieces(frame(1, "a") + frame(3, "engine broke") + frame(1, "b"), 4), out, err);
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().message(), "error from daemon in stream: engine broke");
     EXPECT_EQ(out.joined(), "a");
@@ -110,12 +114,14 @@ TEST(Demultiplex, ErrorFramesUnknownTypesAndWriterFaults) {
 
     WriteLog failing, e2;
     failing.fail = true;
-    EXPECT_EQ(demultiplex(pieces(frame(1, "x") + frame(1, "y"), 64), failing, e2).error().message(), "disk full");
+    EXPECT_EQ(demultiplex(pieces(frame(1, "x") + frame(1, "y"), 64), failing, e2).error().message(),
+              "disk full");
     EXPECT_EQ(failing.writes.size(), 1u);
 
     WriteLog shortw, e3;
     shortw.short_by = 1;
-    EXPECT_EQ(demultiplex(pieces(frame(1, "xyz"), 64), shortw, e3).error().message(), "short write");
+    EXPECT_EQ(demultiplex(pieces(frame(1, "xyz"), 64), shortw, e3).error().message(),
+              "short write");
 }
 
 TEST(CopyRaw, CopiesTtyStreamsUnchanged) {

@@ -29,7 +29,7 @@ double best_of(int n, F&& f) {
 }
 
 class CountingWriter : public Writer {
-public:
+  public:
     goi::Result<std::size_t> write(std::string_view d) override {
         bytes += d.size();
         return d.size();
@@ -66,12 +66,15 @@ TEST(DockerBench, DISABLED_ContainerListOf50AndLogsOf100MB) {
     double cli = best_of(3, [&] {
         ASSERT_EQ(std::system("docker ps -aq --no-trunc | xargs docker inspect >/dev/null"), 0);
     });
-    std::printf("ContainerList of %zu containers: %.3f s, docker ps + inspect: %.3f s, ratio %.2f\n", listed, ours,
-                cli, ours / cli);
+    std::printf(
+        "ContainerList of %zu containers: %.3f s, docker ps + inspect: %.3f s, ratio %.2f\n",
+        listed, ours, cli, ours / cli);
     for (Container* c : cs) (void)c->remove();
 
-    Container* big = made(d, "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
-                             "head -c 100000000");
+    Container* big =
+        made(d,
+             "yes 0123456789012345678901234567890123456789012345678901234567890123456789 | "
+             "head -c 100000000");
     ASSERT_TRUE(big->create().ok());
     ASSERT_TRUE(big->start().ok());
     ASSERT_EQ(big->wait(120'000'000'000).status, 0);
@@ -83,8 +86,8 @@ TEST(DockerBench, DISABLED_ContainerListOf50AndLogsOf100MB) {
     EXPECT_EQ(out.bytes, 100000000u);
     std::string cmd = "docker logs " + big->id.str() + " >/dev/null 2>&1";
     double cli_logs = best_of(3, [&] { ASSERT_EQ(std::system(cmd.c_str()), 0); });
-    std::printf("Logs of %zu bytes: %.3f s, docker logs: %.3f s, ratio %.2f\n", out.bytes, logs, cli_logs,
-                logs / cli_logs);
+    std::printf("Logs of %zu bytes: %.3f s, docker logs: %.3f s, ratio %.2f\n", out.bytes, logs,
+                cli_logs, logs / cli_logs);
     ASSERT_TRUE(big->remove().ok());
 }
 

@@ -14,7 +14,9 @@ namespace corvane::tools::docker {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
@@ -22,7 +24,8 @@ std::string_view trim(std::string_view s) {
 
 goi::Result<Json> parse_json(const std::string& body) {
     auto j = Json::parse(body, nullptr, false);
-    if (j.is_discarded()) return goi::Error("invalid character in engine answer: " + body.substr(0, 200));
+    if (j.is_discarded())
+        return goi::Error("invalid character in engine answer: " + body.substr(0, 200));
     return j;
 }
 
@@ -30,7 +33,8 @@ goi::Result<Json> parse_json(const std::string& body) {
 goi::Result<Json> inspect(std::string_view ref) {
     auto client = GOI_TRY(EngineClient::open());
     std::string r = GOI_TRY(container_ref(go::String::from(ref)));
-    std::string body = GOI_TRY(client->call(Request{"GET", "/containers/" + escape_segment(r) + "/json"}));
+    std::string body =
+        GOI_TRY(client->call(Request{"GET", "/containers/" + escape_segment(r) + "/json"}));
     return parse_json(body);
 }
 
@@ -41,8 +45,8 @@ NetworkingConfig* fresh_network() {
 }
 
 // One request on the container's reference, with a client of its own.
-goi::Result<std::string> container_call(const go::String& id, const char* method, const char* suffix,
-                                        Query query = {}) {
+goi::Result<std::string> container_call(const go::String& id, const char* method,
+                                        const char* suffix, Query query = {}) {
     auto client = GOI_TRY(EngineClient::open());
     std::string r = GOI_TRY(container_ref(id));
     Request req{method, "/containers/" + escape_segment(r) + suffix};
@@ -80,13 +84,16 @@ goi::Result<Container*> container_get_by_id(Docker* d, std::string_view id) {
     auto* c = make_zero<Container>();
     c->docker = d;
     c->id = go::String::from(id);
-    std::string name = j.contains("Name") && j["Name"].is_string() ? j["Name"].get<std::string>() : "";
+    std::string name =
+        j.contains("Name") && j["Name"].is_string() ? j["Name"].get<std::string>() : "";
     if (name.starts_with("/")) name.erase(0, 1);
     c->name = go::String::from(name);
     c->config = make_zero<Config>();
     c->hostconfig = make_zero<HostConfig>();
-    if (auto it = j.find("Config"); it != j.end() && it->is_object()) GOI_TRY(from_json(*it, *c->config));
-    if (auto it = j.find("HostConfig"); it != j.end() && it->is_object()) GOI_TRY(from_json(*it, *c->hostconfig));
+    if (auto it = j.find("Config"); it != j.end() && it->is_object())
+        GOI_TRY(from_json(*it, *c->config));
+    if (auto it = j.find("HostConfig"); it != j.end() && it->is_object())
+        GOI_TRY(from_json(*it, *c->hostconfig));
     c->network = fresh_network();
     return c;
 }
@@ -129,7 +136,8 @@ goi::Result<Container*> container_get_by_name(Docker* d, std::string_view name) 
                 if (!n.is_string()) continue;
                 std::string_view s = n.get_ref<const std::string&>();
                 if (s.starts_with("/")) s.remove_prefix(1);
-                if (s == name && e.contains("Id") && e["Id"].is_string()) found = e["Id"].get<std::string>();
+                if (s == name && e.contains("Id") && e["Id"].is_string())
+                    found = e["Id"].get<std::string>();
             }
         }
     }
@@ -180,7 +188,8 @@ goi::Status Container::remove() {
 goi::Result<go::String> Container::state() {
     Json j = GOI_TRY(inspect(id.view()));
     auto st = j.find("State");
-    if (st == j.end() || !st->is_object() || !st->contains("Status") || !(*st)["Status"].is_string())
+    if (st == j.end() || !st->is_object() || !st->contains("Status") ||
+        !(*st)["Status"].is_string())
         return go::String();
     return go::String::from((*st)["Status"].get<std::string>());
 }
@@ -197,7 +206,8 @@ ExitResult Container::wait(std::int64_t timeout_ns) {
     auto body = client.value()->call(req);
     if (!body) return {-1, body.error()};
     auto j = Json::parse(body.value(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("StatusCode") || !j["StatusCode"].is_number_integer())
+    if (j.is_discarded() || !j.is_object() || !j.contains("StatusCode") ||
+        !j["StatusCode"].is_number_integer())
         return {-1, goi::Error(body.value())};
     return {j["StatusCode"].get<go::Int>(), {}};
 }

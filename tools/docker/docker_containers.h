@@ -56,7 +56,8 @@ struct Container {
     // Exec takes nothing, does nothing and returns nothing.
     void Exec() {}
 
-    goi::Status add_port(std::string_view container_port, std::string_view address, std::string_view host_port);
+    goi::Status add_port(std::string_view container_port, std::string_view address,
+                         std::string_view host_port);
     goi::Status create();
     goi::Status start();
     goi::Status stop();

@@ -19,7 +19,7 @@ go::Slice<go::String> strings(std::initializer_list<const char*> items) {
 }
 
 class ContainersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::use_test_engine(); }
     void TearDown() override {
         for (Container* c : m_made)
@@ -111,7 +111,8 @@ TEST_F(ContainersTest, UnboundHandleFailsBeforeAnyRequest) {
     // An unreachable engine proves that nothing is sent.
     ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
     Container* c = container_new(m_docker, "never");
-    for (auto st : {c->start(), c->stop(), c->remove(), c->state().ok() ? goi::Status() : goi::Status(c->state().error())}) {
+    for (auto st : {c->start(), c->stop(), c->remove(),
+                    c->state().ok() ? goi::Status() : goi::Status(c->state().error())}) {
         ASSERT_FALSE(st.ok());
         EXPECT_EQ(st.error().message(), kEmptyReference);
     }
@@ -217,7 +218,8 @@ TEST_F(ContainersTest, ReferencesCannotReachAnotherEndpoint) {
     auto st = c->remove();
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().message(),
-              "unexpected redirect from the engine to \"/v1.41/info?force=1&v=1\"; the request was not made");
+              "unexpected redirect from the engine to \"/v1.41/info?force=1&v=1\"; the request was "
+              "not made");
     EXPECT_EQ(c->id.str(), "x/../../info");
 }
 

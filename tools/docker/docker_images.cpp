@@ -46,13 +46,15 @@ Image* docker_image(Docker* d) {
     return img;
 }
 
-goi::Status Image::build(std::string_view tag, std::string_view path, std::string_view dockerfile, Writer* sink) {
+goi::Status Image::build(std::string_view tag, std::string_view path, std::string_view dockerfile,
+                         Writer* sink) {
     auto client = GOI_TRY(EngineClient::open());
     auto context = GOI_TRY(BuildContext::start(std::string(path)));
     Request req{"POST", "/build"};
     req.query = {{"t", std::string(tag)}};
     if (!dockerfile.empty()) req.query.emplace_back("dockerfile", std::string(dockerfile));
-    req.headers = {"Content-Type: application/x-tar", std::string("X-Registry-Config: ") + kNullRegistryConfig};
+    req.headers = {"Content-Type: application/x-tar",
+                   std::string("X-Registry-Config: ") + kNullRegistryConfig};
     req.body_reader = [&](char* buf, std::size_t n) { return context->read(buf, n); };
     // The transfer ends before the context is closed and its producer
     // joined, so no body callback runs on a closed context.
@@ -67,13 +69,14 @@ goi::Status Image::build(std::string_view tag, std::string_view path, std::strin
 goi::Status Image::tag(std::string_view source, std::string_view target) {
     auto client = GOI_TRY(EngineClient::open());
     if (auto st = parse_any_reference(source); !st)
-        return goi::Error("error parsing reference: " + go_quote(source) + " is not a valid repository/tag: " +
-                          st.error().message());
+        return goi::Error("error parsing reference: " + go_quote(source) +
+                          " is not a valid repository/tag: " + st.error().message());
     auto ref = parse_normalized_named(target);
     if (!ref)
-        return goi::Error("error parsing reference: " + go_quote(target) + " is not a valid repository/tag: " +
-                          ref.error().message());
-    if (!ref.value().digest.empty()) return goi::Error("refusing to create a tag with a digest reference");
+        return goi::Error("error parsing reference: " + go_quote(target) +
+                          " is not a valid repository/tag: " + ref.error().message());
+    if (!ref.value().digest.empty())
+        return goi::Error("refusing to create a tag with a digest reference");
     Request req{"POST", "/images/" + escape_image_path(source) + "/tag"};
     req.query = {{"repo", ref.value().name()}, {"tag", ref.value().tag_or_latest()}};
     GOI_TRY(client->call(req));
@@ -105,7 +108,8 @@ goi::Status Image::pull(std::string_view image, std::int64_t timeout_ns, Writer*
     if (timeout_ns <= 0) return goi::Error(kDeadlineExceeded);
     ImageReference ref = GOI_TRY(parse_normalized_named(image));
     Request req{"POST", "/images/create"};
-    req.query = {{"fromImage", ref.name()}, {"tag", ref.digest.empty() ? ref.tag_or_latest() : ref.digest}};
+    req.query = {{"fromImage", ref.name()},
+                 {"tag", ref.digest.empty() ? ref.tag_or_latest() : ref.digest}};
     req.deadline = deadline;
     GOI_TRY(add_auth_header(req, auth));
     GOI_TRY(client->start(req));

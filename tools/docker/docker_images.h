@@ -30,7 +30,8 @@ struct Image {
 
     void Auth(go::String registry_auth) { auth = registry_auth; }
 
-    goi::Status build(std::string_view tag, std::string_view path, std::string_view dockerfile, Writer* sink);
+    goi::Status build(std::string_view tag, std::string_view path, std::string_view dockerfile,
+                      Writer* sink);
     goi::Status tag(std::string_view source, std::string_view target);
     goi::Status push(std::string_view image, Writer* sink);
     goi::Status remove(std::string_view image);

@@ -20,7 +20,7 @@ using test::base_image;
 using test::unique_name;
 
 class ImagesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::use_test_engine();
         m_dir = fs::temp_directory_path() / unique_name("ctx");
@@ -42,7 +42,9 @@ protected:
         auto body = c.call(Request{"GET", "/images/" + escape_image_path(ref) + "/json"});
         if (!body) return "";
         Json j = Json::parse(body.value(), nullptr, false);
-        return j.is_object() && j.contains(field) && j[field].is_string() ? j[field].get<std::string>() : "";
+        return j.is_object() && j.contains(field) && j[field].is_string()
+                   ? j[field].get<std::string>()
+                   : "";
     }
 
     // The step images between `ref` and the base image, newest first.
@@ -94,10 +96,12 @@ TEST_F(ImagesTest, BuildStreamsContextAndRendersProgressToBuffer) {
     BufferWriter sink;
     auto st = docker_image(m_docker)->build(tag, m_dir.string(), "", &sink);
     ASSERT_TRUE(st.ok()) << st.error().message();
-    EXPECT_NE(sink.text().find("Step 1/3 : FROM " + base_image() + "\n"), std::string::npos) << sink.text();
+    EXPECT_NE(sink.text().find("Step 1/3 : FROM " + base_image() + "\n"), std::string::npos)
+        << sink.text();
     EXPECT_NE(sink.text().find("beta\n"), std::string::npos);
     EXPECT_NE(sink.text().find("Successfully tagged " + tag + "\n"), std::string::npos);
-    EXPECT_EQ(run_in(tag, "cat /ctx/a.txt /ctx/sub/b.txt /ctx/.dockerignore"), "0:alpha\nbeta\na.txt\n");
+    EXPECT_EQ(run_in(tag, "cat /ctx/a.txt /ctx/sub/b.txt /ctx/.dockerignore"),
+              "0:alpha\nbeta\na.txt\n");
 }
 
 TEST_F(ImagesTest, BuildOfAFileAndWithAnotherDockerfileName) {
@@ -106,7 +110,8 @@ TEST_F(ImagesTest, BuildOfAFileAndWithAnotherDockerfileName) {
     m_built.push_back(tag);
     write("Build.df", "FROM " + base_image() + "\nCOPY . /ctx/\n");
     write("other.txt", "left out\n");
-    auto st = docker_image(m_docker)->build(tag, (m_dir / "Build.df").string(), "Build.df", nullptr);
+    auto st =
+        docker_image(m_docker)->build(tag, (m_dir / "Build.df").string(), "Build.df", nullptr);
     ASSERT_TRUE(st.ok()) << st.error().message();
     EXPECT_EQ(run_in(tag, "ls /ctx"), "0:Build.df\n");
 }
@@ -114,7 +119,8 @@ TEST_F(ImagesTest, BuildOfAFileAndWithAnotherDockerfileName) {
 TEST_F(ImagesTest, BuildFailuresComeBackWithTheEngineMessage) {
     std::string tag = unique_name("fail") + ":1";
     write("Dockerfile", "FROM " + base_image() + "\nRUN echo about to fail; exit 7\n");
-    const std::string want = "The command '/bin/sh -c echo about to fail; exit 7' returned a non-zero code: 7";
+    const std::string want =
+        "The command '/bin/sh -c echo about to fail; exit 7' returned a non-zero code: 7";
     BufferWriter sink;
     auto st = docker_image(m_docker)->build(tag, m_dir.string(), "", &sink);
     ASSERT_FALSE(st.ok());
@@ -128,14 +134,16 @@ TEST_F(ImagesTest, BuildFailuresComeBackWithTheEngineMessage) {
     // A path that cannot be examined sends an empty context.
     auto none = docker_image(m_docker)->build(tag, (m_dir / "missing").string(), "", nullptr);
     ASSERT_FALSE(none.ok());
-    EXPECT_EQ(none.error().message(), "Error response from daemon: Cannot locate specified Dockerfile: Dockerfile");
+    EXPECT_EQ(none.error().message(),
+              "Error response from daemon: Cannot locate specified Dockerfile: Dockerfile");
 
     // The engine keeps the container of a failed step; remove ours.
     auto all = test::list_settled(m_docker);
     ASSERT_TRUE(all.ok());
     for (Container* c : all.value())
         for (auto& arg : c->config->Cmd)
-            if (arg.view().find("echo about to fail; exit 7") != std::string_view::npos) (void)c->remove();
+            if (arg.view().find("echo about to fail; exit 7") != std::string_view::npos)
+                (void)c->remove();
 }
 
 TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {
@@ -150,21 +158,24 @@ TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {
     img->Auth(go::String::from(""));
     auto refused = img->push(ref, nullptr);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message(), "Error response from daemon: Bad parameters and missing X-Registry-Auth: EOF");
+    EXPECT_EQ(refused.error().message(),
+              "Error response from daemon: Bad parameters and missing X-Registry-Auth: EOF");
 
     img->Auth(go::String::from("e30="));  // base64url of {}
     BufferWriter sink;
     auto pushed = img->push(ref, &sink);
     ASSERT_TRUE(pushed.ok()) << pushed.error().message();
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(sink.text(), m, std::regex("v1: digest: (sha256:[0-9a-f]{64}) size: [0-9]+\n")))
+    ASSERT_TRUE(std::regex_search(sink.text(), m,
+                                  std::regex("v1: digest: (sha256:[0-9a-f]{64}) size: [0-9]+\n")))
         << sink.text();
     std::string digest = m[1].str();
 
     // Another handle does not share the credential: no header is sent.
     auto other = docker_image(m_docker)->push(ref, nullptr);
     ASSERT_FALSE(other.ok());
-    EXPECT_EQ(other.error().message(), "Error response from daemon: Bad parameters and missing X-Registry-Auth: EOF");
+    EXPECT_EQ(other.error().message(),
+              "Error response from daemon: Bad parameters and missing X-Registry-Auth: EOF");
 
     ASSERT_TRUE(img->remove(ref).ok());
     auto gone = img->remove(ref);
@@ -174,7 +185,8 @@ TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {
     BufferWriter pull_log;
     auto pulled = img->pull(ref, 30'000'000'000, &pull_log);
     ASSERT_TRUE(pulled.ok()) << pulled.error().message();
-    EXPECT_NE(pull_log.text().find("Status: Downloaded newer image for " + ref + "\n"), std::string::npos)
+    EXPECT_NE(pull_log.text().find("Status: Downloaded newer image for " + ref + "\n"),
+              std::string::npos)
         << pull_log.text();
     EXPECT_EQ(run_in(ref, "echo ok"), "0:ok\n");
 
@@ -184,7 +196,8 @@ TEST_F(ImagesTest, TagPushRemovePullThroughTheLocalRegistry) {
 
     auto unknown = img->pull(repo + ":nope", 30'000'000'000, nullptr);
     ASSERT_FALSE(unknown.ok());
-    EXPECT_TRUE(unknown.error().message().starts_with("Error response from daemon: manifest for " + repo + ":nope not found"))
+    EXPECT_TRUE(unknown.error().message().starts_with("Error response from daemon: manifest for " +
+                                                      repo + ":nope not found"))
         << unknown.error().message();
 }
 
@@ -211,22 +224,27 @@ TEST_F(ImagesTest, ReferenceErrorsComeBeforeAnyRequest) {
     } cases[] = {
         {img->push("localhost:5000/app@" + dig, nullptr), "cannot push a digest reference"},
         {img->tag(base_image(), "app@" + dig), "refusing to create a tag with a digest reference"},
-        {img->push("Team/App", nullptr), "invalid reference format: repository name (App) must be lowercase"},
+        {img->push("Team/App", nullptr),
+         "invalid reference format: repository name (App) must be lowercase"},
         {img->pull("myApp", 1'000'000'000, nullptr),
          "invalid reference format: repository name (library/myApp) must be lowercase"},
         {img->pull(std::string(64, 'f'), 1'000'000'000, nullptr),
-         "invalid repository name (" + std::string(64, 'f') + "), cannot specify 64-byte hexadecimal strings"},
+         "invalid repository name (" + std::string(64, 'f') +
+             "), cannot specify 64-byte hexadecimal strings"},
         {img->tag("bad ref", "x:1"),
-         "error parsing reference: \"bad ref\" is not a valid repository/tag: invalid reference format"},
+         "error parsing reference: \"bad ref\" is not a valid repository/tag: invalid reference "
+         "format"},
         {img->tag(base_image(), "x::1"),
-         "error parsing reference: \"x::1\" is not a valid repository/tag: invalid reference format"},
+         "error parsing reference: \"x::1\" is not a valid repository/tag: invalid reference "
+         "format"},
     };
     for (auto& c : cases) {
         ASSERT_FALSE(c.st.ok()) << c.want;
         EXPECT_EQ(c.st.error().message(), c.want);
     }
     // Removal and a valid push do reach for the engine.
-    EXPECT_TRUE(img->remove("x:1").error().message().starts_with("Cannot connect to the Docker daemon at unix:///nonexistent/docker.sock"));
+    EXPECT_TRUE(img->remove("x:1").error().message().starts_with(
+        "Cannot connect to the Docker daemon at unix:///nonexistent/docker.sock"));
 }
 
 }  // namespace

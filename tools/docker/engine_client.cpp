@@ -24,7 +24,9 @@ std::string lower(std::string_view s) {
 }
 
 std::string trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return std::string(s);
@@ -71,13 +73,16 @@ struct CurlCallbacks {
         std::string_view line(data, size * n);
         if (line.starts_with("HTTP/")) {
             auto sp = line.find(' ');
-            self->m_status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+            self->m_status = sp == std::string_view::npos
+                                 ? 0
+                                 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
             self->m_headers.clear();
         } else if (line == "\r\n" || line == "\n") {
             if (self->m_status >= 200) self->m_headers_done = true;
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             try {
-                self->m_headers.emplace_back(lower(line.substr(0, colon)), trim(line.substr(colon + 1)));
+                self->m_headers.emplace_back(lower(line.substr(0, colon)),
+                                             trim(line.substr(colon + 1)));
             } catch (...) {
                 return 0;
             }
@@ -126,8 +131,10 @@ goi::Result<std::unique_ptr<EngineClient>> EngineClient::open(const EngineEnv& e
     return c;
 }
 
-EngineClient::EngineClient(EngineEnv env) : m_env(std::move(env)), m_curl(std::make_unique<Curl>()) {
-    m_version = m_env.api_version ? *m_env.api_version : GOI_MUST(parse_api_version(kMaxApiVersion));
+EngineClient::EngineClient(EngineEnv env)
+    : m_env(std::move(env)), m_curl(std::make_unique<Curl>()) {
+    m_version =
+        m_env.api_version ? *m_env.api_version : GOI_MUST(parse_api_version(kMaxApiVersion));
     m_negotiated = m_env.api_version.has_value();
 }
 
@@ -158,7 +165,8 @@ goi::Error EngineClient::transfer_error(int code) const {
     if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
         return goi::Error("Cannot connect to the Docker daemon at " + m_env.host.text +
                           ". Is the docker daemon running?");
-    std::string why = m_curl->errbuf[0] ? m_curl->errbuf : curl_easy_strerror(static_cast<CURLcode>(code));
+    std::string why =
+        m_curl->errbuf[0] ? m_curl->errbuf : curl_easy_strerror(static_cast<CURLcode>(code));
     // Once the answer has begun, the failure is one of reading it.
     const char* what = m_status ? "error reading the engine's answer: " : "error during connect: ";
     return goi::Error(what + m_method + " \"" + m_url + "\": " + why);
@@ -227,7 +235,8 @@ goi::Status EngineClient::begin(const Request& r, bool versioned) {
             m_body = *r.body;
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_body.data());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(m_body.size()));
         } else if (r.method == "POST") {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
@@ -306,7 +315,8 @@ goi::Status EngineClient::start(const Request& r) {
     if (m_status >= 300 && m_status < 400 && m_status != 304) {
         auto where = header("Location").value_or("");
         finish();
-        return goi::Error("unexpected redirect from the engine to \"" + where + "\"; the request was not made");
+        return goi::Error("unexpected redirect from the engine to \"" + where +
+                          "\"; the request was not made");
     }
     if (m_status >= 200 && m_status < 400) return {};
     int status = m_status;

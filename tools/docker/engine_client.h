@@ -57,7 +57,7 @@ struct Request {
 };
 
 class EngineClient {
-public:
+  public:
     // A client configured from the process environment; fails with the
     // configuration error before any request.
     static goi::Result<std::unique_ptr<EngineClient>> open();
@@ -88,7 +88,7 @@ public:
     std::string version() const { return m_version.str(); }
     const EngineEnv& env() const { return m_env; }
 
-private:
+  private:
     explicit EngineClient(EngineEnv env);
     struct Curl;
 

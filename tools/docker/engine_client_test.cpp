@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class EngineClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::use_test_engine(); }
     test::EnvGuard m_env;
 };
@@ -38,7 +38,8 @@ TEST_F(EngineClientTest, WithoutFixedVersionTheClientKeeps153) {
     auto list = container_list(new_docker());
     ASSERT_FALSE(list.ok());
     EXPECT_EQ(list.error().message(),
-              "Error response from daemon: client version 1.53 is too new. Maximum supported API version is 1.41");
+              "Error response from daemon: client version 1.53 is too new. Maximum supported API "
+              "version is 1.41");
     auto client = EngineClient::open().value();
     auto body = client->call(Request{"GET", "/info"});
     ASSERT_FALSE(body.ok());
@@ -52,7 +53,8 @@ TEST_F(EngineClientTest, WithoutFixedVersionTheClientKeeps153) {
 
     ::setenv("DOCKER_API_VERSION", "one", 1);
     EXPECT_EQ(container_list(new_docker()).error().message(),
-              "invalid API version (one): version must be of the form <major>.<minor> with decimal numbers");
+              "invalid API version (one): version must be of the form <major>.<minor> with decimal "
+              "numbers");
 }
 
 TEST_F(EngineClientTest, ErrorAnswersAndConnectionErrors) {
@@ -65,7 +67,8 @@ TEST_F(EngineClientTest, ErrorAnswersAndConnectionErrors) {
     auto down = container_list(new_docker());
     ASSERT_FALSE(down.ok());
     EXPECT_EQ(down.error().message(),
-              "Cannot connect to the Docker daemon at unix:///nonexistent/docker.sock. Is the docker daemon running?");
+              "Cannot connect to the Docker daemon at unix:///nonexistent/docker.sock. Is the "
+              "docker daemon running?");
 
     ::setenv("DOCKER_HOST", "tcp//nowhere", 1);
     EXPECT_EQ(new_docker() ? container_get_by_id(new_docker(), "x").error().message() : "",
@@ -102,7 +105,8 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     // Plain HTTP to the TLS port is refused by the engine.
     auto plain = container_list(new_docker());
     ASSERT_FALSE(plain.ok());
-    EXPECT_EQ(plain.error().message(), "Error response from daemon: Client sent an HTTP request to an HTTPS server.");
+    EXPECT_EQ(plain.error().message(),
+              "Error response from daemon: Client sent an HTTP request to an HTTPS server.");
 
     ::setenv("DOCKER_CERT_PATH", certs.c_str(), 1);
     auto list = test::list_settled(new_docker());
@@ -122,9 +126,10 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     // address and holds nothing of the key.
     fs::path other = fs::temp_directory_path() / test::unique_name("ca");
     fs::create_directories(other);
-    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=other "
-                      "-days 1 -keyout " + (other / "ca.key").string() + " -out " + (other / "ca.pem").string() +
-                      " >/dev/null 2>&1";
+    std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=other "
+        "-days 1 -keyout " +
+        (other / "ca.key").string() + " -out " + (other / "ca.pem").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     fs::copy_file(fs::path(certs) / "cert.pem", other / "cert.pem");
     fs::copy_file(fs::path(certs) / "key.pem", other / "key.pem");
@@ -133,8 +138,8 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     auto untrusted = container_list(new_docker());
     ASSERT_FALSE(untrusted.ok());
     std::string msg = untrusted.error().message();
-    EXPECT_TRUE(msg.starts_with("error during connect: GET \"https://127.0.0.1:" + port_of(tls_host) +
-                                "/v1.41/containers/json?all=1\": "))
+    EXPECT_TRUE(msg.starts_with("error during connect: GET \"https://127.0.0.1:" +
+                                port_of(tls_host) + "/v1.41/containers/json?all=1\": "))
         << msg;
     EXPECT_NE(msg.find("certificate"), std::string::npos) << msg;
     std::string key = read_file(fs::path(certs) / "key.pem");
@@ -143,7 +148,8 @@ TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     // Unreadable TLS files fail before any request.
     fs::remove(other / "key.pem");
     EXPECT_EQ(container_list(new_docker()).error().message(),
-              "could not load X509 key pair: open " + (other / "key.pem").string() + ": no such file or directory");
+              "could not load X509 key pair: open " + (other / "key.pem").string() +
+                  ": no such file or directory");
     fs::remove_all(other);
 }
 
@@ -154,11 +160,14 @@ TEST_F(EngineClientTest, TlsChecksTheEngineHostName) {
     ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
     addrinfo hints{}, *res = nullptr;
     hints.ai_family = AF_INET;
-    bool loopback = ::getaddrinfo(name, nullptr, &hints, &res) == 0 && res &&
-                    reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    bool loopback =
+        ::getaddrinfo(name, nullptr, &hints, &res) == 0 && res &&
+        reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
     if (res) ::freeaddrinfo(res);
-    if (!loopback || std::string(name) == "localhost") GTEST_SKIP() << "host name does not resolve to 127.0.0.1";
-    std::string host = "tcp://" + std::string(name) + ":" + port_of(corvane::testing::service_env("DOCKER_TLS_HOST"));
+    if (!loopback || std::string(name) == "localhost")
+        GTEST_SKIP() << "host name does not resolve to 127.0.0.1";
+    std::string host = "tcp://" + std::string(name) + ":" +
+                       port_of(corvane::testing::service_env("DOCKER_TLS_HOST"));
     ::setenv("DOCKER_HOST", host.c_str(), 1);
     ::setenv("DOCKER_CERT_PATH", corvane::testing::service_env("DOCKER_TLS_CERT_PATH").c_str(), 1);
     auto r = container_list(new_docker());
@@ -179,7 +188,8 @@ TEST_F(EngineClientTest, RegistryCredentialStaysOutOfErrors) {
     img->Auth(go::String::from("abc\r\nX-Other: 1"));
     auto injected = img->push(ref, nullptr);
     ASSERT_FALSE(injected.ok());
-    EXPECT_EQ(injected.error().message(), "invalid registry auth value: it contains a line break or NUL");
+    EXPECT_EQ(injected.error().message(),
+              "invalid registry auth value: it contains a line break or NUL");
     ASSERT_TRUE(img->remove(ref).ok());
 }
 

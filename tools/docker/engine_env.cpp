@@ -10,11 +10,11 @@ namespace corvane::tools::docker {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r' ||
-                          s.front() == '\v' || s.front() == '\f'))
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' ||
+                          s.front() == '\r' || s.front() == '\v' || s.front() == '\f'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                          s.back() == '\v' || s.back() == '\f'))
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' ||
+                          s.back() == '\r' || s.back() == '\v' || s.back() == '\f'))
         s.remove_suffix(1);
     return s;
 }
@@ -65,7 +65,8 @@ goi::Result<EngineHost> parse_docker_host(std::string_view s) {
         if (h.authority.empty()) return bad();
         return h;
     }
-    return goi::Error("protocol not available: " + std::string(proto) + " (docker host `" + std::string(s) + "`)");
+    return goi::Error("protocol not available: " + std::string(proto) + " (docker host `" +
+                      std::string(s) + "`)");
 }
 
 goi::Result<ApiVersion> parse_api_version(std::string_view s) {
@@ -83,7 +84,8 @@ goi::Result<std::optional<ApiVersion>> parse_api_version_env(std::string_view s)
     if (!val.empty() && val.front() == 'v') val.remove_prefix(1);
     if (val.empty()) return std::optional<ApiVersion>{};
     auto v = parse_api_version(val);
-    if (!v) return goi::Error("invalid API version (" + std::string(t) + "): " + v.error().message());
+    if (!v)
+        return goi::Error("invalid API version (" + std::string(t) + "): " + v.error().message());
     return std::optional<ApiVersion>{v.value()};
 }
 
@@ -102,7 +104,8 @@ goi::Result<EngineEnv> engine_env(const Getenv& getenv) {
     EngineEnv env;
     const char* host = getenv("DOCKER_HOST");
     env.host = GOI_TRY(parse_docker_host(host && *host ? host : kDefaultDockerHost));
-    if (const char* v = getenv("DOCKER_API_VERSION"); v && *v) env.api_version = GOI_TRY(parse_api_version_env(v));
+    if (const char* v = getenv("DOCKER_API_VERSION"); v && *v)
+        env.api_version = GOI_TRY(parse_api_version_env(v));
     if (const char* c = getenv("DOCKER_CERT_PATH"); c && *c) {
         env.cert_path = c;
         GOI_TRY(check_readable(env.cert_path + "/ca.pem", "could not read CA certificate"));

@@ -38,7 +38,8 @@ TEST(ApiVersion, EnvironmentValue) {
     for (const char* bad : {"abc", "1", "1.x", "vv1.41", "1.41.2"}) {
         auto r = parse_api_version_env(bad);
         ASSERT_FALSE(r.ok()) << bad;
-        EXPECT_TRUE(r.error().message().starts_with(std::string("invalid API version (") + bad + "): "))
+        EXPECT_TRUE(
+            r.error().message().starts_with(std::string("invalid API version (") + bad + "): "))
             << r.error().message();
     }
 }
@@ -49,15 +50,16 @@ TEST(ApiVersion, AdoptionCapFloorAndMissingHeader) {
         std::optional<std::string> header;
         const char* want;
     } cases[] = {
-        {"1.47", "1.47"},            // adopted
-        {"1.44", "1.44"},            // the floor itself
-        {"1.60", "1.53"},            // capped
-        {"1.41", "1.53"},            // below the floor: kept
-        {std::nullopt, "1.53"},      // no header: kept
-        {"garbage", "1.53"},         // unparsable: kept
+        {"1.47", "1.47"},        // adopted
+        {"1.44", "1.44"},        // the floor itself
+        {"1.60", "1.53"},        // capped
+        {"1.41", "1.53"},        // below the floor: kept
+        {std::nullopt, "1.53"},  // no header: kept
+        {"garbage", "1.53"},     // unparsable: kept
         {" 1.45 ", "1.45"},
     };
-    for (auto& c : cases) EXPECT_EQ(negotiated_version(current, c.header).str(), c.want) << c.header.value_or("-");
+    for (auto& c : cases)
+        EXPECT_EQ(negotiated_version(current, c.header).str(), c.want) << c.header.value_or("-");
     EXPECT_EQ(negotiated_version(parse_api_version("1.45").value(), "1.40").str(), "1.45");
     EXPECT_LT(parse_api_version("1.9").value(), parse_api_version("1.10").value());
 }
@@ -74,14 +76,17 @@ TEST(EngineEnv, DefaultsAndTlsFiles) {
     EXPECT_TRUE(env.cert_path.empty());
 
     vars["DOCKER_API_VERSION"] = "x";
-    EXPECT_EQ(engine_env(getenv).error().message(), "invalid API version (x): version must be of the form <major>.<minor> with decimal numbers");
+    EXPECT_EQ(engine_env(getenv).error().message(),
+              "invalid API version (x): version must be of the form <major>.<minor> with decimal "
+              "numbers");
     vars.erase("DOCKER_API_VERSION");
     vars["DOCKER_HOST"] = "nonsense";
     EXPECT_EQ(engine_env(getenv).error().message(), "unable to parse docker host `nonsense`");
     vars.erase("DOCKER_HOST");
     vars["DOCKER_CERT_PATH"] = "/nonexistent-certs";
-    EXPECT_EQ(engine_env(getenv).error().message(),
-              "could not read CA certificate: open /nonexistent-certs/ca.pem: no such file or directory");
+    EXPECT_EQ(
+        engine_env(getenv).error().message(),
+        "could not read CA certificate: open /nonexistent-certs/ca.pem: no such file or directory");
 }
 
 TEST(RequestEncoding, SegmentsImagePathsAndQueries) {

@@ -41,13 +41,20 @@ std::string go_quote(std::string_view s) {
         if (cp == '"' || cp == '\\') {
             out += '\\';
             out += static_cast<char>(cp);
-        } else if (cp == '\a') out += "\\a";
-        else if (cp == '\b') out += "\\b";
-        else if (cp == '\f') out += "\\f";
-        else if (cp == '\n') out += "\\n";
-        else if (cp == '\r') out += "\\r";
-        else if (cp == '\t') out += "\\t";
-        else if (cp == '\v') out += "\\v";
+        } else if (cp == '\a')
+            out += "\\a";
+        else if (cp == '\b')
+            out += "\\b";
+        else if (cp == '\f')
+            out += "\\f";
+        else if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp == '\v')
+            out += "\\v";
         else if (cp < 0x20 || cp == 0x7f) {
             std::snprintf(buf, sizeof buf, "\\x%02x", cp);
             out += buf;

@@ -45,7 +45,8 @@ struct Map {
 
     // The value stored under key, or nullptr; valid until the map changes.
     V* find(std::string_view key) const {
-        go::String k(reinterpret_cast<const std::uint8_t*>(key.data()), static_cast<go::Int>(key.size()));
+        go::String k(reinterpret_cast<const std::uint8_t*>(key.data()),
+                     static_cast<go::Int>(key.size()));
         return static_cast<V*>(const_cast<void*>(go::map_lookup_str(map, k)));
     }
 
@@ -62,8 +63,10 @@ struct Map {
         if (!map) return out;
         go::MapIter it;
         for (go::map_iter_init(&it, map); go::map_iter_next(&it);)
-            out.emplace_back(*static_cast<const go::String*>(it.key), static_cast<V*>(const_cast<void*>(it.value)));
-        std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first.view() < b.first.view(); });
+            out.emplace_back(*static_cast<const go::String*>(it.key),
+                             static_cast<V*>(const_cast<void*>(it.value)));
+        std::sort(out.begin(), out.end(),
+                  [](auto& a, auto& b) { return a.first.view() < b.first.view(); });
         return out;
     }
 };

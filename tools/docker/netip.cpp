@@ -18,7 +18,8 @@ bool NetipAddr::operator==(const NetipAddr& o) const {
     if (z == o.z) return true;
     bool zoned = z && z != &kAddrZ4 && z != &kAddrZ6;
     bool ozoned = o.z && o.z != &kAddrZ4 && o.z != &kAddrZ6;
-    return zoned && ozoned && *static_cast<const go::String*>(z) == *static_cast<const go::String*>(o.z);
+    return zoned && ozoned &&
+           *static_cast<const go::String*>(z) == *static_cast<const go::String*>(o.z);
 }
 
 namespace {
@@ -46,7 +47,8 @@ goi::Status parse4(std::string_view s, std::uint8_t out[4], std::string_view in)
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c >= '0' && c <= '9') {
-            if (digits == 1 && val == 0) return parse_error(in, "IPv4 field has octet with leading zero");
+            if (digits == 1 && val == 0)
+                return parse_error(in, "IPv4 field has octet with leading zero");
             val = val * 10 + (c - '0');
             ++digits;
             if (val > 255) return parse_error(in, "IPv4 field has value >255");
@@ -89,7 +91,8 @@ goi::Result<NetipAddr> parse6(std::string_view in) {
             NetipAddr a;
             set_bytes(a, ip);
             a.z = &kAddrZ6;
-            if (!zone.empty()) a.z = new (go::alloc(sizeof(go::String))) go::String(go::String::from(zone));
+            if (!zone.empty())
+                a.z = new (go::alloc(sizeof(go::String))) go::String(go::String::from(zone));
             return a;
         }
     }
@@ -104,10 +107,15 @@ goi::Result<NetipAddr> parse6(std::string_view in) {
             acc = acc * 16 + static_cast<std::uint32_t>(h);
             ++off;
         }
-        if (off == 0) return parse_error(in, "each colon-separated field must have at least one digit", s);
+        if (off == 0)
+            return parse_error(in, "each colon-separated field must have at least one digit", s);
         if (off < s.size() && s[off] == '.') {
-            if (ellipsis < 0 && i != 12) return parse_error(in, "embedded IPv4 address must replace the final 2 fields of the address", s);
-            if (i + 4 > 16) return parse_error(in, "too many hex fields to fit an embedded IPv4 at the end of the address", s);
+            if (ellipsis < 0 && i != 12)
+                return parse_error(
+                    in, "embedded IPv4 address must replace the final 2 fields of the address", s);
+            if (i + 4 > 16)
+                return parse_error(
+                    in, "too many hex fields to fit an embedded IPv4 at the end of the address", s);
             std::uint8_t v4[4];
             auto st = parse4(s, v4, s);
             if (!st) return parse_error(in, st.error().message(), s);
@@ -155,7 +163,8 @@ goi::Result<NetipAddr> parse_addr(std::string_view s) {
             std::uint8_t v4[4];
             auto st = parse4(s, v4, s);
             if (!st) return st.error();
-            std::uint8_t ip[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, v4[0], v4[1], v4[2], v4[3]};
+            std::uint8_t ip[16] = {0, 0, 0,    0,    0,     0,     0,     0,
+                                   0, 0, 0xff, 0xff, v4[0], v4[1], v4[2], v4[3]};
             NetipAddr a;
             set_bytes(a, ip);
             a.z = &kAddrZ4;

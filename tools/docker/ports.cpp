@@ -14,7 +14,9 @@ goi::Result<std::string> parse_port_key(std::string_view cp) {
     auto slash = cp.find('/');
     std::string_view num = cp.substr(0, slash);
     std::string proto = slash == std::string_view::npos ? "" : std::string(cp.substr(slash + 1));
-    auto bad = [&](const char* why) { return goi::Error("invalid port '" + std::string(num) + "': " + why); };
+    auto bad = [&](const char* why) {
+        return goi::Error("invalid port '" + std::string(num) + "': " + why);
+    };
     if (num.empty()) return bad("value is empty");
     // strconv.ParseUint(num, 10, 16): the first fault found wins.
     unsigned long v = 0;
@@ -32,7 +34,8 @@ goi::Status add_port(HostConfig& hc, std::string_view container_port, std::strin
                      std::string_view host_port) {
     std::string key = GOI_TRY(parse_port_key(container_port));
     NetipAddr ip = GOI_TRY(parse_addr(address));
-    if (hc.PortBindings.is_nil()) hc.PortBindings = Map<go::Slice<PortBinding>>::make(record_types().port_map);
+    if (hc.PortBindings.is_nil())
+        hc.PortBindings = Map<go::Slice<PortBinding>>::make(record_types().port_map);
     go::Slice<PortBinding> list;
     append(list, PortBinding{ip, go::String::from(host_port)});
     hc.PortBindings.set(go::String::from(key), list);
@@ -51,7 +54,8 @@ go::Slice<go::String> normalize_capabilities(const go::Slice<go::String>& caps) 
     std::sort(norm.begin(), norm.end());
     norm.erase(std::unique(norm.begin(), norm.end()), norm.end());
     go::Slice<go::String> out;
-    out.ptr = static_cast<go::String*>(go::alloc(sizeof(go::String) * (norm.empty() ? 1 : norm.size())));
+    out.ptr =
+        static_cast<go::String*>(go::alloc(sizeof(go::String) * (norm.empty() ? 1 : norm.size())));
     out.cap = static_cast<go::Int>(norm.size());
     for (auto& s : norm) out.ptr[out.len++] = go::String::from(s);
     return out;

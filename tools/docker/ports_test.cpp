@@ -78,10 +78,13 @@ TEST(NetipAddr, ParsesAndPrintsAsGo) {
         {"01.2.3.4", "ParseAddr(\"01.2.3.4\"): IPv4 field has octet with leading zero"},
         {"1::2::3", "ParseAddr(\"1::2::3\"): multiple :: in address (at \":3\")"},
         {"1.2.3.4%x", "ParseAddr(\"1.2.3.4%x\"): unexpected character (at \"%x\")"},
-        {":::", "ParseAddr(\":::\"): each colon-separated field must have at least one digit (at \":\")"},
-        {"1:2:3:4:5:6:7:8:9", "ParseAddr(\"1:2:3:4:5:6:7:8:9\"): trailing garbage after address (at \"9\")"},
+        {":::",
+         "ParseAddr(\":::\"): each colon-separated field must have at least one digit (at \":\")"},
+        {"1:2:3:4:5:6:7:8:9",
+         "ParseAddr(\"1:2:3:4:5:6:7:8:9\"): trailing garbage after address (at \"9\")"},
         {"abcde::", "ParseAddr(\"abcde::\"): IPv6 field has value >=2^16 (at \"abcde::\")"},
-        {"::1.2.3", "ParseAddr(\"::1.2.3\"): ParseAddr(\"1.2.3\"): IPv4 address too short (at \"1.2.3\")"},
+        {"::1.2.3",
+         "ParseAddr(\"::1.2.3\"): ParseAddr(\"1.2.3\"): IPv4 address too short (at \"1.2.3\")"},
     };
     for (auto& c : cases) {
         auto a = parse_addr(c.in);
@@ -104,7 +107,8 @@ TEST(Capabilities, NormalisedSortedAndUnique) {
         for (auto& c : s) t += c.str() + ",";
         return t;
     };
-    EXPECT_EQ(text(normalize_capabilities(caps({"net_admin", "CAP_SYS_TIME", "NET_ADMIN", "all", "cap_chown"}))),
+    EXPECT_EQ(text(normalize_capabilities(
+                  caps({"net_admin", "CAP_SYS_TIME", "NET_ADMIN", "all", "cap_chown"}))),
               "ALL,CAP_CHOWN,CAP_NET_ADMIN,CAP_SYS_TIME,");
     EXPECT_EQ(normalize_capabilities(go::Slice<go::String>{}).ptr, nullptr);
     auto empty = normalize_capabilities(caps({"x"}));

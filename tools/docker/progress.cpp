@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 
 // Splits a byte stream into top-level JSON values as they complete.
 class JsonSplitter {
-public:
+  public:
     explicit JsonSplitter(const ByteSource& src) : m_src(src) {}
 
     // The next value's text in `out`; false at a clean end of input.
@@ -57,7 +57,7 @@ public:
         }
     }
 
-private:
+  private:
     static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
     // Continues scanning from m_scan; the end offset of the value, or 0.
@@ -66,14 +66,20 @@ private:
         for (; m_scan < m_buf.size(); ++m_scan) {
             char c = m_buf[m_scan];
             if (m_in_string) {
-                if (m_escape) m_escape = false;
-                else if (c == '\\') m_escape = true;
-                else if (c == '"') m_in_string = false;
+                if (m_escape)
+                    m_escape = false;
+                else if (c == '\\')
+                    m_escape = true;
+                else if (c == '"')
+                    m_in_string = false;
                 continue;
             }
-            if (c == '"') m_in_string = true;
-            else if (c == '{' || c == '[') ++m_depth;
-            else if ((c == '}' || c == ']') && --m_depth == 0) return ++m_scan;
+            if (c == '"')
+                m_in_string = true;
+            else if (c == '{' || c == '[')
+                ++m_depth;
+            else if ((c == '}' || c == ']') && --m_depth == 0)
+                return ++m_scan;
         }
         return 0;
     }
@@ -88,7 +94,8 @@ private:
 std::int64_t int_member(const Json& o, const char* k) {
     auto it = o.find(k);
     if (it == o.end() || !it->is_number()) return 0;
-    return it->is_number_float() ? static_cast<std::int64_t>(it->get<double>()) : it->get<std::int64_t>();
+    return it->is_number_float() ? static_cast<std::int64_t>(it->get<double>())
+                                 : it->get<std::int64_t>();
 }
 
 std::string string_member(const Json& o, const char* k) {
@@ -108,7 +115,9 @@ struct Message {
 goi::Result<Message> decode(const std::string& text) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) return goi::Error("invalid character in progress stream");
-    if (!j.is_object()) return goi::Error("json: cannot unmarshal array into Go value of type jsonmessage.JSONMessage");
+    if (!j.is_object())
+        return goi::Error(
+            "json: cannot unmarshal array into Go value of type jsonmessage.JSONMessage");
     Message m;
     m.stream = string_member(j, "stream");
     m.status = string_member(j, "status");
@@ -168,31 +177,38 @@ std::string progress_text(const ProgressDetail& p, int width, std::int64_t now) 
         std::snprintf(buf, sizeof buf, "%8s", human_size(static_cast<double>(p.current)).c_str());
         return buf;
     }
-    int percent = static_cast<int>(static_cast<double>(p.current) / static_cast<double>(p.total) * 100) / 2;
+    int percent =
+        static_cast<int>(static_cast<double>(p.current) / static_cast<double>(p.total) * 100) / 2;
     std::string bar, counts, left;
     if (width > 110) {
         int eq = percent < 50 ? percent : 50;
         bar = "[" + std::string(eq > 0 ? eq : 0, '=') + ">" +
-              std::string(percent < 50 ? static_cast<std::size_t>(50 - (percent > 0 ? percent : 0)) : 0, ' ') + "] ";
+              std::string(
+                  percent < 50 ? static_cast<std::size_t>(50 - (percent > 0 ? percent : 0)) : 0,
+                  ' ') +
+              "] ";
     }
     if (!p.hide_counts) {
         if (!p.units.empty()) {
             counts = p.current > p.total ? std::to_string(p.current) + " " + p.units
-                                         : std::to_string(p.current) + "/" + std::to_string(p.total) + " " + p.units;
+                                         : std::to_string(p.current) + "/" +
+                                               std::to_string(p.total) + " " + p.units;
         } else {
             char buf[96];
             std::string cur = human_size(static_cast<double>(p.current));
             if (p.current > p.total)
                 std::snprintf(buf, sizeof buf, "%8s", cur.c_str());
             else
-                std::snprintf(buf, sizeof buf, "%8s/%s", cur.c_str(), human_size(static_cast<double>(p.total)).c_str());
+                std::snprintf(buf, sizeof buf, "%8s/%s", cur.c_str(),
+                              human_size(static_cast<double>(p.total)).c_str());
             counts = buf;
         }
     }
     if (width > 50 && p.current > 0 && p.start > 0 && percent < 50) {
         // Nanosecond arithmetic as Go's Duration does, then whole seconds.
         long double from_start = static_cast<long double>(now - p.start) * 1e9L;
-        long double per_entry = static_cast<long double>(static_cast<std::int64_t>(from_start / p.current));
+        long double per_entry =
+            static_cast<long double>(static_cast<std::int64_t>(from_start / p.current));
         long double remaining = per_entry * static_cast<long double>(p.total - p.current);
         left = " " + duration_seconds(static_cast<std::int64_t>(remaining / 1e9L));
     }
@@ -251,14 +267,16 @@ goi::Status render_progress(const ByteSource& src, Writer& out, const RenderOpti
             std::string line;
             if (!m.id.empty()) line = m.id + ": ";
             if (m.has_progress && opt.terminal)
-                line += m.status + " " + progress_text(m.progress, opt.width, opt.now ? opt.now : unix_now()) + endl;
+                line += m.status + " " +
+                        progress_text(m.progress, opt.width, opt.now ? opt.now : unix_now()) + endl;
             else if (!m.stream.empty())
                 line += m.stream + endl;
             else
                 line += m.status + endl + "\n";
             GOI_TRY(put(line));
         }
-        if (opt.terminal && !m.id.empty() && diff != 0) GOI_TRY(put("\x1b[" + std::to_string(diff) + "B"));
+        if (opt.terminal && !m.id.empty() && diff != 0)
+            GOI_TRY(put("\x1b[" + std::to_string(diff) + "B"));
     }
 }
 

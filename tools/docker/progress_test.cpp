@@ -54,12 +54,17 @@ TEST(ProgressText, HumanSizesDurationsAndProgress) {
         {{0, 0, 0, false, ""}, 200, ""},
         {{1500, 0, 0, false, ""}, 200, "   1.5kB"},
         {{7, 0, 0, false, "items"}, 200, "7 items"},
-        {{500, 1000, now - 10, false, ""}, 120,
+        {{500, 1000, now - 10, false, ""},
+         120,
          "[=========================>                         ]     500B/1kB 10s"},
         {{500, 1000, now - 10, false, ""}, 100, "    500B/1kB 10s"},
         {{500, 1000, now - 10, false, ""}, 50, "    500B/1kB"},
-        {{1000, 1000, now - 10, false, ""}, 120, "[==================================================>]      1kB/1kB"},
-        {{1200, 1000, 0, false, ""}, 120, "[==================================================>]    1.2kB"},
+        {{1000, 1000, now - 10, false, ""},
+         120,
+         "[==================================================>]      1kB/1kB"},
+        {{1200, 1000, 0, false, ""},
+         120,
+         "[==================================================>]    1.2kB"},
         {{5, 10, 0, false, "items"}, 60, "5/10 items"},
         {{12, 10, 0, false, "items"}, 60, "12 items"},
         {{5, 10, now - 5, true, ""}, 60, " 5s"},
@@ -74,12 +79,16 @@ TEST(ProgressRender, PlainSinkPrintsStatusLinesAndStreamsOnly) {
         std::string out;
         std::string error;
     } cases[] = {
-        {R"({"status":"Pulling fs layer","progressDetail":{},"id":"abc"})", "abc: Pulling fs layer\n", ""},
-        {R"({"status":"Downloading","progressDetail":{"current":100,"total":1000},"id":"abc"})", "", ""},
-        {R"({"stream":"Step 1/2 : FROM bb:1\n"} {"stream":" ---> 1234\n"})", "Step 1/2 : FROM bb:1\n ---> 1234\n", ""},
+        {R"({"status":"Pulling fs layer","progressDetail":{},"id":"abc"})",
+         "abc: Pulling fs layer\n", ""},
+        {R"({"status":"Downloading","progressDetail":{"current":100,"total":1000},"id":"abc"})", "",
+         ""},
+        {R"({"stream":"Step 1/2 : FROM bb:1\n"} {"stream":" ---> 1234\n"})",
+         "Step 1/2 : FROM bb:1\n ---> 1234\n", ""},
         {R"({"aux":{"ID":"sha256:1"}}{"status":"Done"})", "Done\n", ""},
         {"{\"status\":\"a\"}\r\n{\"status\":\"b\"}\r\n", "a\nb\n", ""},
-        {R"({"status":"a"}{"errorDetail":{"code":7,"message":"boom"},"error":"boom"}{"status":"never"})", "a\n", "boom"},
+        {R"({"status":"a"}{"errorDetail":{"code":7,"message":"boom"},"error":"boom"}{"status":"never"})",
+         "a\n", "boom"},
         {R"({"status":"a"}{"status":"trunc)", "a\n", "unexpected EOF"},
         {R"({"status":"a"} 42)", "a\n", "invalid character '4' looking for beginning of value"},
         {"", "", ""},
@@ -101,9 +110,11 @@ TEST(ProgressRender, TerminalRedrawsLayerLinesInPlace) {
         R"({"status":"Digest: sha256:x"})"
         R"({"stream":"Step 1/1\n"})";
     std::string want =
-        "\n\x1b[1A\x1b[2K\rL1: Downloading [=========================>                         ]     500B/1kB 10s\r\x1b[1B"
+        "\n\x1b[1A\x1b[2K\rL1: Downloading [=========================>                         ]   "
+        "  500B/1kB 10s\r\x1b[1B"
         "\n\x1b[1A\x1b[2K\rL2: Waiting \r\x1b[1B"
-        "\x1b[2A\x1b[2K\rL1: Downloading [==================================================>]      1kB/1kB\r\x1b[2B"
+        "\x1b[2A\x1b[2K\rL1: Downloading [==================================================>]     "
+        " 1kB/1kB\r\x1b[2B"
         "Digest: sha256:x\n"
         "Step 1/1\n";
     EXPECT_EQ(render(stream, true, 120).out, want);
@@ -134,14 +145,16 @@ TEST(ProgressRender, PseudoTerminalSinkIsDetectedWithItsWidth) {
     ::close(fds[1]);
 
     RenderOptions opt{is_terminal(tty), terminal_width(tty), 1'000'000};
-    std::string stream = R"({"status":"Extracting","progressDetail":{"current":2000,"total":4000},"id":"ab12"})";
+    std::string stream =
+        R"({"status":"Extracting","progressDetail":{"current":2000,"total":4000},"id":"ab12"})";
     ASSERT_TRUE(render_progress(pieces(stream, 3), tty, opt).ok());
     std::string got;
     char buf[512];
     ssize_t n;
     // Width 80: counts but no bar (needs more than 110 columns), no start: no time left.
     std::string want = "\n\x1b[1A\x1b[2K\rab12: Extracting      2kB/4kB\r\x1b[1B";
-    while (got.size() < want.size() && (n = ::read(master, buf, sizeof buf)) > 0) got.append(buf, n);
+    while (got.size() < want.size() && (n = ::read(master, buf, sizeof buf)) > 0)
+        got.append(buf, n);
     EXPECT_EQ(got, want);
     ::close(slave);
     ::close(master);
@@ -149,7 +162,8 @@ TEST(ProgressRender, PseudoTerminalSinkIsDetectedWithItsWidth) {
 
 TEST(ProgressDrain, NilSinkStillReportsStreamErrors) {
     EXPECT_TRUE(drain_progress(pieces(R"({"stream":"x"}{"aux":{}})", 2)).ok());
-    auto st = drain_progress(pieces(R"({"stream":"x"}{"errorDetail":{"message":"no basic auth credentials"}})", 2));
+    auto st = drain_progress(
+        pieces(R"({"stream":"x"}{"errorDetail":{"message":"no basic auth credentials"}})", 2));
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error().message(), "no basic auth credentials");
     EXPECT_EQ(drain_progress(pieces("{", 1)).error().message(), "unexpected EOF");

@@ -10,7 +10,8 @@ namespace corvane::tools::docker {
 
 namespace {
 
-go::Type basic(go::Kind k, std::size_t size, std::uint32_t align, const char* name, std::uint8_t flags) {
+go::Type basic(go::Kind k, std::size_t size, std::uint32_t align, const char* name,
+               std::uint8_t flags) {
     go::Type t;
     t.size = size;
     t.align = align;
@@ -32,10 +33,11 @@ struct OwnTypes {
     go::Type addr_t = basic(go::Kind::Struct, sizeof(NetipAddr), 8, "netip.Addr", go::kNamed);
     go::FieldInfo binding_fields[2];
     go::StructInfo binding_info;
-    go::Type binding_t = basic(go::Kind::Struct, sizeof(PortBinding), 8, "network.PortBinding", go::kNamed);
+    go::Type binding_t =
+        basic(go::Kind::Struct, sizeof(PortBinding), 8, "network.PortBinding", go::kNamed);
     go::Type bindings_t = basic(go::Kind::Slice, 24, 8, "[]network.PortBinding", 0);
-    go::Type endpoint_t =
-        basic(go::Kind::Struct, sizeof(EndpointSettings), 8, "network.EndpointSettings", go::kNamed);
+    go::Type endpoint_t = basic(go::Kind::Struct, sizeof(EndpointSettings), 8,
+                                "network.EndpointSettings", go::kNamed);
     go::Type endpoint_ptr_t = basic(go::Kind::Pointer, 8, 8, "*network.EndpointSettings", 0);
     go::Type string_map_t = basic(go::Kind::Map, 8, 8, "map[string]string", 0);
     go::Type string_set_t = basic(go::Kind::Map, 8, 8, "map[string]struct {}", 0);
@@ -44,14 +46,16 @@ struct OwnTypes {
     go::Type endpoints_t = basic(go::Kind::Map, 8, 8, "map[string]*network.EndpointSettings", 0);
 
     OwnTypes() {
-        for (go::Type* t : {&string_t, &port_t, &empty_t, &u64_t, &uptr_t}) go::install_hash_equal(t);
+        for (go::Type* t : {&string_t, &port_t, &empty_t, &u64_t, &uptr_t})
+            go::install_hash_equal(t);
         addr_fields[0] = {"addr_hi", &u64_t, 0, "", "net/netip", false};
         addr_fields[1] = {"addr_lo", &u64_t, 8, "", "net/netip", false};
         addr_fields[2] = {"z", &uptr_t, 16, "", "net/netip", false};
         addr_info = {addr_fields, 3};
         addr_t.extra = &addr_info;
         go::install_hash_equal(&addr_t);
-        binding_fields[0] = {"HostIp", &addr_t, offsetof(PortBinding, HostIp), "json:\"HostIp\"", "", false};
+        binding_fields[0] = {"HostIp",          &addr_t, offsetof(PortBinding, HostIp),
+                             "json:\"HostIp\"", "",      false};
         binding_fields[1] = {"HostPort", &string_t, offsetof(PortBinding, HostPort), "", "", false};
         binding_info = {binding_fields, 2};
         binding_t.extra = &binding_info;

@@ -12,8 +12,8 @@ struct RecordTypes {
     const go::Type* string_map = nullptr;  // map[string]string
     const go::Type* string_set = nullptr;  // map[string]struct{}
     const go::Type* port_set = nullptr;    // network.PortSet = map[network.Port]struct{}
-    const go::Type* port_map = nullptr;    // network.PortMap = map[network.Port][]network.PortBinding
-    const go::Type* endpoints = nullptr;   // map[string]*network.EndpointSettings
+    const go::Type* port_map = nullptr;  // network.PortMap = map[network.Port][]network.PortBinding
+    const go::Type* endpoints = nullptr;  // map[string]*network.EndpointSettings
 };
 
 // The descriptors in use (the toolbox's own until replaced).

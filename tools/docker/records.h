@@ -194,7 +194,7 @@ struct HostConfig {
     Slice<String> Binds;
     String ContainerIDFile;
     docker::LogConfig LogConfig;
-    String NetworkMode;  // container.NetworkMode
+    String NetworkMode;                    // container.NetworkMode
     Map<Slice<PortBinding>> PortBindings;  // network.PortMap
     docker::RestartPolicy RestartPolicy;
     bool AutoRemove = false;
@@ -226,7 +226,7 @@ struct HostConfig {
     Int ShmSize = 0;
     Map<String> Sysctls;
     String Runtime;
-    String Isolation;  // container.Isolation
+    String Isolation;             // container.Isolation
     docker::Resources Resources;  // embedded: its fields are inline in JSON
     Slice<Mount> Mounts;
     Slice<String> MaskedPaths;

@@ -55,30 +55,31 @@ Json enc(const T& v) {
         return enc(*v);
     } else if constexpr (IsRecord<T>::value) {
         Json o = Json::object();
-        Fields<T>::visit(v, [&](const char*, const char* key, const char*, const auto& m, unsigned flags) {
-            using M = std::remove_cvref_t<decltype(m)>;
-            if (flags & kEmbedded) {
-                Json inner = enc(m);
-                for (auto& [k, val] : inner.items()) o[k] = val;
-                return;
-            }
-            if constexpr (std::is_same_v<M, NetipAddr>) {
-                if ((flags & kOmitZero) && !m.is_valid()) return;
-            } else if (flags & kOmitEmpty) {
-                if constexpr (std::is_same_v<M, String>) {
-                    if (m.len == 0) return;
-                } else if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>) {
-                    if (!m) return;
-                } else if constexpr (std::is_pointer_v<M>) {
-                    if (!m) return;
-                } else if constexpr (requires { m.len(); }) {
-                    if (m.len() == 0) return;
-                } else if constexpr (requires { m.len; }) {
-                    if (m.len == 0) return;
+        Fields<T>::visit(
+            v, [&](const char*, const char* key, const char*, const auto& m, unsigned flags) {
+                using M = std::remove_cvref_t<decltype(m)>;
+                if (flags & kEmbedded) {
+                    Json inner = enc(m);
+                    for (auto& [k, val] : inner.items()) o[k] = val;
+                    return;
                 }
-            }
-            o[key] = enc(m);
-        });
+                if constexpr (std::is_same_v<M, NetipAddr>) {
+                    if ((flags & kOmitZero) && !m.is_valid()) return;
+                } else if (flags & kOmitEmpty) {
+                    if constexpr (std::is_same_v<M, String>) {
+                        if (m.len == 0) return;
+                    } else if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>) {
+                        if (!m) return;
+                    } else if constexpr (std::is_pointer_v<M>) {
+                        if (!m) return;
+                    } else if constexpr (requires { m.len(); }) {
+                        if (m.len() == 0) return;
+                    } else if constexpr (requires { m.len; }) {
+                        if (m.len == 0) return;
+                    }
+                }
+                o[key] = enc(m);
+            });
         return o;
     } else if constexpr (requires { v.map; }) {  // Map<V>: keys sorted, as Go writes them
         if (v.is_nil()) return Json(nullptr);
@@ -102,11 +103,16 @@ Json enc(const T& v) {
 
 const char* json_kind(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::string: return "string";
-        case Json::value_t::boolean: return "bool";
-        case Json::value_t::array: return "array";
-        case Json::value_t::object: return "object";
-        default: return "number";
+        case Json::value_t::string:
+            return "string";
+        case Json::value_t::boolean:
+            return "bool";
+        case Json::value_t::array:
+            return "array";
+        case Json::value_t::object:
+            return "object";
+        default:
+            return "number";
     }
 }
 
@@ -153,9 +159,12 @@ bool parse_hw(const std::string& s, HardwareAddr& out) {
 template <typename T>
 goi::Status dec(const Json& j, T& out, const DecodeContext& c) {
     if (j.is_null()) {
-        if constexpr (std::is_pointer_v<T>) out = nullptr;
-        else if constexpr (requires { out.map; }) out = {};
-        else if constexpr (requires { out.ptr; }) out = {};
+        if constexpr (std::is_pointer_v<T>)
+            out = nullptr;
+        else if constexpr (requires { out.map; })
+            out = {};
+        else if constexpr (requires { out.ptr; })
+            out = {};
         return {};
     }
     if constexpr (std::is_same_v<T, String>) {
@@ -166,7 +175,8 @@ goi::Status dec(const Json& j, T& out, const DecodeContext& c) {
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
         if (j.is_number_integer() || j.is_number_unsigned()) {
-            if (std::is_unsigned_v<T> && j.is_number_integer() && !j.is_number_unsigned() && j.get<std::int64_t>() < 0)
+            if (std::is_unsigned_v<T> && j.is_number_integer() && !j.is_number_unsigned() &&
+                j.get<std::int64_t>() < 0)
                 return mistyped(j, c);
             out = j.get<T>();
         } else {
@@ -194,16 +204,17 @@ goi::Status dec(const Json& j, T& out, const DecodeContext& c) {
     } else if constexpr (IsRecord<T>::value) {
         if (!j.is_object()) return mistyped(j, c);
         goi::Status st;
-        Fields<T>::visit(out, [&](const char* name, const char* key, const char* type, auto& m, unsigned flags) {
-            if (!st) return;
-            if (flags & kEmbedded) {
-                st = dec(j, m, c);
-                return;
-            }
-            auto it = j.find(key);
-            if (it == j.end()) return;
-            st = dec(*it, m, DecodeContext{Fields<T>::go_name, name, type});
-        });
+        Fields<T>::visit(
+            out, [&](const char* name, const char* key, const char* type, auto& m, unsigned flags) {
+                if (!st) return;
+                if (flags & kEmbedded) {
+                    st = dec(j, m, c);
+                    return;
+                }
+                auto it = j.find(key);
+                if (it == j.end()) return;
+                st = dec(*it, m, DecodeContext{Fields<T>::go_name, name, type});
+            });
         return st;
     } else if constexpr (requires { out.map; }) {  // Map<V>
         if (!j.is_object()) return mistyped(j, c);

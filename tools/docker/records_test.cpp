@@ -14,10 +14,12 @@ namespace corvane::tools::docker {
 namespace {
 
 TEST(RecordsJson, ZeroRecordsMatchGo) {
-    EXPECT_EQ(dump(to_json(Config{})),
-              R"({"Hostname":"","Domainname":"","User":"","AttachStdin":false,"AttachStdout":false,"AttachStderr":false,"Tty":false,"OpenStdin":false,"StdinOnce":false,"Env":null,"Cmd":null,"Image":"","Volumes":null,"WorkingDir":"","Entrypoint":null,"Labels":null})");
-    EXPECT_EQ(dump(to_json(HostConfig{})),
-              R"({"Binds":null,"ContainerIDFile":"","LogConfig":{"Type":"","Config":null},"NetworkMode":"","PortBindings":null,"RestartPolicy":{"Name":"","MaximumRetryCount":0},"AutoRemove":false,"VolumeDriver":"","VolumesFrom":null,"ConsoleSize":[0,0],"CapAdd":null,"CapDrop":null,"CgroupnsMode":"","Dns":null,"DnsOptions":null,"DnsSearch":null,"ExtraHosts":null,"GroupAdd":null,"IpcMode":"","Cgroup":"","Links":null,"OomScoreAdj":0,"PidMode":"","Privileged":false,"PublishAllPorts":false,"ReadonlyRootfs":false,"SecurityOpt":null,"UTSMode":"","UsernsMode":"","ShmSize":0,"Isolation":"","CpuShares":0,"Memory":0,"NanoCpus":0,"CgroupParent":"","BlkioWeight":0,"BlkioWeightDevice":null,"BlkioDeviceReadBps":null,"BlkioDeviceWriteBps":null,"BlkioDeviceReadIOps":null,"BlkioDeviceWriteIOps":null,"CpuPeriod":0,"CpuQuota":0,"CpuRealtimePeriod":0,"CpuRealtimeRuntime":0,"CpusetCpus":"","CpusetMems":"","Devices":null,"DeviceCgroupRules":null,"DeviceRequests":null,"MemoryReservation":0,"MemorySwap":0,"MemorySwappiness":null,"OomKillDisable":null,"PidsLimit":null,"Ulimits":null,"CpuCount":0,"CpuPercent":0,"IOMaximumIOps":0,"IOMaximumBandwidth":0,"MaskedPaths":null,"ReadonlyPaths":null})");
+    EXPECT_EQ(
+        dump(to_json(Config{})),
+        R"({"Hostname":"","Domainname":"","User":"","AttachStdin":false,"AttachStdout":false,"AttachStderr":false,"Tty":false,"OpenStdin":false,"StdinOnce":false,"Env":null,"Cmd":null,"Image":"","Volumes":null,"WorkingDir":"","Entrypoint":null,"Labels":null})");
+    EXPECT_EQ(
+        dump(to_json(HostConfig{})),
+        R"({"Binds":null,"ContainerIDFile":"","LogConfig":{"Type":"","Config":null},"NetworkMode":"","PortBindings":null,"RestartPolicy":{"Name":"","MaximumRetryCount":0},"AutoRemove":false,"VolumeDriver":"","VolumesFrom":null,"ConsoleSize":[0,0],"CapAdd":null,"CapDrop":null,"CgroupnsMode":"","Dns":null,"DnsOptions":null,"DnsSearch":null,"ExtraHosts":null,"GroupAdd":null,"IpcMode":"","Cgroup":"","Links":null,"OomScoreAdj":0,"PidMode":"","Privileged":false,"PublishAllPorts":false,"ReadonlyRootfs":false,"SecurityOpt":null,"UTSMode":"","UsernsMode":"","ShmSize":0,"Isolation":"","CpuShares":0,"Memory":0,"NanoCpus":0,"CgroupParent":"","BlkioWeight":0,"BlkioWeightDevice":null,"BlkioDeviceReadBps":null,"BlkioDeviceWriteBps":null,"BlkioDeviceReadIOps":null,"BlkioDeviceWriteIOps":null,"CpuPeriod":0,"CpuQuota":0,"CpuRealtimePeriod":0,"CpuRealtimeRuntime":0,"CpusetCpus":"","CpusetMems":"","Devices":null,"DeviceCgroupRules":null,"DeviceRequests":null,"MemoryReservation":0,"MemorySwap":0,"MemorySwappiness":null,"OomKillDisable":null,"PidsLimit":null,"Ulimits":null,"CpuCount":0,"CpuPercent":0,"IOMaximumIOps":0,"IOMaximumBandwidth":0,"MaskedPaths":null,"ReadonlyPaths":null})");
     EXPECT_EQ(dump(to_json(NetworkingConfig{})), R"({"EndpointsConfig":null})");
 }
 
@@ -57,23 +59,27 @@ TEST(RecordsJson, PopulatedMembersAndCreateBody) {
     EXPECT_EQ(body["ExposedPorts"].dump(), R"({"80/tcp":{}})");
     EXPECT_EQ(body["Healthcheck"].dump(), R"({"Test":["CMD"],"Interval":5000000000,"Retries":3})");
     EXPECT_EQ(body["StopTimeout"], 10);
-    EXPECT_EQ(body["HostConfig"]["PortBindings"].dump(), R"({"80/tcp":[{"HostIp":"127.0.0.1","HostPort":"8080"}]})");
+    EXPECT_EQ(body["HostConfig"]["PortBindings"].dump(),
+              R"({"80/tcp":[{"HostIp":"127.0.0.1","HostPort":"8080"}]})");
     EXPECT_EQ(body["HostConfig"]["Dns"].dump(), R"(["1.1.1.1"])");
     EXPECT_EQ(body["HostConfig"]["Memory"], 268435456);
     EXPECT_EQ(body["HostConfig"]["PidsLimit"], 100);
-    EXPECT_EQ(body["HostConfig"]["Mounts"].dump(), R"([{"Type":"tmpfs","Target":"/t","TmpfsOptions":{"Mode":1023}}])");
+    EXPECT_EQ(body["HostConfig"]["Mounts"].dump(),
+              R"([{"Type":"tmpfs","Target":"/t","TmpfsOptions":{"Mode":1023}}])");
     EXPECT_EQ(body["HostConfig"]["Init"], true);
-    EXPECT_EQ(body["NetworkingConfig"]["EndpointsConfig"]["mynet"]["IPAMConfig"].dump(), R"({"IPv4Address":"172.20.0.5"})");
+    EXPECT_EQ(body["NetworkingConfig"]["EndpointsConfig"]["mynet"]["IPAMConfig"].dump(),
+              R"({"IPv4Address":"172.20.0.5"})");
     EXPECT_EQ(body["NetworkingConfig"]["EndpointsConfig"]["mynet"]["Gateway"], "");
     EXPECT_EQ(body["NetworkingConfig"]["EndpointsConfig"]["mynet"]["MacAddress"], "");
-    EXPECT_FALSE(body.contains("Shell"));  // omitempty
+    EXPECT_FALSE(body.contains("Shell"));       // omitempty
     EXPECT_EQ(body.begin().key(), "Hostname");  // configuration members first, at top level
 }
 
 TEST(RecordsJson, MapsAreRealGoMapsWrittenInKeyOrder) {
     Config c;
     c.Labels = Map<go::String>::make(record_types().string_map);
-    for (const char* k : {"zeta", "alpha", "mid"}) c.Labels.set(go::String::from(k), go::String::from(k));
+    for (const char* k : {"zeta", "alpha", "mid"})
+        c.Labels.set(go::String::from(k), go::String::from(k));
     c.Labels.set(go::String::from("alpha"), go::String::from("first"));
     EXPECT_EQ(go::map_type(c.Labels.map), record_types().string_map);
     EXPECT_EQ(c.Labels.len(), 3);
@@ -81,7 +87,8 @@ TEST(RecordsJson, MapsAreRealGoMapsWrittenInKeyOrder) {
 
     // Decoding makes maps of the installed descriptors.
     Config d;
-    ASSERT_TRUE(from_json(Json::parse(R"({"Volumes":{"/data":{}},"ExposedPorts":{"53/udp":{}}})"), d).ok());
+    ASSERT_TRUE(
+        from_json(Json::parse(R"({"Volumes":{"/data":{}},"ExposedPorts":{"53/udp":{}}})"), d).ok());
     EXPECT_EQ(go::map_type(d.Volumes.map), record_types().string_set);
     EXPECT_EQ(go::map_type(d.ExposedPorts.map), record_types().port_set);
     EXPECT_NE(d.Volumes.find("/data"), nullptr);
@@ -89,7 +96,8 @@ TEST(RecordsJson, MapsAreRealGoMapsWrittenInKeyOrder) {
 }
 
 TEST(RecordsJson, DecodesInspectAnswers) {
-    Json cfg = Json::parse(R"({"Image":"bb:1","Cmd":["sh","-c","x"],"Env":null,"Labels":{"a":"1","b":"2"},
+    Json cfg =
+        Json::parse(R"({"Image":"bb:1","Cmd":["sh","-c","x"],"Env":null,"Labels":{"a":"1","b":"2"},
         "ExposedPorts":{"80/tcp":{}},"StopTimeout":5,"Unknown":[1,2],"Healthcheck":{"Test":["NONE"]}})");
     Config c;
     ASSERT_TRUE(from_json(cfg, c).ok());
@@ -102,7 +110,8 @@ TEST(RecordsJson, DecodesInspectAnswers) {
     EXPECT_EQ(*c.StopTimeout, 5);
     EXPECT_EQ(c.Healthcheck->Test[0].str(), "NONE");
 
-    Json hc = Json::parse(R"({"PortBindings":{"53/udp":[{"HostIp":"","HostPort":"5353"}]},"Dns":["::1"],
+    Json hc =
+        Json::parse(R"({"PortBindings":{"53/udp":[{"HostIp":"","HostPort":"5353"}]},"Dns":["::1"],
         "CpuShares":512,"ConsoleSize":[24,80],"RestartPolicy":{"Name":"on-failure","MaximumRetryCount":3}})");
     HostConfig h;
     ASSERT_TRUE(from_json(hc, h).ok());
@@ -118,10 +127,13 @@ TEST(RecordsJson, DecodesInspectAnswers) {
     Config bad;
     auto st = from_json(Json::parse(R"({"Tty":"yes"})"), bad);
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message(), "json: cannot unmarshal string into Go struct field container.Config.Tty of type bool");
+    EXPECT_EQ(
+        st.error().message(),
+        "json: cannot unmarshal string into Go struct field container.Config.Tty of type bool");
     HostConfig bad2;
     EXPECT_EQ(from_json(Json::parse(R"({"BlkioWeight":-1})"), bad2).error().message(),
-              "json: cannot unmarshal number -1 into Go struct field container.Resources.BlkioWeight of type uint16");
+              "json: cannot unmarshal number -1 into Go struct field "
+              "container.Resources.BlkioWeight of type uint16");
 }
 
 TEST(RecordFields, TableMatchesTheLayout) {

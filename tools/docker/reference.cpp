@@ -25,8 +25,10 @@ const std::regex& reference_regex() {
         std::string path = comp + "(?:/" + comp + ")*";
         std::string name = "((?:" + domain + "/)?" + path + ")";
         std::string tag = "(?::([\\w][\\w.-]{0,127}))?";
-        std::string digest = "(?:@([A-Za-z][A-Za-z0-9]*(?:[-_+.][A-Za-z][A-Za-z0-9]*)*:[0-9a-fA-F]{32,}))?";
-        return std::regex("^" + name + tag + digest + "$", std::regex::ECMAScript | std::regex::optimize);
+        std::string digest =
+            "(?:@([A-Za-z][A-Za-z0-9]*(?:[-_+.][A-Za-z][A-Za-z0-9]*)*:[0-9a-fA-F]{32,}))?";
+        return std::regex("^" + name + tag + digest + "$",
+                          std::regex::ECMAScript | std::regex::optimize);
     }();
     return re;
 }
@@ -53,7 +55,8 @@ goi::Status check_digest(std::string_view d) {
     std::size_t want = alg == "sha256" ? 64 : alg == "sha384" ? 96 : alg == "sha512" ? 128 : 0;
     if (want == 0) return goi::Error("unsupported digest algorithm");
     for (char c : hex)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return goi::Error("invalid checksum digest format");
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return goi::Error("invalid checksum digest format");
     if (hex.size() != want) return goi::Error("invalid checksum digest length");
     return {};
 }
@@ -65,11 +68,13 @@ goi::Result<ImageReference> parse_qualified(const std::string& s) {
         if (s.empty()) return goi::Error("repository name must have at least one component");
         std::string lo = lower(s);
         std::smatch m2;
-        if (std::regex_match(lo, m2, reference_regex())) return goi::Error("repository name must be lowercase");
+        if (std::regex_match(lo, m2, reference_regex()))
+            return goi::Error("repository name must be lowercase");
         return goi::Error("invalid reference format");
     }
     std::string name = m[1].str();
-    if (name.size() > 255) return goi::Error("repository name must not be more than 255 characters");
+    if (name.size() > 255)
+        return goi::Error("repository name must not be more than 255 characters");
     ImageReference r;
     auto slash = name.find('/');
     r.domain = name.substr(0, slash);
@@ -91,23 +96,26 @@ goi::Result<ImageReference> parse_normalized_named(std::string_view s) {
     auto slash = s.find('/');
     if (slash != std::string_view::npos) {
         std::string_view first = s.substr(0, slash);
-        if (first.find_first_of(".:") != std::string_view::npos || first == "localhost" || lower(first) != first) {
+        if (first.find_first_of(".:") != std::string_view::npos || first == "localhost" ||
+            lower(first) != first) {
             domain = std::string(first);
             remainder = std::string(s.substr(slash + 1));
         }
     }
     if (domain == "index.docker.io") domain = kDefaultRegistry;
-    if (domain == kDefaultRegistry && remainder.find('/') == std::string::npos) remainder = "library/" + remainder;
+    if (domain == kDefaultRegistry && remainder.find('/') == std::string::npos)
+        remainder = "library/" + remainder;
     std::string remote = remainder.substr(0, remainder.find(':'));
     if (lower(remote) != remote)
-        return goi::Error("invalid reference format: repository name (" + remote + ") must be lowercase");
+        return goi::Error("invalid reference format: repository name (" + remote +
+                          ") must be lowercase");
     return parse_qualified(domain + "/" + remainder);
 }
 
 goi::Status parse_any_reference(std::string_view s) {
     if (is_hex64(s)) return {};
-    if (auto colon = s.find(':'); colon != std::string_view::npos && s.find('/') == std::string_view::npos &&
-                                  check_digest(s).ok())
+    if (auto colon = s.find(':'); colon != std::string_view::npos &&
+                                  s.find('/') == std::string_view::npos && check_digest(s).ok())
         return {};
     GOI_TRY(parse_normalized_named(s));
     return {};

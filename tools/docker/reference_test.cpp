@@ -42,7 +42,8 @@ TEST(Reference, Errors) {
         std::string in, want;
     } cases[] = {
         {"MyApp", "invalid reference format: repository name (library/MyApp) must be lowercase"},
-        {"team/MyApp:1", "invalid reference format: repository name (team/MyApp) must be lowercase"},
+        {"team/MyApp:1",
+         "invalid reference format: repository name (team/MyApp) must be lowercase"},
         {hex, "invalid repository name (" + hex + "), cannot specify 64-byte hexadecimal strings"},
         {"", "invalid reference format"},
         {"app:", "invalid reference format"},
@@ -70,7 +71,9 @@ TEST(Reference, AnyReferenceAcceptsIdsAndDigests) {
 }
 
 TEST(GoQuote, QuotesAsGoDoes) {
-    EXPECT_EQ(go_quote("a\"b\\c\nd\te\x01" "f\x7f\xc3\xa9\xff" "g\xe2\x98\xba"),
+    EXPECT_EQ(go_quote("a\"b\\c\nd\te\x01"
+                       "f\x7f\xc3\xa9\xff"
+                       "g\xe2\x98\xba"),
               "\"a\\\"b\\\\c\\nd\\te\\x01f\\x7f\xc3\xa9\\xffg\xe2\x98\xba\"");
     EXPECT_EQ(go_quote(""), "\"\"");
 }

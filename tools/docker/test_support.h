@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "interp/runtime/heap.h"
-#include "tools/docker/docker_containers.h"
 #include "testing/test_env.h"
+#include "tools/docker/docker_containers.h"
 
 namespace corvane::tools::docker::test {
 
@@ -43,24 +43,27 @@ using GcVector = std::vector<T, go::GcAllocator<T>>;
 inline goi::Result<go::Slice<Container*>> list_settled(Docker* d) {
     for (int i = 0;; ++i) {
         auto l = container_list(d);
-        if (l.ok() || i == 20 || l.error().message().find("No such container") == std::string::npos) return l;
+        if (l.ok() || i == 20 || l.error().message().find("No such container") == std::string::npos)
+            return l;
     }
 }
 
 // Restores the variables a test changed.
 class EnvGuard {
-public:
+  public:
     EnvGuard() {
         for (const char* k : {"DOCKER_HOST", "DOCKER_API_VERSION", "DOCKER_CERT_PATH"}) save(k);
     }
     ~EnvGuard() {
         for (auto& [k, v] : m_saved) {
-            if (v.first) ::setenv(k.c_str(), v.second.c_str(), 1);
-            else ::unsetenv(k.c_str());
+            if (v.first)
+                ::setenv(k.c_str(), v.second.c_str(), 1);
+            else
+                ::unsetenv(k.c_str());
         }
     }
 
-private:
+  private:
     void save(const char* k) {
         const char* v = std::getenv(k);
         m_saved.emplace_back(k, std::make_pair(v != nullptr, v ? std::string(v) : std::string()));

@@ -8,8 +8,8 @@ namespace corvane::tools::docker {
 namespace {
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 void put_escaped(std::string& out, unsigned char c) {
@@ -25,8 +25,10 @@ std::string escape_segment(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (unsigned char c : s) {
-        if (unreserved(c)) out += static_cast<char>(c);
-        else put_escaped(out, c);
+        if (unreserved(c))
+            out += static_cast<char>(c);
+        else
+            put_escaped(out, c);
     }
     return out;
 }
@@ -35,8 +37,10 @@ std::string escape_image_path(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (unsigned char c : s) {
-        if (unreserved(c) || c == '/' || c == ':' || c == '@') out += static_cast<char>(c);
-        else put_escaped(out, c);
+        if (unreserved(c) || c == '/' || c == ':' || c == '@')
+            out += static_cast<char>(c);
+        else
+            put_escaped(out, c);
     }
     return out;
 }
@@ -45,16 +49,20 @@ std::string query_escape(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (unsigned char c : s) {
-        if (unreserved(c)) out += static_cast<char>(c);
-        else if (c == ' ') out += '+';
-        else put_escaped(out, c);
+        if (unreserved(c))
+            out += static_cast<char>(c);
+        else if (c == ' ')
+            out += '+';
+        else
+            put_escaped(out, c);
     }
     return out;
 }
 
 std::string encode_query(const Query& q) {
     Query sorted = q;
-    std::stable_sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     std::string out;
     for (auto& [k, v] : sorted) {
         if (!out.empty()) out += '&';

@@ -13,7 +13,7 @@ namespace corvane::tools::docker {
 
 // io.Writer: write returns how many bytes were taken, or the writer's error.
 class Writer {
-public:
+  public:
     virtual ~Writer() = default;
     virtual goi::Result<std::size_t> write(std::string_view data) = 0;
     // The descriptor when this writer is an operating-system file (an
@@ -30,25 +30,25 @@ goi::Status write_all(Writer& w, std::string_view data);
 
 // A writer that keeps everything in memory (bytes.Buffer).
 class BufferWriter : public Writer {
-public:
+  public:
     goi::Result<std::size_t> write(std::string_view data) override {
         m_text.append(data);
         return data.size();
     }
     const std::string& text() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 
 // A writer over a file descriptor it does not own (os.Stdout, a file).
 class FdWriter : public Writer {
-public:
+  public:
     explicit FdWriter(int fd) : m_fd(fd) {}
     goi::Result<std::size_t> write(std::string_view data) override;
     int fd() const override { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
