@@ -130,6 +130,16 @@ inline Word load_small(const void* p, std::uint32_t n, bool sign) {
     return v;
 }
 
+// Sign-extends a small signed integer received into a zeroed slot.
+inline void extend_small(const go::Type* t, Word* r) {
+    switch (t->kind) {
+        case go::Kind::Int8: r[0] = static_cast<Word>(static_cast<std::int8_t>(r[0])); break;
+        case go::Kind::Int16: r[0] = static_cast<Word>(static_cast<std::int16_t>(r[0])); break;
+        case go::Kind::Int32: r[0] = static_cast<Word>(static_cast<std::int32_t>(r[0])); break;
+        default: break;
+    }
+}
+
 inline go::String str_at(const Word* r) {
     return {reinterpret_cast<const std::uint8_t*>(r[0]), s64(r[1])};
 }
@@ -1168,6 +1178,7 @@ L_Recv : {
     // chan_recv raises nothing; a nil channel parks forever.
     go::ChanStatus cs = go::chan_recv(g, reinterpret_cast<go::Chan*>(R[OPB]), R + OPA, &ok);
     if (cs == go::ChanStatus::Done) {
+        extend_small(et, R + OPA);
         if (OPC != 0xffff) R[OPC] = ok;
         NEXT(2);
     }
@@ -1322,6 +1333,7 @@ resume_parked : {
             if (!g->wait.ok) THROW(runtime_error(go::ErrorCode::SendOnClosed));
             NEXT(1);
         case Op::Recv:
+            extend_small(reinterpret_cast<const go::Type*>(XW), R + OPA);
             if (OPC != 0xffff) R[OPC] = g->wait.ok;
             NEXT(2);
         case Op::Select: {
