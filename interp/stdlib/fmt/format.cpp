@@ -12,7 +12,8 @@ constexpr char kLower[] = "0123456789abcdefx";
 constexpr char kUpper[] = "0123456789ABCDEFX";
 
 go::Int rune_count(std::string_view s) {
-    return utf8::count(reinterpret_cast<const std::uint8_t*>(s.data()), static_cast<go::Int>(s.size()));
+    return utf8::count(reinterpret_cast<const std::uint8_t*>(s.data()),
+                       static_cast<go::Int>(s.size()));
 }
 
 // Restores a flag when leaving a scope.
@@ -99,7 +100,8 @@ void Format::unicode(std::uint64_t u) {
     std::string hex;
     strconv::put_uint(hex, u, 16, true);
     int prec = spec.prec_present && spec.prec > 4 ? spec.prec : 4;
-    if (static_cast<int>(hex.size()) < prec) text.append(static_cast<std::size_t>(prec) - hex.size(), '0');
+    if (static_cast<int>(hex.size()) < prec)
+        text.append(static_cast<std::size_t>(prec) - hex.size(), '0');
     text += hex;
     if (spec.sharp && u <= static_cast<std::uint64_t>(utf8::kMaxRune) &&
         strconv::is_print(static_cast<strconv::Rune>(u))) {
@@ -123,8 +125,8 @@ void Format::quoted_char(std::uint64_t c) {
     auto r = c > static_cast<std::uint64_t>(utf8::kMaxRune) ? utf8::kRuneError
                                                             : static_cast<utf8::Rune>(c);
     std::string s;
-    strconv::put_quoted_rune(s, r, spec.plus ? strconv::QuoteMode::kAscii
-                                             : strconv::QuoteMode::kPrintable);
+    strconv::put_quoted_rune(
+        s, r, spec.plus ? strconv::QuoteMode::kAscii : strconv::QuoteMode::kPrintable);
     pad(s);
 }
 
@@ -147,14 +149,16 @@ void Format::floating(double v, int size, char verb, int prec) {
         // '#' keeps the decimal point, and for %g and %x the trailing
         // zeros up to the precision (6 when shortest).
         int digits = 0;
-        if (verb == 'v' || verb == 'g' || verb == 'G' || verb == 'x') digits = prec == -1 ? 6 : prec;
+        if (verb == 'v' || verb == 'g' || verb == 'G' || verb == 'x')
+            digits = prec == -1 ? 6 : prec;
         std::string tail;
         bool has_point = false, saw_nonzero = false;
         for (std::size_t i = 1; i < num.size(); ++i) {
             char c = num[i];
             if (c == '.') {
                 has_point = true;
-            } else if (c == 'p' || c == 'P' || ((c == 'e' || c == 'E') && verb != 'x' && verb != 'X')) {
+            } else if (c == 'p' || c == 'P' ||
+                       ((c == 'e' || c == 'E') && verb != 'x' && verb != 'X')) {
                 tail = num.substr(i);
                 num.resize(i);
                 break;
@@ -245,7 +249,8 @@ void Format::quoted(std::string_view s) {
         return;
     }
     std::string q;
-    strconv::put_quoted(q, s, '"', spec.plus ? strconv::QuoteMode::kAscii : strconv::QuoteMode::kPrintable);
+    strconv::put_quoted(q, s, '"',
+                        spec.plus ? strconv::QuoteMode::kAscii : strconv::QuoteMode::kPrintable);
     pad(q);
 }
 

@@ -27,7 +27,7 @@ struct Spec {
 
 // Writes formatted values to out under spec.
 class Format {
-public:
+  public:
     explicit Format(std::string& out) : m_out(out) {}
 
     Spec spec;
@@ -42,17 +42,17 @@ public:
     void boolean(bool v);
     // An integer in base 2, 8, 10 or 16; verb 'O' adds 0o.
     void integer(std::uint64_t u, int base, bool is_signed, char32_t verb, bool upper);
-    void unicode(std::uint64_t u);       // %U
-    void character(std::uint64_t c);     // %c
-    void quoted_char(std::uint64_t c);   // %q of an integer
+    void unicode(std::uint64_t u);      // %U
+    void character(std::uint64_t c);    // %c
+    void quoted_char(std::uint64_t c);  // %q of an integer
     // A float with strconv's verb ('e' 'E' 'f' 'g' 'G' 'b' 'x' 'X') and
     // precision (-1 shortest), size 32 or 64; an explicit precision wins.
     void floating(double v, int size, char verb, int prec);
-    void string(std::string_view s);     // %s: truncated to prec runes
+    void string(std::string_view s);           // %s: truncated to prec runes
     void hex(std::string_view s, bool upper);  // %x %X of bytes
-    void quoted(std::string_view s);     // %q of a string
+    void quoted(std::string_view s);           // %q of a string
 
-private:
+  private:
     std::string_view truncate(std::string_view s) const;
 
     std::string& m_out;

@@ -65,8 +65,10 @@ bool is_basic_kind(go::Kind k) {
         case go::Kind::String:
         case go::Kind::Chan:
         case go::Kind::Func:
-        case go::Kind::UnsafePointer: return true;
-        default: return false;
+        case go::Kind::UnsafePointer:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -87,11 +89,26 @@ IntArg int_from_arg(const go::Interface& a) {
     if (a.is_nil()) return r;
     std::int64_t n = 0;
     switch (a.type->kind) {
-        case go::Kind::Int: n = load<std::int64_t>(a); r.ok = true; break;
-        case go::Kind::Int8: n = load<std::int8_t>(a); r.ok = true; break;
-        case go::Kind::Int16: n = load<std::int16_t>(a); r.ok = true; break;
-        case go::Kind::Int32: n = load<std::int32_t>(a); r.ok = true; break;
-        case go::Kind::Int64: n = load<std::int64_t>(a); r.ok = true; break;
+        case go::Kind::Int:
+            n = load<std::int64_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Int8:
+            n = load<std::int8_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Int16:
+            n = load<std::int16_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Int32:
+            n = load<std::int32_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Int64:
+            n = load<std::int64_t>(a);
+            r.ok = true;
+            break;
         case go::Kind::Uint:
         case go::Kind::Uint64:
         case go::Kind::Uintptr: {
@@ -100,10 +117,20 @@ IntArg int_from_arg(const go::Interface& a) {
             n = static_cast<std::int64_t>(u);
             break;
         }
-        case go::Kind::Uint8: n = load<std::uint8_t>(a); r.ok = true; break;
-        case go::Kind::Uint16: n = load<std::uint16_t>(a); r.ok = true; break;
-        case go::Kind::Uint32: n = load<std::uint32_t>(a); r.ok = true; break;
-        default: break;
+        case go::Kind::Uint8:
+            n = load<std::uint8_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Uint16:
+            n = load<std::uint16_t>(a);
+            r.ok = true;
+            break;
+        case go::Kind::Uint32:
+            n = load<std::uint32_t>(a);
+            r.ok = true;
+            break;
+        default:
+            break;
     }
     if (!r.ok || too_large(n)) return {};
     r.value = static_cast<int>(n);
@@ -158,32 +185,60 @@ void Printer::print_integer(std::uint64_t v, bool is_signed, char32_t verb) {
                 m_fmt.integer(v, 10, is_signed, verb, false);
             }
             break;
-        case 'd': m_fmt.integer(v, 10, is_signed, verb, false); break;
-        case 'b': m_fmt.integer(v, 2, is_signed, verb, false); break;
+        case 'd':
+            m_fmt.integer(v, 10, is_signed, verb, false);
+            break;
+        case 'b':
+            m_fmt.integer(v, 2, is_signed, verb, false);
+            break;
         case 'o':
-        case 'O': m_fmt.integer(v, 8, is_signed, verb, false); break;
-        case 'x': m_fmt.integer(v, 16, is_signed, verb, false); break;
-        case 'X': m_fmt.integer(v, 16, is_signed, verb, true); break;
-        case 'c': m_fmt.character(v); break;
-        case 'q': m_fmt.quoted_char(v); break;
-        case 'U': m_fmt.unicode(v); break;
-        default: bad_verb(verb); break;
+        case 'O':
+            m_fmt.integer(v, 8, is_signed, verb, false);
+            break;
+        case 'x':
+            m_fmt.integer(v, 16, is_signed, verb, false);
+            break;
+        case 'X':
+            m_fmt.integer(v, 16, is_signed, verb, true);
+            break;
+        case 'c':
+            m_fmt.character(v);
+            break;
+        case 'q':
+            m_fmt.quoted_char(v);
+            break;
+        case 'U':
+            m_fmt.unicode(v);
+            break;
+        default:
+            bad_verb(verb);
+            break;
     }
 }
 
 void Printer::print_float(double v, int size, char32_t verb) {
     switch (verb) {
-        case 'v': m_fmt.floating(v, size, 'g', -1); break;
+        case 'v':
+            m_fmt.floating(v, size, 'g', -1);
+            break;
         case 'b':
         case 'g':
         case 'G':
         case 'x':
-        case 'X': m_fmt.floating(v, size, static_cast<char>(verb), -1); break;
+        case 'X':
+            m_fmt.floating(v, size, static_cast<char>(verb), -1);
+            break;
         case 'f':
         case 'e':
-        case 'E': m_fmt.floating(v, size, static_cast<char>(verb), 6); break;
-        case 'F': m_fmt.floating(v, size, 'f', 6); break;
-        default: bad_verb(verb); break;
+        case 'E':
+            m_fmt.floating(v, size, static_cast<char>(verb), 6);
+            break;
+        case 'F':
+            m_fmt.floating(v, size, 'f', 6);
+            break;
+        default:
+            bad_verb(verb);
+            break;
     }
 }
 
@@ -210,7 +265,9 @@ void Printer::print_complex(double re, double im, int size, char32_t verb) {
             spec().plus = plus;
             break;
         }
-        default: bad_verb(verb); break;
+        default:
+            bad_verb(verb);
+            break;
     }
 }
 
@@ -223,11 +280,21 @@ void Printer::print_string(std::string_view v, char32_t verb) {
                 m_fmt.string(v);
             }
             break;
-        case 's': m_fmt.string(v); break;
-        case 'x': m_fmt.hex(v, false); break;
-        case 'X': m_fmt.hex(v, true); break;
-        case 'q': m_fmt.quoted(v); break;
-        default: bad_verb(verb); break;
+        case 's':
+            m_fmt.string(v);
+            break;
+        case 'x':
+            m_fmt.hex(v, false);
+            break;
+        case 'X':
+            m_fmt.hex(v, true);
+            break;
+        case 'q':
+            m_fmt.quoted(v);
+            break;
+        default:
+            bad_verb(verb);
+            break;
     }
 }
 
@@ -257,10 +324,18 @@ void Printer::print_bytes(std::string_view v, bool is_nil, char32_t verb,
                 m_buf += ']';
             }
             break;
-        case 's': m_fmt.string(v); break;
-        case 'x': m_fmt.hex(v, false); break;
-        case 'X': m_fmt.hex(v, true); break;
-        case 'q': m_fmt.quoted(v); break;
+        case 's':
+            m_fmt.string(v);
+            break;
+        case 'x':
+            m_fmt.hex(v, false);
+            break;
+        case 'X':
+            m_fmt.hex(v, true);
+            break;
+        case 'q':
+            m_fmt.quoted(v);
+            break;
         default: {
             // Other verbs format each element as a uint8, and a bad verb
             // names the element (%!e(uint8=104)).
@@ -295,8 +370,11 @@ void Printer::print_pointer(std::uintptr_t u, go::Kind kind, std::string_view ty
         case go::Kind::Map:
         case go::Kind::Pointer:
         case go::Kind::Slice:
-        case go::Kind::UnsafePointer: break;
-        default: bad_verb(verb); return;
+        case go::Kind::UnsafePointer:
+            break;
+        default:
+            bad_verb(verb);
+            return;
     }
     switch (verb) {
         case 'v':
@@ -316,13 +394,19 @@ void Printer::print_pointer(std::uintptr_t u, go::Kind kind, std::string_view ty
                 hex_0x(u, !spec().sharp);
             }
             break;
-        case 'p': hex_0x(u, !spec().sharp); break;
+        case 'p':
+            hex_0x(u, !spec().sharp);
+            break;
         case 'b':
         case 'o':
         case 'd':
         case 'x':
-        case 'X': print_integer(u, false, verb); break;
-        default: bad_verb(verb); break;
+        case 'X':
+            print_integer(u, false, verb);
+            break;
+        default:
+            bad_verb(verb);
+            break;
     }
 }
 
@@ -355,25 +439,51 @@ void Printer::print_arg(const go::Interface& arg, char32_t verb) {
     // still print as its kind when the hook declines.
     ValueHook hook = g_hook.load();
     bool basic = is_basic_kind(t->kind) || is_byte_slice(t) ||
-                 (t->kind == go::Kind::Pointer && t->elem &&
-                  t->elem->kind != go::Kind::Array && t->elem->kind != go::Kind::Slice &&
-                  t->elem->kind != go::Kind::Struct && t->elem->kind != go::Kind::Map);
-    if (hook && (!basic || (t->methods != nullptr && t->methods->num_methods > 0)) && hook(*this, arg, verb, m_erroring)) return;
+                 (t->kind == go::Kind::Pointer && t->elem && t->elem->kind != go::Kind::Array &&
+                  t->elem->kind != go::Kind::Slice && t->elem->kind != go::Kind::Struct &&
+                  t->elem->kind != go::Kind::Map);
+    if (hook && (!basic || (t->methods != nullptr && t->methods->num_methods > 0)) &&
+        hook(*this, arg, verb, m_erroring))
+        return;
     switch (t->kind) {
-        case go::Kind::Bool: print_bool(load<bool>(arg), verb); return;
-        case go::Kind::Int: print_integer(load<std::uint64_t>(arg), true, verb); return;
-        case go::Kind::Int8: print_integer(static_cast<std::uint64_t>(load<std::int8_t>(arg)), true, verb); return;
-        case go::Kind::Int16: print_integer(static_cast<std::uint64_t>(load<std::int16_t>(arg)), true, verb); return;
-        case go::Kind::Int32: print_integer(static_cast<std::uint64_t>(load<std::int32_t>(arg)), true, verb); return;
-        case go::Kind::Int64: print_integer(load<std::uint64_t>(arg), true, verb); return;
+        case go::Kind::Bool:
+            print_bool(load<bool>(arg), verb);
+            return;
+        case go::Kind::Int:
+            print_integer(load<std::uint64_t>(arg), true, verb);
+            return;
+        case go::Kind::Int8:
+            print_integer(static_cast<std::uint64_t>(load<std::int8_t>(arg)), true, verb);
+            return;
+        case go::Kind::Int16:
+            print_integer(static_cast<std::uint64_t>(load<std::int16_t>(arg)), true, verb);
+            return;
+        case go::Kind::Int32:
+            print_integer(static_cast<std::uint64_t>(load<std::int32_t>(arg)), true, verb);
+            return;
+        case go::Kind::Int64:
+            print_integer(load<std::uint64_t>(arg), true, verb);
+            return;
         case go::Kind::Uint:
         case go::Kind::Uint64:
-        case go::Kind::Uintptr: print_integer(load<std::uint64_t>(arg), false, verb); return;
-        case go::Kind::Uint8: print_integer(load<std::uint8_t>(arg), false, verb); return;
-        case go::Kind::Uint16: print_integer(load<std::uint16_t>(arg), false, verb); return;
-        case go::Kind::Uint32: print_integer(load<std::uint32_t>(arg), false, verb); return;
-        case go::Kind::Float32: print_float(load<float>(arg), 32, verb); return;
-        case go::Kind::Float64: print_float(load<double>(arg), 64, verb); return;
+        case go::Kind::Uintptr:
+            print_integer(load<std::uint64_t>(arg), false, verb);
+            return;
+        case go::Kind::Uint8:
+            print_integer(load<std::uint8_t>(arg), false, verb);
+            return;
+        case go::Kind::Uint16:
+            print_integer(load<std::uint16_t>(arg), false, verb);
+            return;
+        case go::Kind::Uint32:
+            print_integer(load<std::uint32_t>(arg), false, verb);
+            return;
+        case go::Kind::Float32:
+            print_float(load<float>(arg), 32, verb);
+            return;
+        case go::Kind::Float64:
+            print_float(load<double>(arg), 64, verb);
+            return;
         case go::Kind::Complex64: {
             auto c = load<std::array<float, 2>>(arg);
             print_complex(c[0], c[1], 64, verb);
@@ -384,12 +494,17 @@ void Printer::print_arg(const go::Interface& arg, char32_t verb) {
             print_complex(c[0], c[1], 128, verb);
             return;
         }
-        case go::Kind::String: print_string(load<go::String>(arg).view(), verb); return;
+        case go::Kind::String:
+            print_string(load<go::String>(arg).view(), verb);
+            return;
         case go::Kind::Chan:
         case go::Kind::Func:
         case go::Kind::UnsafePointer:
-        case go::Kind::Pointer: print_pointer(word, t->kind, t->name, verb); return;
-        default: break;
+        case go::Kind::Pointer:
+            print_pointer(word, t->kind, t->name, verb);
+            return;
+        default:
+            break;
     }
     if (is_byte_slice(t)) {
         auto b = load<go::Slice<std::uint8_t>>(arg);

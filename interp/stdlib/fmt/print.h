@@ -32,7 +32,7 @@ class Printer;
 using ValueHook = bool (*)(Printer& p, const go::Interface& arg, char32_t verb, bool erroring);
 
 class Printer {
-public:
+  public:
     Printer() : m_fmt(m_buf) {}
 
     // Installs the hook for values the basic printer does not handle.
@@ -60,13 +60,13 @@ public:
     Format& format() { return m_fmt; }
     Spec& spec() { return m_fmt.spec; }
 
-private:
+  private:
     void write_rune(char32_t r);
     void hex_0x(std::uint64_t v, bool leading_0x);  // Go's fmt0x64
 
     std::string m_buf;
     Format m_fmt;
-    go::Interface m_arg;     // the argument being printed, for bad_verb
+    go::Interface m_arg;      // the argument being printed, for bad_verb
     bool m_erroring = false;  // inside bad_verb
 };
 

@@ -37,8 +37,8 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-go::Type make_type(const char* name, go::Kind kind, std::size_t size, const go::Type* elem = nullptr,
-                   std::uint8_t flags = 0) {
+go::Type make_type(const char* name, go::Kind kind, std::size_t size,
+                   const go::Type* elem = nullptr, std::uint8_t flags = 0) {
     go::Type t;
     t.name = name;
     t.kind = kind;

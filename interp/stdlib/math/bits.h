@@ -51,11 +51,15 @@ Int len32(std::uint32_t x);
 Int len64(std::uint64_t x);
 // (sum, carryOut), (diff, borrowOut), (hi, lo), (quo, rem).
 std::tuple<Uint, Uint> add(Uint x, Uint y, Uint carry);
-std::tuple<std::uint32_t, std::uint32_t> add32(std::uint32_t x, std::uint32_t y, std::uint32_t carry);
-std::tuple<std::uint64_t, std::uint64_t> add64(std::uint64_t x, std::uint64_t y, std::uint64_t carry);
+std::tuple<std::uint32_t, std::uint32_t> add32(std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t carry);
+std::tuple<std::uint64_t, std::uint64_t> add64(std::uint64_t x, std::uint64_t y,
+                                               std::uint64_t carry);
 std::tuple<Uint, Uint> sub(Uint x, Uint y, Uint borrow);
-std::tuple<std::uint32_t, std::uint32_t> sub32(std::uint32_t x, std::uint32_t y, std::uint32_t borrow);
-std::tuple<std::uint64_t, std::uint64_t> sub64(std::uint64_t x, std::uint64_t y, std::uint64_t borrow);
+std::tuple<std::uint32_t, std::uint32_t> sub32(std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t borrow);
+std::tuple<std::uint64_t, std::uint64_t> sub64(std::uint64_t x, std::uint64_t y,
+                                               std::uint64_t borrow);
 std::tuple<Uint, Uint> mul(Uint x, Uint y);
 std::tuple<std::uint32_t, std::uint32_t> mul32(std::uint32_t x, std::uint32_t y);
 std::tuple<std::uint64_t, std::uint64_t> mul64(std::uint64_t x, std::uint64_t y);

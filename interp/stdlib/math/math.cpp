@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace goi::stdlib::math {
 
@@ -212,9 +212,7 @@ Int ilogb(double x) {
 }
 
 double inf(Int sign) { return sign >= 0 ? kInf : -kInf; }
-bool is_inf(double f, Int sign) {
-    return (sign >= 0 && f == kInf) || (sign <= 0 && f == -kInf);
-}
+bool is_inf(double f, Int sign) { return (sign >= 0 && f == kInf) || (sign <= 0 && f == -kInf); }
 bool is_nan(double f) { return std::isnan(f); }
 double j0(double x) { return ::j0(x); }
 // J1(±0) and J1(±Inf) are +0 in Go.

@@ -38,34 +38,63 @@ std::uint64_t ulps(double a, double b) {
 
 // Functions Go defines exactly (or computes exactly as here): bit for bit.
 const std::set<std::string> kExact = {
-    "Abs", "Ceil", "Floor", "Round", "RoundToEven", "Trunc", "Sqrt", "Copysign", "Dim", "Max",
-    "Min", "Mod", "Nextafter", "Remainder", "Logb", "Frexp", "Modf", "Ilogb", "Signbit",
-    "IsInf", "Ldexp", "FMA", "Pow10", "NaN"};
+    "Abs",  "Ceil",  "Floor",   "Round", "RoundToEven", "Trunc",     "Sqrt",  "Copysign",
+    "Dim",  "Max",   "Min",     "Mod",   "Nextafter",   "Remainder", "Logb",  "Frexp",
+    "Modf", "Ilogb", "Signbit", "IsInf", "Ldexp",       "FMA",       "Pow10", "NaN"};
 
 struct Stats {
     int cases = 0;
-    int off = 0;                // cases not bit-exact
-    std::uint64_t worst = 0;    // largest ulp distance
+    int off = 0;              // cases not bit-exact
+    std::uint64_t worst = 0;  // largest ulp distance
 };
 
 }  // namespace
 
 TEST(Math, GoldenCases) {
     std::ifstream in(CORVANE_SOURCE_DIR "/interp/stdlib/math/testdata/math_golden.txt");
-    std::map<std::string, std::function<double(double)>> unary = {
-        {"Abs", m::abs}, {"Acos", m::acos}, {"Acosh", m::acosh}, {"Asin", m::asin},
-        {"Asinh", m::asinh}, {"Atan", m::atan}, {"Atanh", m::atanh}, {"Cbrt", m::cbrt},
-        {"Ceil", m::ceil}, {"Cos", m::cos}, {"Cosh", m::cosh}, {"Erf", m::erf}, {"Erfc", m::erfc},
-        {"Erfinv", m::erfinv}, {"Erfcinv", m::erfcinv}, {"Exp", m::exp}, {"Exp2", m::exp2},
-        {"Expm1", m::expm1}, {"Floor", m::floor}, {"Gamma", m::gamma}, {"J0", m::j0},
-        {"J1", m::j1}, {"Log", m::log}, {"Log10", m::log10}, {"Log1p", m::log1p},
-        {"Log2", m::log2}, {"Logb", m::logb}, {"Round", m::round},
-        {"RoundToEven", m::round_to_even}, {"Sin", m::sin}, {"Sinh", m::sinh}, {"Sqrt", m::sqrt},
-        {"Tan", m::tan}, {"Tanh", m::tanh}, {"Trunc", m::trunc}, {"Y0", m::y0}, {"Y1", m::y1}};
+    std::map<std::string, std::function<double(double)>> unary = {{"Abs", m::abs},
+                                                                  {"Acos", m::acos},
+                                                                  {"Acosh", m::acosh},
+                                                                  {"Asin", m::asin},
+                                                                  {"Asinh", m::asinh},
+                                                                  {"Atan", m::atan},
+                                                                  {"Atanh", m::atanh},
+                                                                  {"Cbrt", m::cbrt},
+                                                                  {"Ceil", m::ceil},
+                                                                  {"Cos", m::cos},
+                                                                  {"Cosh", m::cosh},
+                                                                  {"Erf", m::erf},
+                                                                  {"Erfc", m::erfc},
+                                                                  {"Erfinv", m::erfinv},
+                                                                  {"Erfcinv", m::erfcinv},
+                                                                  {"Exp", m::exp},
+                                                                  {"Exp2", m::exp2},
+                                                                  {"Expm1", m::expm1},
+                                                                  {"Floor", m::floor},
+                                                                  {"Gamma", m::gamma},
+                                                                  {"J0", m::j0},
+                                                                  {"J1", m::j1},
+                                                                  {"Log", m::log},
+                                                                  {"Log10", m::log10},
+                                                                  {"Log1p", m::log1p},
+                                                                  {"Log2", m::log2},
+                                                                  {"Logb", m::logb},
+                                                                  {"Round", m::round},
+                                                                  {"RoundToEven", m::round_to_even},
+                                                                  {"Sin", m::sin},
+                                                                  {"Sinh", m::sinh},
+                                                                  {"Sqrt", m::sqrt},
+                                                                  {"Tan", m::tan},
+                                                                  {"Tanh", m::tanh},
+                                                                  {"Trunc", m::trunc},
+                                                                  {"Y0", m::y0},
+                                                                  {"Y1", m::y1}};
     std::map<std::string, std::function<double(double, double)>> binary = {
-        {"Atan2", m::atan2}, {"Copysign", m::copysign}, {"Dim", m::dim}, {"Hypot", m::hypot},
-        {"Max", m::max}, {"Min", m::min}, {"Mod", m::mod}, {"Nextafter", m::nextafter},
-        {"Pow", m::pow}, {"Remainder", m::remainder}};
+        {"Atan2", m::atan2}, {"Copysign", m::copysign},
+        {"Dim", m::dim},     {"Hypot", m::hypot},
+        {"Max", m::max},     {"Min", m::min},
+        {"Mod", m::mod},     {"Nextafter", m::nextafter},
+        {"Pow", m::pow},     {"Remainder", m::remainder}};
     std::map<std::string, Stats> stats;
     std::string line;
     int special_misses = 0;
@@ -80,7 +109,7 @@ TEST(Math, GoldenCases) {
         s.worst = std::max(s.worst, u);
         // Go's Log (and what is built on it) reads a subnormal argument as if
         // it were normal, a fault of Go's that is not copied.
-        static const std::set<std::string> kLogBased = {"Log", "Log10", "Log2", "Y0",
+        static const std::set<std::string> kLogBased = {"Log", "Log10", "Log2",   "Y0",
                                                         "Y1",  "Yn",    "Lgamma", "Pow"};
         bool go_subnormal_log =
             kLogBased.count(fn) && call.find(" 0000000000000001 ") != std::string::npos;
@@ -180,9 +209,12 @@ TEST(Math, GoldenCases) {
             auto [s, c] = bits::add64(x, y, 1);
             auto [df, bo] = bits::sub64(x, y, 1);
             auto [hi, lo] = bits::mul64(x, y);
-            auto [s32, c32] = bits::add32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
-            auto [d32, b32] = bits::sub32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
-            auto [h32, l32] = bits::mul32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            auto [s32, c32] =
+                bits::add32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
+            auto [d32, b32] =
+                bits::sub32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
+            auto [h32, l32] =
+                bits::mul32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
             std::ostringstream o;
             o << "arith " << x << ' ' << y << ' ' << s << ' ' << c << ' ' << df << ' ' << bo << ' '
               << hi << ' ' << lo << ' ' << s32 << ' ' << c32 << ' ' << d32 << ' ' << b32 << ' '
@@ -206,8 +238,9 @@ TEST(Math, GoldenCases) {
     }
     EXPECT_GT(stats["Pow10"].cases, 600);
     for (auto& [fn, s] : stats)
-        if (s.off) std::printf("%-12s %4d of %4d differ, worst %llu ulps\n", fn.c_str(), s.off, s.cases,
-                               static_cast<unsigned long long>(s.worst));
+        if (s.off)
+            std::printf("%-12s %4d of %4d differ, worst %llu ulps\n", fn.c_str(), s.off, s.cases,
+                        static_cast<unsigned long long>(s.worst));
 }
 
 TEST(Math, Log10IsGosProduct) {
@@ -218,7 +251,8 @@ TEST(Math, Log10IsGosProduct) {
 
 TEST(Math, ConstantsAreGoExpressions) {
     std::map<std::string, std::string> c;
-    for (std::size_t i = 0; i < m::kConstantCount; ++i) c[m::kConstants[i].name] = m::kConstants[i].go_expr;
+    for (std::size_t i = 0; i < m::kConstantCount; ++i)
+        c[m::kConstants[i].name] = m::kConstants[i].go_expr;
     EXPECT_EQ(c["MaxInt64"], "1<<63 - 1");
     EXPECT_EQ(std::stod(c["Pi"]), M_PI);
     EXPECT_EQ(c.size(), 30u);

@@ -27,8 +27,8 @@ std::size_t common_prefix_fold(std::string_view s, std::string_view prefix) {
 // A float literal read off the front of a string.
 struct Scanned {
     bool ok = false;
-    std::size_t length = 0;   // bytes consumed
-    bool special = false;     // inf or nan
+    std::size_t length = 0;  // bytes consumed
+    bool special = false;    // inf or nan
     double special_value = 0;
     bool neg = false;
     bool hex = false;
@@ -140,7 +140,8 @@ Scanned scan_float(std::string_view s) {
     }
     if (underscores && !underscore_ok(s.substr(0, i))) return out;
     long long digit_scale = base == 16 ? 4 : 1;
-    out.magnitude = (int_digits > 0 ? int_digits * digit_scale : -leading_zeros * digit_scale) + exp;
+    out.magnitude =
+        (int_digits > 0 ? int_digits * digit_scale : -leading_zeros * digit_scale) + exp;
     if (!significant) out.magnitude = std::numeric_limits<long long>::min();
     out.ok = true;
     out.length = i;

@@ -51,11 +51,16 @@ bool underscore_ok(std::string_view s) {
 
 std::string err_text(Err e, go::Int arg) {
     switch (e) {
-        case Err::kNil: return "";
-        case Err::kSyntax: return "invalid syntax";
-        case Err::kRange: return "value out of range";
-        case Err::kBase: return "invalid base " + std::to_string(arg);
-        case Err::kBitSize: return "invalid bit size " + std::to_string(arg);
+        case Err::kNil:
+            return "";
+        case Err::kSyntax:
+            return "invalid syntax";
+        case Err::kRange:
+            return "value out of range";
+        case Err::kBase:
+            return "invalid base " + std::to_string(arg);
+        case Err::kBitSize:
+            return "invalid bit size " + std::to_string(arg);
     }
     return "";
 }
@@ -174,9 +179,7 @@ std::tuple<go::Int, NumError> parse_int(go::String s, go::Int base, go::Int bit_
     return parse_int_as("ParseInt", s, base, bit_size);
 }
 
-std::tuple<go::Int, NumError> atoi(go::String s) {
-    return parse_int_as("Atoi", s, 10, 0);
-}
+std::tuple<go::Int, NumError> atoi(go::String s) { return parse_int_as("Atoi", s, 10, 0); }
 
 std::tuple<bool, NumError> parse_bool(go::String s) {
     std::string_view v = s.view();

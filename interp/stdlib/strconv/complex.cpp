@@ -19,7 +19,8 @@ std::tuple<double, double, NumError> parse_complex(go::String str, go::Int bit_s
     pending = err == Err::kRange;
     s.remove_prefix(n);
     auto result = [&](double r, double i) {
-        return std::tuple<double, double, NumError>{r, i, pending ? error(Err::kRange) : NumError{}};
+        return std::tuple<double, double, NumError>{r, i,
+                                                    pending ? error(Err::kRange) : NumError{}};
     };
     if (s.empty()) return result(re, 0);
     switch (s[0]) {
@@ -27,11 +28,13 @@ std::tuple<double, double, NumError> parse_complex(go::String str, go::Int bit_s
             // Skip the '+' so "+NaNi" reads, but leave "++" to fail.
             if (s.size() > 1 && s[1] != '+') s.remove_prefix(1);
             break;
-        case '-': break;
+        case '-':
+            break;
         case 'i':
             if (s.size() == 1) return result(0, re);
             return syntax();
-        default: return syntax();
+        default:
+            return syntax();
     }
     auto [im, m, err2] = parse_float_prefix(s, size);
     if (err2 == Err::kSyntax) return syntax();

@@ -161,7 +161,8 @@ void fmt_x(std::string& out, int prec, char fmt, bool neg, std::uint64_t mant, i
 }  // namespace
 
 void put_float(std::string& out, double f, char fmt, int prec, int bit_size) {
-    if (bit_size != 32 && bit_size != 64) panic_value("strconv: illegal AppendFloat/FormatFloat bitSize");
+    if (bit_size != 32 && bit_size != 64)
+        panic_value("strconv: illegal AppendFloat/FormatFloat bitSize");
     if (bit_size == 32) f = static_cast<double>(static_cast<float>(f));
     if (std::isnan(f)) {
         out += "NaN";
@@ -217,9 +218,15 @@ void put_float(std::string& out, double f, char fmt, int prec, int bit_size) {
         }
         switch (fmt) {
             case 'e':
-            case 'E': prec = std::max(digs.nd - 1, 0); break;
-            case 'f': prec = std::max(digs.nd - digs.dp, 0); break;
-            default: prec = digs.nd; break;
+            case 'E':
+                prec = std::max(digs.nd - 1, 0);
+                break;
+            case 'f':
+                prec = std::max(digs.nd - digs.dp, 0);
+                break;
+            default:
+                prec = digs.nd;
+                break;
         }
     } else if (fmt == 'f') {
         // Exact digits up to prec places after the point.
@@ -243,9 +250,12 @@ void put_float(std::string& out, double f, char fmt, int prec, int bit_size) {
     }
     switch (fmt) {
         case 'e':
-        case 'E': return fmt_e(out, neg, digs, prec, fmt);
-        case 'f': return fmt_f(out, neg, digs, prec);
-        default: break;
+        case 'E':
+            return fmt_e(out, neg, digs, prec, fmt);
+        case 'f':
+            return fmt_f(out, neg, digs, prec);
+        default:
+            break;
     }
     // %g: %e when the exponent is below -4 or not below the precision
     // (6 for shortest), otherwise %f, without trailing zeros either way.

@@ -21,7 +21,7 @@ void put_escaped_rune(std::string& out, Rune r, char quote, QuoteMode mode) {
         out += static_cast<char>(r);
         return;
     }
-    bool keep = mode == QuoteMode::kAscii      ? (r < utf8::kRuneSelf && is_print(r))
+    bool keep = mode == QuoteMode::kAscii     ? (r < utf8::kRuneSelf && is_print(r))
                 : mode == QuoteMode::kGraphic ? is_graphic(r)
                                               : is_print(r);
     if (keep) {
@@ -29,14 +29,29 @@ void put_escaped_rune(std::string& out, Rune r, char quote, QuoteMode mode) {
         return;
     }
     switch (r) {
-        case '\a': out += "\\a"; return;
-        case '\b': out += "\\b"; return;
-        case '\f': out += "\\f"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        case '\v': out += "\\v"; return;
-        default: break;
+        case '\a':
+            out += "\\a";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\v':
+            out += "\\v";
+            return;
+        default:
+            break;
     }
     if (r < ' ' || r == 0x7F) {
         out += "\\x";
@@ -88,13 +103,27 @@ Char unquote_one(std::string_view s, char quote) {
     Rune v = 0;
     bool multibyte = false;
     switch (e) {
-        case 'a': v = '\a'; break;
-        case 'b': v = '\b'; break;
-        case 'f': v = '\f'; break;
-        case 'n': v = '\n'; break;
-        case 'r': v = '\r'; break;
-        case 't': v = '\t'; break;
-        case 'v': v = '\v'; break;
+        case 'a':
+            v = '\a';
+            break;
+        case 'b':
+            v = '\b';
+            break;
+        case 'f':
+            v = '\f';
+            break;
+        case 'n':
+            v = '\n';
+            break;
+        case 'r':
+            v = '\r';
+            break;
+        case 't':
+            v = '\t';
+            break;
+        case 'v':
+            v = '\v';
+            break;
         case 'x':
         case 'u':
         case 'U': {
@@ -103,7 +132,8 @@ Char unquote_one(std::string_view s, char quote) {
             for (std::size_t j = 0; j < n; ++j) {
                 int x = unhex(static_cast<std::uint8_t>(s[used + j]));
                 if (x < 0) return c;
-                v = static_cast<Rune>(static_cast<std::uint32_t>(v) << 4 | static_cast<std::uint32_t>(x));
+                v = static_cast<Rune>(static_cast<std::uint32_t>(v) << 4 |
+                                      static_cast<std::uint32_t>(x));
             }
             used += n;
             if (e != 'x') {
@@ -112,7 +142,14 @@ Char unquote_one(std::string_view s, char quote) {
             }
             break;
         }
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7': {
             v = e - '0';
             if (s.size() < used + 2) return c;
             for (std::size_t j = 0; j < 2; ++j) {
@@ -124,13 +161,16 @@ Char unquote_one(std::string_view s, char quote) {
             if (v > 255) return c;
             break;
         }
-        case '\\': v = '\\'; break;
+        case '\\':
+            v = '\\';
+            break;
         case '\'':
         case '"':
             if (e != quote) return c;
             v = e;
             break;
-        default: return c;
+        default:
+            return c;
     }
     return {v, multibyte, used, true};
 }

@@ -97,17 +97,17 @@ std::pair<std::string, std::string> run(const std::vector<std::string>& f) {
         return {v ? "true" : "false", err_of(e)};
     }
     if (fn == "FormatInt") return {sc::format_int(num(1), num(2)).str(), ""};
-    if (fn == "FormatUint")
-        return {sc::format_uint(std::stoull(f[1]), num(2)).str(), ""};
+    if (fn == "FormatUint") return {sc::format_uint(std::stoull(f[1]), num(2)).str(), ""};
     if (fn == "ParseFloat") {
         auto [v, e] = sc::parse_float(gs(f[1]), num(2));
         // Go's NaN has its own payload; any NaN matches.
         return {std::isnan(v) ? "7ff8000000000001" : to_bits(v), err_of(e)};
     }
     if (fn == "FormatFloat")
-        return {sc::format_float(from_bits(f[1]), static_cast<std::uint8_t>(f[2][0]), num(3), num(4))
-                    .str(),
-                ""};
+        return {
+            sc::format_float(from_bits(f[1]), static_cast<std::uint8_t>(f[2][0]), num(3), num(4))
+                .str(),
+            ""};
     if (fn == "Quote") return {sc::quote(gs(f[1])).str(), ""};
     if (fn == "QuoteToASCII") return {sc::quote_to_ascii(gs(f[1])).str(), ""};
     if (fn == "QuoteToGraphic") return {sc::quote_to_graphic(gs(f[1])).str(), ""};
@@ -131,7 +131,9 @@ std::pair<std::string, std::string> run(const std::vector<std::string>& f) {
     }
     if (fn == "ParseComplex") {
         auto [re, im, e] = sc::parse_complex(gs(f[1]), num(2));
-        auto b = [](double d) { return std::isnan(d) ? std::string("7ff8000000000001") : to_bits(d); };
+        auto b = [](double d) {
+            return std::isnan(d) ? std::string("7ff8000000000001") : to_bits(d);
+        };
         return {b(re) + " " + b(im), err_of(e)};
     }
     if (fn == "FormatComplex") {
@@ -201,8 +203,10 @@ TEST(Strconv, Panics) {
         }
         return std::string("no panic");
     };
-    EXPECT_EQ(text([] { (void)sc::format_int(1, 1); }), "strconv: illegal AppendInt/FormatInt base");
-    EXPECT_EQ(text([] { (void)sc::format_uint(1, 37); }), "strconv: illegal AppendInt/FormatInt base");
+    EXPECT_EQ(text([] { (void)sc::format_int(1, 1); }),
+              "strconv: illegal AppendInt/FormatInt base");
+    EXPECT_EQ(text([] { (void)sc::format_uint(1, 37); }),
+              "strconv: illegal AppendInt/FormatInt base");
     EXPECT_EQ(text([] { (void)sc::format_float(1, 'g', -1, 16); }),
               "strconv: illegal AppendFloat/FormatFloat bitSize");
     EXPECT_EQ(text([] { (void)sc::format_complex(1, 1, 'g', -1, 32); }), "invalid bitSize");

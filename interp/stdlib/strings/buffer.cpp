@@ -22,8 +22,10 @@ Bytes alloc_bytes(Int len, Int cap) {
 
 const char* buffer_err_text(BufferErr e) {
     switch (e) {
-        case BufferErr::kNil: return "";
-        case BufferErr::kEOF: return "EOF";
+        case BufferErr::kNil:
+            return "";
+        case BufferErr::kEOF:
+            return "EOF";
         case BufferErr::kUnreadRune:
             return "bytes.Buffer: UnreadRune: previous operation was not a successful ReadRune";
         case BufferErr::kUnreadByte:
@@ -187,8 +189,9 @@ BufferErr Buffer::unread_byte() {
 }
 
 std::tuple<Bytes, BufferErr> Buffer::read_slice(std::uint8_t delim) {
-    const void* p = off < buf.len ? std::memchr(buf.ptr + off, delim, static_cast<std::size_t>(buf.len - off))
-                                  : nullptr;
+    const void* p = off < buf.len
+                        ? std::memchr(buf.ptr + off, delim, static_cast<std::size_t>(buf.len - off))
+                        : nullptr;
     Int end = p ? static_cast<const std::uint8_t*>(p) - buf.ptr + 1 : buf.len;
     Bytes line{buf.ptr ? buf.ptr + off : nullptr, end - off, buf.cap - off};
     off = end;

@@ -25,17 +25,17 @@ enum class BufferErr : std::uint8_t {
 const char* buffer_err_text(BufferErr e);
 
 struct Buffer {
-    Bytes buf;                   // contents are buf[off:len(buf)]
-    Int off = 0;                 // read position
-    std::int8_t last_read = 0;   // Go's readOp: -1 read, 0 invalid, 1..4 rune width
+    Bytes buf;                  // contents are buf[off:len(buf)]
+    Int off = 0;                // read position
+    std::int8_t last_read = 0;  // Go's readOp: -1 read, 0 invalid, 1..4 rune width
 
-    Bytes bytes() const;                 // Bytes()
-    go::String string() const;           // String(); the binding gives "<nil>" for a nil *Buffer
-    Int len() const;                     // Len()
-    Int cap() const;                     // Cap()
-    void truncate(Int n);                // panics "bytes.Buffer: truncation out of range"
+    Bytes bytes() const;        // Bytes()
+    go::String string() const;  // String(); the binding gives "<nil>" for a nil *Buffer
+    Int len() const;            // Len()
+    Int cap() const;            // Cap()
+    void truncate(Int n);       // panics "bytes.Buffer: truncation out of range"
     void reset();
-    void grow(Int n);                    // panics "bytes.Buffer.Grow: negative count"
+    void grow(Int n);  // panics "bytes.Buffer.Grow: negative count"
     std::tuple<Int, BufferErr> write(Bytes p);
     std::tuple<Int, BufferErr> write_string(go::String s);
     BufferErr write_byte(std::uint8_t c);
@@ -49,7 +49,7 @@ struct Buffer {
     std::tuple<Bytes, BufferErr> read_bytes(std::uint8_t delim);
     std::tuple<go::String, BufferErr> read_string(std::uint8_t delim);
 
-private:
+  private:
     bool empty() const { return buf.len <= off; }
     // Makes room for n more bytes and returns where they start.
     Int grow_by(Int n);
@@ -57,7 +57,7 @@ private:
 };
 static_assert(sizeof(Buffer) == 40);
 
-Buffer* new_buffer(Bytes buf);             // bytes.NewBuffer
-Buffer* new_buffer_string(go::String s);   // bytes.NewBufferString
+Buffer* new_buffer(Bytes buf);            // bytes.NewBuffer
+Buffer* new_buffer_string(go::String s);  // bytes.NewBufferString
 
 }  // namespace goi::stdlib::bytes

@@ -62,7 +62,7 @@ TEST(Buffer, ReadWriteAndUnread) {
     auto [l3, le3] = b.read_bytes('\n');
     EXPECT_EQ(l3.ptr, nullptr);  // "" EOF true (nil)
     EXPECT_EQ(le3, BufferErr::kEOF);
-    EXPECT_EQ(std::get<1>(b.read(p)), BufferErr::kEOF);                  // 0 EOF
+    EXPECT_EQ(std::get<1>(b.read(p)), BufferErr::kEOF);                     // 0 EOF
     EXPECT_EQ(std::get<1>(b.read(goi::stdlib::Bytes{})), BufferErr::kNil);  // 0 <nil>
 }
 
@@ -85,8 +85,8 @@ TEST(Buffer, GrowthFollowsGo) {
     EXPECT_EQ(c->cap(), 1024);
 
     // An emptied buffer starts over at the front of its array.
-    by::Buffer* e = by::new_buffer(goi::stdlib::Bytes{
-        static_cast<std::uint8_t*>(go::alloc_atomic(200)), 0, 200});
+    by::Buffer* e = by::new_buffer(
+        goi::stdlib::Bytes{static_cast<std::uint8_t*>(go::alloc_atomic(200)), 0, 200});
     (void)e->write_string(gs("x"));
     (void)e->read_byte();
     (void)e->write_string(gs("yz"));

@@ -63,8 +63,8 @@ BytesSlice gen_split(Bytes s, Bytes sep, Int n, bool after) {
     BytesSlice out = make_pieces(spans.size());
     for (std::size_t k = 0; k < spans.size(); ++k) {
         bool rest = k + 1 == spans.size();
-        out.ptr[k] = rest ? slice(s, spans[k].pos, spans[k].len)
-                          : slice3(s, spans[k].pos, spans[k].len);
+        out.ptr[k] =
+            rest ? slice(s, spans[k].pos, spans[k].len) : slice3(s, spans[k].pos, spans[k].len);
     }
     return out;
 }
@@ -136,7 +136,8 @@ Bytes map(text::RuneMapping mapping, Bytes s) {
             int w = utf8::encode(enc, r);
             if (n + w > max) {
                 max = max * 2 + utf8::kUtfMax;
-                auto* nb = static_cast<std::uint8_t*>(go::alloc_atomic(static_cast<std::size_t>(max)));
+                auto* nb =
+                    static_cast<std::uint8_t*>(go::alloc_atomic(static_cast<std::size_t>(max)));
                 if (n > 0) std::memcpy(nb, buf, static_cast<std::size_t>(n));
                 buf = nb;
             }
@@ -241,8 +242,8 @@ Bytes to_valid_utf8(Bytes s, Bytes replacement) {
             if (!invalid) out = append_bytes(out, view(replacement));
             invalid = true;
         } else {
-            out = append_bytes(out, view(s).substr(static_cast<std::size_t>(i),
-                                                   static_cast<std::size_t>(d.size)));
+            out = append_bytes(
+                out, view(s).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(d.size)));
             invalid = false;
         }
         i += d.size;
@@ -288,9 +289,7 @@ Bytes trim_left_func(Bytes s, text::RunePredicate f) {
 Bytes trim_right_func(Bytes s, text::RunePredicate f) {
     return sub(s, text::trim_right_func(view(s), f));
 }
-Bytes trim_func(Bytes s, text::RunePredicate f) {
-    return trim_right_func(trim_left_func(s, f), f);
-}
+Bytes trim_func(Bytes s, text::RunePredicate f) { return trim_right_func(trim_left_func(s, f), f); }
 Bytes trim_space(Bytes s) {
     text::Span sp = text::trim_space(view(s));
     if (sp.len == 0) return {};
@@ -298,7 +297,8 @@ Bytes trim_space(Bytes s) {
 }
 Bytes trim_prefix(Bytes s, Bytes prefix) {
     if (!has_prefix(s, prefix)) return s;
-    return slice(s, static_cast<std::size_t>(prefix.len), static_cast<std::size_t>(s.len - prefix.len));
+    return slice(s, static_cast<std::size_t>(prefix.len),
+                 static_cast<std::size_t>(s.len - prefix.len));
 }
 Bytes trim_suffix(Bytes s, Bytes suffix) {
     if (!has_suffix(s, suffix)) return s;

@@ -24,7 +24,7 @@ namespace goi::stdlib {
 
 // panic(text) raised by host code; what() is the panic's string value.
 class HostPanic : public std::runtime_error {
-public:
+  public:
     explicit HostPanic(const std::string& text) : std::runtime_error(text) {}
 };
 
@@ -34,7 +34,7 @@ public:
 // ("integer overflow" of math/bits.Div): what() is the text after
 // "runtime error: ". The binding raises it as a runtime.Error.
 class HostRuntimeError : public std::runtime_error {
-public:
+  public:
     explicit HostRuntimeError(const std::string& text) : std::runtime_error(text) {}
 };
 
@@ -46,14 +46,15 @@ class FunctionRef;
 
 template <typename R, typename... A>
 class FunctionRef<R(A...)> {
-public:
+  public:
     template <typename F>
     FunctionRef(F&& f)  // NOLINT: implicit, like a Go func value
-        : m_obj(const_cast<void*>(static_cast<const void*>(&f))),
-          m_call([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(a...); }) {}
+        : m_obj(const_cast<void*>(static_cast<const void*>(&f))), m_call([](void* o, A... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(a...);
+          }) {}
     R operator()(A... a) const { return m_call(m_obj, a...); }
 
-private:
+  private:
     void* m_obj;
     R (*m_call)(void*, A...);
 };

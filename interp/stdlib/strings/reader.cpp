@@ -83,10 +83,17 @@ std::tuple<std::int64_t, ReaderErr> BasicReader<Src>::seek(std::int64_t offset, 
     prev_rune = -1;
     std::int64_t abs;
     switch (whence) {
-        case 0: abs = offset; break;
-        case 1: abs = i + offset; break;
-        case 2: abs = s.len + offset; break;
-        default: return {0, ReaderErr::kInvalidWhence};
+        case 0:
+            abs = offset;
+            break;
+        case 1:
+            abs = i + offset;
+            break;
+        case 2:
+            abs = s.len + offset;
+            break;
+        default:
+            return {0, ReaderErr::kInvalidWhence};
     }
     if (abs < 0) return {0, ReaderErr::kNegativePosition};
     i = abs;  // past the end is allowed; reads then give EOF
@@ -100,10 +107,13 @@ namespace {
 
 const char* reader_err(ReaderErr e, bool bytes) {
     switch (e) {
-        case ReaderErr::kNil: return "";
-        case ReaderErr::kEOF: return "EOF";
+        case ReaderErr::kNil:
+            return "";
+        case ReaderErr::kEOF:
+            return "EOF";
         case ReaderErr::kNegativeOffset:
-            return bytes ? "bytes.Reader.ReadAt: negative offset" : "strings.Reader.ReadAt: negative offset";
+            return bytes ? "bytes.Reader.ReadAt: negative offset"
+                         : "strings.Reader.ReadAt: negative offset";
         case ReaderErr::kUnreadByteAtStart:
             return bytes ? "bytes.Reader.UnreadByte: at beginning of slice"
                          : "strings.Reader.UnreadByte: at beginning of string";
@@ -114,7 +124,8 @@ const char* reader_err(ReaderErr e, bool bytes) {
             return bytes ? "bytes.Reader.UnreadRune: previous operation was not ReadRune"
                          : "strings.Reader.UnreadRune: previous operation was not ReadRune";
         case ReaderErr::kInvalidWhence:
-            return bytes ? "bytes.Reader.Seek: invalid whence" : "strings.Reader.Seek: invalid whence";
+            return bytes ? "bytes.Reader.Seek: invalid whence"
+                         : "strings.Reader.Seek: invalid whence";
         case ReaderErr::kNegativePosition:
             return bytes ? "bytes.Reader.Seek: negative position"
                          : "strings.Reader.Seek: negative position";

@@ -26,10 +26,10 @@ enum class ReaderErr : std::uint8_t {
 template <typename Src>
 struct BasicReader {
     Src s;
-    std::int64_t i = 0;     // read position
+    std::int64_t i = 0;      // read position
     go::Int prev_rune = -1;  // start of the last rune read, or -1
 
-    go::Int len() const;    // Len(): unread bytes
+    go::Int len() const;                         // Len(): unread bytes
     std::int64_t size() const { return s.len; }  // Size()
     std::tuple<go::Int, ReaderErr> read(Bytes b);
     std::tuple<go::Int, ReaderErr> read_at(Bytes b, std::int64_t off) const;

@@ -24,9 +24,11 @@ TEST(Reader, ReadUnreadSeek) {
     EXPECT_EQ(r->len(), 5);
     EXPECT_EQ(r->read_rune(), std::make_tuple(233, go::Int{2}, ReaderErr::kNil));
     EXPECT_EQ(r->unread_rune(), ReaderErr::kNil);
-    EXPECT_EQ(text(r->unread_rune()), "strings.Reader.UnreadRune: previous operation was not ReadRune");
+    EXPECT_EQ(text(r->unread_rune()),
+              "strings.Reader.UnreadRune: previous operation was not ReadRune");
     EXPECT_EQ(r->len(), 5);
-    EXPECT_EQ(r->read_byte(), std::make_tuple(std::uint8_t{195}, ReaderErr::kNil));  // 195 <nil> <nil> 5
+    EXPECT_EQ(r->read_byte(),
+              std::make_tuple(std::uint8_t{195}, ReaderErr::kNil));  // 195 <nil> <nil> 5
     EXPECT_EQ(r->unread_byte(), ReaderErr::kNil);
     EXPECT_EQ(r->len(), 5);
     gs::Bytes p = gs::make_bytes(4);
@@ -48,7 +50,9 @@ TEST(Reader, ReadUnreadSeek) {
 }
 
 TEST(Reader, BytesReaderInvalidUtf8) {
-    auto* br = goi::stdlib::bytes::new_reader(gs::make_bytes(std::string_view("\xff" "a")));
+    auto* br =
+        goi::stdlib::bytes::new_reader(gs::make_bytes(std::string_view("\xff"
+                                                                       "a")));
     EXPECT_EQ(br->read_rune(), std::make_tuple(0xFFFD, go::Int{1}, ReaderErr::kNil));
     EXPECT_EQ(br->unread_byte(), ReaderErr::kNil);
     EXPECT_STREQ(goi::stdlib::bytes::reader_err_text(br->unread_byte()),

@@ -64,7 +64,8 @@ go::Int index(std::string_view s, std::string_view sub) {
             if (!q) return -1;
             i = static_cast<std::size_t>(static_cast<const char*>(q) - p);
         }
-        if (p[i + 1] == c1 && std::memcmp(p + i, sub.data(), n) == 0) return static_cast<go::Int>(i);
+        if (p[i + 1] == c1 && std::memcmp(p + i, sub.data(), n) == 0)
+            return static_cast<go::Int>(i);
         ++i;
         if (++fails > 4 + (i >> 4) && i <= last) {
             const void* q = memmem(p + i, s.size() - i, sub.data(), n);
@@ -120,7 +121,8 @@ go::Int last_index_any(std::string_view s, std::string_view chars) {
     AsciiSet set;
     if (make_ascii_set(chars, set)) {
         for (std::size_t i = s.size(); i > 0; --i)
-            if (set.contains(static_cast<std::uint8_t>(s[i - 1]))) return static_cast<go::Int>(i - 1);
+            if (set.contains(static_cast<std::uint8_t>(s[i - 1])))
+                return static_cast<go::Int>(i - 1);
         return -1;
     }
     for (std::size_t i = s.size(); i > 0;) {

@@ -72,7 +72,8 @@ String join(StringSlice elems, String sep) {
             std::memcpy(p + at, sep.ptr, static_cast<std::size_t>(sep.len));
             at += static_cast<std::size_t>(sep.len);
         }
-        if (elems[i].len > 0) std::memcpy(p + at, elems[i].ptr, static_cast<std::size_t>(elems[i].len));
+        if (elems[i].len > 0)
+            std::memcpy(p + at, elems[i].ptr, static_cast<std::size_t>(elems[i].len));
         at += static_cast<std::size_t>(elems[i].len);
     }
     return {p, static_cast<Int>(n)};
@@ -110,18 +111,10 @@ StringSlice split_pieces(String s, String sep, Int n, bool after) {
     return out;
 }
 
-StringSlice split(String s, String sep) {
-    return split_pieces(s, sep, -1, false);
-}
-StringSlice split_after(String s, String sep) {
-    return split_pieces(s, sep, -1, true);
-}
-StringSlice split_after_n(String s, String sep, Int n) {
-    return split_pieces(s, sep, n, true);
-}
-StringSlice split_n(String s, String sep, Int n) {
-    return split_pieces(s, sep, n, false);
-}
+StringSlice split(String s, String sep) { return split_pieces(s, sep, -1, false); }
+StringSlice split_after(String s, String sep) { return split_pieces(s, sep, -1, true); }
+StringSlice split_after_n(String s, String sep, Int n) { return split_pieces(s, sep, n, true); }
+StringSlice split_n(String s, String sep, Int n) { return split_pieces(s, sep, n, false); }
 
 String title(String s) {
     bool changed = false;

@@ -81,7 +81,7 @@ struct Builder {
     std::tuple<Int, bool> write_rune(Rune r);
     std::tuple<Int, bool> write_string(String s);
 
-private:
+  private:
     void copy_check();
 };
 static_assert(sizeof(Builder) == 32);
@@ -91,12 +91,12 @@ static_assert(sizeof(Builder) == 32);
 // whose old string matches wins, and an empty old string matches between
 // runes. NewReplacer panics "strings.NewReplacer: odd argument count".
 class Replacer {
-public:
+  public:
     explicit Replacer(StringSlice oldnew);
     String replace(String s) const;
     std::string replace_text(std::string_view s) const;
 
-private:
+  private:
     StringSlice m_pairs;  // old0, new0, old1, new1, ... as given
 };
 

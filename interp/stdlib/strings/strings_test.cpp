@@ -96,10 +96,12 @@ bool pred(const std::string& name, u::Rune r) {
 
 u::Rune mapping(const std::string& name, u::Rune r) {
     if (name == "upper") return u::to_upper(r);
-    if (name == "dropvowels") return std::string_view("aeiouAEIOU").find(static_cast<char>(r)) !=
-                                             std::string_view::npos && r < 128
-                                         ? -1
-                                         : r;
+    if (name == "dropvowels")
+        return std::string_view("aeiouAEIOU").find(static_cast<char>(r)) !=
+                           std::string_view::npos &&
+                       r < 128
+                   ? -1
+                   : r;
     if (name == "rot1") return r >= 'a' && r < 'z' ? r + 1 : r;
     if (name == "wide") return r == 'a' ? 0x3B1 : r;
     return r;
@@ -126,8 +128,7 @@ std::string run(const std::vector<std::string>& f) {
     if (fn == "TrimRightFunc") return st::trim_right_func(s, p).str();
     if (fn == "IndexFunc") return std::to_string(st::index_func(s, p));
     if (fn == "LastIndexFunc") return std::to_string(st::last_index_func(s, p));
-    if (fn == "Map")
-        return st::map([&](u::Rune r) { return mapping(f[2], r); }, s).str();
+    if (fn == "Map") return st::map([&](u::Rune r) { return mapping(f[2], r); }, s).str();
     if (fn == "Index") return std::to_string(st::index(s, a2()));
     if (fn == "LastIndex") return std::to_string(st::last_index(s, a2()));
     if (fn == "IndexAny") return std::to_string(st::index_any(s, a2()));
@@ -178,8 +179,10 @@ std::string run(const std::vector<std::string>& f) {
     if (fn == "bytes.TrimSpace") return bs(by::trim_space(b));
     if (fn == "bytes.ToUpper") return bs(by::to_upper(b));
     if (fn == "bytes.Title") return bs(by::title(b));
-    if (fn == "bytes.FieldsFunc") return blist(by::fields_func(b, [](u::Rune r) { return u::is_letter(r); }));
-    if (fn == "bytes.TrimFunc") return bs(by::trim_func(b, [](u::Rune r) { return u::is_letter(r); }));
+    if (fn == "bytes.FieldsFunc")
+        return blist(by::fields_func(b, [](u::Rune r) { return u::is_letter(r); }));
+    if (fn == "bytes.TrimFunc")
+        return bs(by::trim_func(b, [](u::Rune r) { return u::is_letter(r); }));
     if (fn == "bytes.Runes") {
         auto rs = by::runes(b);
         std::string out = "[";

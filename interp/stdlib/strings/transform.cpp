@@ -42,7 +42,8 @@ std::string repeat(std::string_view s, go::Int count, const char* pkg) {
     // Doubling copies keep the number of appends logarithmic.
     out.append(s);
     while (static_cast<go::Int>(out.size()) < len * count) {
-        std::size_t chunk = std::min(out.size(), static_cast<std::size_t>(len * count) - out.size());
+        std::size_t chunk =
+            std::min(out.size(), static_cast<std::size_t>(len * count) - out.size());
         out.append(out.data(), chunk);
     }
     return out;

@@ -213,10 +213,8 @@ Rune simple_fold(Rune r) {
     if (r < 0 || r > kMaxRune) return r;
     auto u = static_cast<std::uint32_t>(r);
     const FoldPair* end = kFoldPairs + kFoldPairCount;
-    const FoldPair* p =
-        std::lower_bound(kFoldPairs, end, u, [](const FoldPair& f, std::uint32_t v) {
-            return f.from < v;
-        });
+    const FoldPair* p = std::lower_bound(
+        kFoldPairs, end, u, [](const FoldPair& f, std::uint32_t v) { return f.from < v; });
     if (p != end && p->from == u) return static_cast<Rune>(p->to);
     return r;
 }

@@ -11,10 +11,10 @@ namespace goi::stdlib::unicode {
 
 using Rune = std::int32_t;
 
-inline constexpr Rune kMaxRune = 0x10FFFF;         // unicode.MaxRune
-inline constexpr Rune kReplacementChar = 0xFFFD;   // unicode.ReplacementChar
-inline constexpr Rune kMaxAscii = 0x7F;            // unicode.MaxASCII
-inline constexpr Rune kMaxLatin1 = 0xFF;           // unicode.MaxLatin1
+inline constexpr Rune kMaxRune = 0x10FFFF;        // unicode.MaxRune
+inline constexpr Rune kReplacementChar = 0xFFFD;  // unicode.ReplacementChar
+inline constexpr Rune kMaxAscii = 0x7F;           // unicode.MaxASCII
+inline constexpr Rune kMaxLatin1 = 0xFF;          // unicode.MaxLatin1
 
 // unicode.Is: whether r is in the table.
 bool is(const RangeTable* table, Rune r);
@@ -45,7 +45,7 @@ Rune to_title(Rune r);  // unicode.ToTitle
 
 // unicode.SpecialCase: a []CaseRange consulted before the standard mapping.
 using SpecialCase = go::Slice<CaseRange>;
-SpecialCase turkish_case();  // unicode.TurkishCase and unicode.AzeriCase
+SpecialCase turkish_case();                          // unicode.TurkishCase and unicode.AzeriCase
 Rune special_to_upper(SpecialCase special, Rune r);  // SpecialCase.ToUpper
 Rune special_to_lower(SpecialCase special, Rune r);  // SpecialCase.ToLower
 Rune special_to_title(SpecialCase special, Rune r);  // SpecialCase.ToTitle

@@ -79,10 +79,10 @@ TEST(Unicode, EveryRuneMatchesGo) {
     auto g = golden();
     ASSERT_EQ(g.size(), 26u);
     const std::pair<const char*, bool (*)(u::Rune)> classes[] = {
-        {"IsLetter", u::is_letter}, {"IsDigit", u::is_digit},     {"IsNumber", u::is_number},
-        {"IsUpper", u::is_upper},   {"IsLower", u::is_lower},     {"IsTitle", u::is_title},
-        {"IsMark", u::is_mark},     {"IsPunct", u::is_punct},     {"IsSymbol", u::is_symbol},
-        {"IsControl", u::is_control}, {"IsSpace", u::is_space},   {"IsPrint", u::is_print},
+        {"IsLetter", u::is_letter},   {"IsDigit", u::is_digit}, {"IsNumber", u::is_number},
+        {"IsUpper", u::is_upper},     {"IsLower", u::is_lower}, {"IsTitle", u::is_title},
+        {"IsMark", u::is_mark},       {"IsPunct", u::is_punct}, {"IsSymbol", u::is_symbol},
+        {"IsControl", u::is_control}, {"IsSpace", u::is_space}, {"IsPrint", u::is_print},
         {"IsGraphic", u::is_graphic},
     };
     for (auto& [name, f] : classes)
@@ -96,8 +96,8 @@ TEST(Unicode, EveryRuneMatchesGo) {
     EXPECT_EQ(rune_digest([](u::Rune r) {
                   std::uint8_t b[4] = {};
                   int n = utf8::encode(b, r);
-                  return std::int64_t{static_cast<std::int32_t>(n << 24 ^ b[0] << 16 ^ b[1] << 8 ^
-                                                                b[n - 1])};
+                  return std::int64_t{
+                      static_cast<std::int32_t>(n << 24 ^ b[0] << 16 ^ b[1] << 8 ^ b[n - 1])};
               }),
               g["EncodeRune"]);
     EXPECT_EQ(rune_digest([](u::Rune r) {
@@ -119,8 +119,9 @@ TEST(Utf8, EveryShortSequenceMatchesGo) {
                   return std::int64_t{d.rune} << 8 | d.size;
               }),
               g["DecodeLastRune"]);
-    EXPECT_EQ(bytes_digest([](const std::uint8_t* p, go::Int n) { return utf8::full(p, n) ? 1 : 0; }),
-              g["FullRune"]);
+    EXPECT_EQ(
+        bytes_digest([](const std::uint8_t* p, go::Int n) { return utf8::full(p, n) ? 1 : 0; }),
+        g["FullRune"]);
     EXPECT_EQ(
         bytes_digest([](const std::uint8_t* p, go::Int n) { return utf8::valid(p, n) ? 1 : 0; }),
         g["Valid"]);

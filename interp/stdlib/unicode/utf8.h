@@ -44,10 +44,10 @@ inline Decoded decode(std::string_view s) {
 
 using Bytes = go::Slice<std::uint8_t>;
 
-go::Int rune_len(Rune r);  // utf8.RuneLen: -1 for an invalid rune
-bool valid_rune(Rune r);   // utf8.ValidRune
+go::Int rune_len(Rune r);         // utf8.RuneLen: -1 for an invalid rune
+bool valid_rune(Rune r);          // utf8.ValidRune
 bool rune_start(std::uint8_t b);  // utf8.RuneStart
-bool full_rune(Bytes p);           // utf8.FullRune
+bool full_rune(Bytes p);          // utf8.FullRune
 bool full_rune_in_string(go::String s);
 std::tuple<Rune, go::Int> decode_rune(Bytes p);  // utf8.DecodeRune
 std::tuple<Rune, go::Int> decode_rune_in_string(go::String s);
@@ -59,7 +59,7 @@ go::Int encode_rune(Bytes p, Rune r);
 Bytes append_rune(Bytes p, Rune r);  // utf8.AppendRune: grows p as append does
 go::Int rune_count(Bytes p);
 go::Int rune_count_in_string(go::String s);
-bool valid_bytes(Bytes p);  // utf8.Valid
+bool valid_bytes(Bytes p);        // utf8.Valid
 bool valid_string(go::String s);  // utf8.ValidString
 
 }  // namespace goi::stdlib::utf8
