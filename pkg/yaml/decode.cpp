@@ -291,7 +291,7 @@ class Builder {
         std::string errors;
         for (size_t i = 0; i < is_merge.size(); i++) {
             const Node& k = c[2 * i];
-            if (is_merge[i] || !k.is_scalar()) continue;
+            if (!k.is_scalar()) continue;
             std::string id = k.kind() == Node::Kind::Binary ? "b" + k.text() : "s" + k.text();
             auto [it, fresh] = written.emplace(id, k.line());
             if (!fresh)

@@ -232,6 +232,8 @@ TEST(Decode, Errors) {
     EXPECT_EQ(error_of("!!int abc"), "yaml: cannot decode !!str `abc` as a !!int");
     EXPECT_EQ(error_of("!!binary '**'"), "yaml: !!binary value contains invalid base64 data");
     EXPECT_EQ(error_of("a: *nope\n"), "yaml: unknown anchor 'nope' referenced");
+    EXPECT_EQ(error_of("a:\n  <<: {a: 1}\n  <<: {c: 1}\n"),
+              "yaml: unmarshal errors:\n  line 3: mapping key \"<<\" already defined at line 2");
     EXPECT_EQ(error_of("a: &x [*x]\n"), "yaml: anchor 'x' value contains itself");
     EXPECT_EQ(error_of("a:\n  <<: 3\n"),
               "yaml: map merge requires map or sequence of maps as the value");
