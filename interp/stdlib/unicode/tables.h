@@ -64,6 +64,13 @@ struct NamedTable {
     RangeTable* table;
 };
 
+// A package variable that names a category table by another name
+// (unicode.Letter is Categories["L"]).
+struct TableAlias {
+    const char* var_name;
+    const char* category;
+};
+
 // Bits of kLatin1Props: what the classifiers answer for runes below 256.
 enum Latin1Prop : std::uint8_t {
     kPropControl = 1 << 0,
@@ -85,6 +92,11 @@ extern const NamedTable kProperties[];
 extern const std::size_t kPropertiesCount;
 extern CaseRange kCaseRanges[];
 extern const std::size_t kCaseRangeCount;
+// Every category, script and property table is also a package variable of
+// its key's name (unicode.Lu, unicode.Greek, unicode.White_Space); these are
+// the other names.
+extern const TableAlias kCategoryAliases[];
+extern const std::size_t kCategoryAliasCount;
 extern CaseRange kTurkishCase[];  // unicode.TurkishCase (also AzeriCase)
 extern const std::size_t kTurkishCaseCount;
 extern const FoldPair kFoldPairs[];  // sorted by from

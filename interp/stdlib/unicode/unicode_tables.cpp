@@ -2729,6 +2729,21 @@ CaseRange kCaseRanges[] = {
 };
 const std::size_t kCaseRangeCount = 319;
 
+const TableAlias kCategoryAliases[] = {
+    {"Digit", "Nd"},
+    {"Letter", "L"},
+    {"Lower", "Ll"},
+    {"Mark", "M"},
+    {"Number", "N"},
+    {"Other", "C"},
+    {"Punct", "P"},
+    {"Space", "Z"},
+    {"Symbol", "S"},
+    {"Title", "Lt"},
+    {"Upper", "Lu"},
+};
+const std::size_t kCategoryAliasCount = 11;
+
 CaseRange kTurkishCase[] = {
     {0x00049, 0x00049, {0, 232, 0}},
     {0x00069, 0x00069, {199, 0, 199}},

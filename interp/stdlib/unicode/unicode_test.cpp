@@ -206,6 +206,9 @@ TEST(Unicode, CaseMapping) {
 }
 
 TEST(Unicode, NamedTables) {
+    ASSERT_EQ(u::kCategoryAliasCount, 11u);
+    for (std::size_t i = 0; i < u::kCategoryAliasCount; ++i)
+        EXPECT_NE(u::category(u::kCategoryAliases[i].category), nullptr) << u::kCategoryAliases[i].var_name;
     EXPECT_STREQ(u::kUnicodeVersion, "13.0.0");
     EXPECT_TRUE(u::is(u::script("Han"), 0x4E2D));
     EXPECT_FALSE(u::is(u::script("Han"), 'a'));

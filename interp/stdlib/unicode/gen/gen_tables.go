@@ -79,6 +79,32 @@ func main() {
 	}
 	fmt.Fprintf(&w, "};\nconst std::size_t kCaseRangeCount = %d;\n\n", len(unicode.CaseRanges))
 
+	// The package's long variable names for category tables, checked
+	// against the tables themselves.
+	aliases := []struct {
+		name string
+		t    *unicode.RangeTable
+	}{
+		{"Digit", unicode.Digit}, {"Letter", unicode.Letter},
+		{"Lower", unicode.Lower}, {"Mark", unicode.Mark}, {"Number", unicode.Number},
+		{"Other", unicode.Other}, {"Punct", unicode.Punct}, {"Space", unicode.Space},
+		{"Symbol", unicode.Symbol}, {"Title", unicode.Title}, {"Upper", unicode.Upper},
+	}
+	w.WriteString("const TableAlias kCategoryAliases[] = {\n")
+	for _, a := range aliases {
+		key := ""
+		for k, t := range unicode.Categories {
+			if t == a.t {
+				key = k
+			}
+		}
+		if key == "" {
+			panic(a.name)
+		}
+		fmt.Fprintf(&w, "    {\"%s\", \"%s\"},\n", a.name, key)
+	}
+	fmt.Fprintf(&w, "};\nconst std::size_t kCategoryAliasCount = %d;\n\n", len(aliases))
+
 	w.WriteString("CaseRange kTurkishCase[] = {\n")
 	for _, c := range unicode.TurkishCase {
 		fmt.Fprintf(&w, "    {0x%05x, 0x%05x, {%d, %d, %d}},\n", c.Lo, c.Hi, c.Delta[0], c.Delta[1], c.Delta[2])
