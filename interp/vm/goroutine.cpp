@@ -9,6 +9,10 @@
 
 namespace goi::vm {
 
+namespace {
+constexpr const char* kMainGoexitText = "no goroutines (main called runtime.Goexit) - deadlock!";
+}  // namespace
+
 Stack* new_stack_for_call(const Closure* c, const Word* args, std::uint32_t nargs) {
     Stack* st = Stack::create();
     if (!push_call(*st, c, args, nargs)) return nullptr;
@@ -26,8 +30,13 @@ go::RunResult run_goroutine(go::Goroutine* g) {
         case Exit::Parked: return go::RunResult::Parked;
         case Exit::Yielded: return go::RunResult::Yielded;
         case Exit::Returned:
-        case Exit::Goexit:
             if (g->main) g->sched->end({go::Ending::Returned, "", 0});
+            return go::RunResult::Done;
+        case Exit::Goexit:
+            // main called runtime.Goexit: the others run on; with none left
+            // the program can never end normally.
+            if (g->main && g->sched->goroutine_count() <= 1)
+                g->sched->end({go::Ending::Fatal, kMainGoexitText, 2});
             return go::RunResult::Done;
         case Exit::Panicked:
             g->sched->end({go::Ending::Panicked, panic_chain_text(*st), 2});

@@ -100,6 +100,36 @@ TEST(Goroutine, ChannelsCarryValuesBetweenGoroutines) {
     }
 }
 
+// A buffered chan int8: a negative element comes back sign-extended, and
+// the comma-ok of a closed, drained channel is false.
+TEST(Goroutine, ReceiveKeepsTheSlotRepresentation) {
+    static Word got, ok1, ok2;
+    go::Type* i8 = testing::basic_type(go::Kind::Int8, 1, "int8");
+    go::Type* ch = testing::basic_type(go::Kind::Chan, 8, "chan int8");
+    ch->elem = i8;
+    FunctionBuilder m("main.main", 0, 0);
+    m.slots(8);
+    m.load_int(1, 2);
+    m.abx(Op::MakeChan, 0, 1, ptr(ch));
+    m.load_int(1, -5);
+    m.ab(Op::Send, 0, 1);
+    m.a(Op::Close, 0);
+    m.abcx(Op::Recv, 2, 0, 3, ptr(i8));
+    m.abcx(Op::Recv, 4, 0, 5, ptr(i8));
+    m.ax(Op::LoadImm, 6, ptr(&got));
+    m.abc(Op::Store64, 6, 2, 0);
+    m.ax(Op::LoadImm, 6, ptr(&ok1));
+    m.abc(Op::Store64, 6, 3, 0);
+    m.ax(Op::LoadImm, 6, ptr(&ok2));
+    m.abc(Op::Store64, 6, 5, 0);
+    m.ab(Op::Return, 0, 0);
+    go::Outcome o = run_program(must(m.finish()));
+    EXPECT_EQ(o.ending, go::Ending::Returned) << o.message;
+    EXPECT_EQ(static_cast<std::int64_t>(got), -5);
+    EXPECT_EQ(ok1, 1u);
+    EXPECT_EQ(ok2, 0u);
+}
+
 TEST(Goroutine, ProgramEndings) {
     // <-c with no sender: deadlock.
     FunctionBuilder d("main.main", 0, 0);
@@ -130,6 +160,35 @@ TEST(Goroutine, ProgramEndings) {
     o = run_program(must(m.finish()));
     EXPECT_EQ(o.ending, go::Ending::Panicked);
     EXPECT_EQ(o.message, "boom");
+
+    // Sending on a closed channel, closing a nil one.
+    for (bool send : {true, false}) {
+        FunctionBuilder c("main.main", 0, 0);
+        c.slots(3);
+        c.load_int(1, 1);
+        if (send) {
+            c.abx(Op::MakeChan, 0, 1, ptr(types().chan_t));
+            c.a(Op::Close, 0);
+            c.ab(Op::Send, 0, 1);
+        } else {
+            c.load_int(0, 0);
+            c.a(Op::Close, 0);
+        }
+        c.ab(Op::Return, 0, 0);
+        o = run_program(must(c.finish()));
+        EXPECT_EQ(o.ending, go::Ending::Panicked);
+        EXPECT_EQ(o.message, send ? "send on closed channel" : "close of nil channel");
+    }
+
+    // main calls runtime.Goexit with nobody else left.
+    FunctionBuilder x("main.main", 0, 0);
+    x.op(Op::Goexit);
+    x.recover_point();
+    x.op(Op::RunDefers);
+    x.ab(Op::Return, 0, 0);
+    o = run_program(must(x.finish()));
+    EXPECT_EQ(o.ending, go::Ending::Fatal);
+    EXPECT_EQ(o.message, "no goroutines (main called runtime.Goexit) - deadlock!");
 }
 
 // for {} is stopped at its backward jump when the program is cancelled.
