@@ -295,8 +295,10 @@ bool push_call(Stack& st, const Closure* c, const Word* args, std::uint32_t narg
     if (fn->kind == FunctionKind::Host) fn = host_thunk(fn);
     std::uint32_t base = st.top_slot();
     std::uint32_t need = fn->nslots > nargs ? fn->nslots : nargs;
-    if (!st.ensure_slots(std::uint64_t{base} + need) || !st.ensure_frames(st.depth() + 1ull))
+    if (!st.ensure_slots(std::uint64_t{base} + need) || !st.ensure_frames(st.depth() + 1ull)) {
+        st.set_fatal("stack overflow");
         return false;
+    }
     Word* r = st.slots() + base;
     if (nargs) std::memcpy(r, args, nargs * sizeof(Word));
     for (std::uint32_t i = nargs; i < fn->nslots; ++i) r[i] = 0;

@@ -116,9 +116,13 @@ bool rune_to_str(Stack&, Word* R, Word w, Word) {
     return true;
 }
 
-bool str_next(Stack&, Word* R, Word w, Word) {
+bool str_next(Stack& st, Word* R, Word w, Word) {
     go::String s = str(R + B(w));
     auto i = static_cast<std::int64_t>(R[C(w)]);
+    if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(s.len)) {
+        raise(st, bounds_error(BoundsCode::Index, i, s.len));
+        return false;
+    }
     go::DecodedRune d = go::decode_rune(s.ptr + i, s.len - i);
     R[A(w)] = static_cast<Word>(static_cast<std::int64_t>(d.rune));
     R[A(w) + 1] = static_cast<Word>(d.size);

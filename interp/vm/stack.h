@@ -129,7 +129,8 @@ public:
     void set_cancel_flag(const std::atomic<bool>* f);
 
     // Fatal error text when execute() returned Exit::Fatal.
-    const char* fatal_text() const { return m_fatal; }
+    const char* fatal_text() const { return m_fatal ? m_fatal : ""; }
+    void set_fatal(const char* text) { m_fatal = text; }
 
     // Drops frames above depth n (after a call from C++ failed).
     void truncate(std::uint32_t n) { m_depth = n; }
