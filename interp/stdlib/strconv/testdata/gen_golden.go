@@ -143,6 +143,20 @@ func main() {
 			line("ParseFloat", s, itoa(bs), bits(v), errText(err))
 		}
 	}
+	for i := 0; i < 300; i++ {
+		// Long hex mantissas, rounding at every position, near both ends of the range.
+		var b strings.Builder
+		b.WriteString("0x1.")
+		for k := 0; k < 13+r.Intn(20); k++ {
+			b.WriteByte("0123456789abcdef"[r.Intn(16)])
+		}
+		fmt.Fprintf(&b, "p%d", r.Intn(2300)-1150)
+		s := b.String()
+		for _, bs := range []int{64, 32} {
+			v, err := strconv.ParseFloat(s, bs)
+			line("ParseFloat", s, itoa(bs), bits(v), errText(err))
+		}
+	}
 	for _, f := range floatValues {
 		for _, fm := range []byte{'b', 'e', 'E', 'f', 'g', 'G', 'x', 'X', 'z'} {
 			for _, p := range []int{-1, 0, 1, 2, 3, 5, 6, 10, 17, 20, 40} {
