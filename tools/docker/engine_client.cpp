@@ -38,7 +38,11 @@ constexpr std::size_t kMaxErrorBody = 1 << 20;
 }  // namespace
 
 Deadline deadline_after(std::int64_t timeout_ns) {
-    return Clock::now() + std::chrono::nanoseconds(timeout_ns);
+    auto now = Clock::now();
+    // A timeout past the clock's range is no deadline, not an overflow.
+    if (timeout_ns > 0 && std::chrono::nanoseconds(timeout_ns) > Clock::time_point::max() - now)
+        return std::nullopt;
+    return now + std::chrono::nanoseconds(timeout_ns);
 }
 
 struct EngineClient::Curl {

@@ -97,6 +97,16 @@ TEST_F(EngineClientTest, DeadlineEndsARequestAtOnce) {
     ASSERT_TRUE(c->remove().ok());
 }
 
+TEST(Deadline, HugeTimeoutsSaturate) {
+    EXPECT_FALSE(deadline_after(INT64_MAX).has_value());
+    auto d = deadline_after(1'000'000'000);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_GT(*d, Clock::now());
+    Deadline past = deadline_after(-5);
+    ASSERT_TRUE(past.has_value());
+    EXPECT_LE(*past, Clock::now());
+}
+
 TEST_F(EngineClientTest, MutualTlsVerifiesTheEngine) {
     std::string tls_host = corvane::testing::service_env("DOCKER_TLS_HOST");
     std::string certs = corvane::testing::service_env("DOCKER_TLS_CERT_PATH");
