@@ -129,7 +129,8 @@ Value Value::from_literal(std::string_view lit, LiteralKind kind) {
             Value v;
             bool prefixed = s.size() >= 2 && s[0] == '0' &&
                             ((s[1] | 0x20) == 'x' || (s[1] | 0x20) == 'o' || (s[1] | 0x20) == 'b');
-            bool floaty = s.find_first_of(".eEpP") != std::string::npos;
+            bool hex = prefixed && (s[1] | 0x20) == 'x';
+            bool floaty = s.find_first_of(hex ? ".pP" : ".eEpP") != std::string::npos;
             if (prefixed && (s[1] | 0x20) == 'x' && floaty) {
                 v = parse_float(s);
             } else if (prefixed) {

@@ -45,12 +45,28 @@ BuiltinSig builtin_sig(BuiltinId id) {
     return {"?", 0, false};
 }
 
+}  // namespace
+
 // Whether e contains a function call or channel receive (len/cap of such
 // an array expression is not constant).
-bool has_call_or_recv(const syn::Node* n) {
+bool has_call_or_recv(const syn::Node* n, const Info* info);
+bool has_call_or_recv(const syn::Node* n, const Info* info) {
+    auto has_call_or_recv = [info](const syn::Node* m) { return goi::types::has_call_or_recv(m, info); };
     if (!n) return false;
     switch (n->kind) {
-        case syn::NodeKind::CallExpr: return true;
+        case syn::NodeKind::CallExpr: {
+            // Conversions and constant builtin calls are no function calls.
+            auto* c = static_cast<const syn::CallExpr*>(n);
+            auto it = info->types.find(c->fun);
+            auto self = info->types.find(c);
+            if (self != info->types.end() && self->second.mode == Mode::Constant) return false;
+            if (it != info->types.end() && it->second.mode == Mode::TypeExpr) {
+                for (auto* a : c->args)
+                    if (has_call_or_recv(a)) return true;
+                return false;
+            }
+            return true;
+        }
         case syn::NodeKind::UnaryExpr: {
             auto* u = static_cast<const syn::UnaryExpr*>(n);
             return u->op == syn::Token::Arrow || has_call_or_recv(u->x);
@@ -81,24 +97,39 @@ bool has_call_or_recv(const syn::Node* n) {
     }
 }
 
-}  // namespace
-
 void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId id) {
     BuiltinSig bs = builtin_sig(id);
     std::size_t nargs = c->args.size();
     x.expr = c;
     auto invalid = [&]() { x.mode = Mode::Invalid; };
+    // The source expression of argument i (a spread call stands for all).
+    auto arg = [&](std::size_t i) -> const syn::Expr* {
+        if (c->args.empty()) return c;
+        return c->args[std::min<std::size_t>(i, c->args.size() - 1)];
+    };
     if (c->has_dots && id != BuiltinId::Append) {
         error(c->pos, "invalid operation: invalid use of ... with built-in " + std::string(bs.name));
         use_exprs(c->args);
         return invalid();
     }
+    // f(g()) with a multi-valued g spreads its results over the arguments.
+    std::vector<Operand> spread;
+    if (nargs == 1 && id != BuiltinId::Make && id != BuiltinId::New && id != BuiltinId::Offsetof) {
+        const syn::Expr* a0 = arg(0);
+        while (auto* p = syn::as<syn::ParenExpr>(a0)) a0 = p->x;
+        if (syn::as<syn::CallExpr>(a0)) {
+            multi_expr(spread, arg(0));
+            if (spread.size() == 1) single_value(spread[0]);
+            if (spread.size() == 1 && spread[0].invalid()) return invalid();
+            nargs = spread.size();
+        }
+    }
     std::string msg;
     if (static_cast<int>(nargs) < bs.nargs) msg = "not enough";
     else if (!bs.variadic && static_cast<int>(nargs) > bs.nargs) msg = "too many";
     if (!msg.empty()) {
-        syn::Pos at = nargs == 0 ? c->rparen : syn::start_pos(c->args[nargs - 1]);
-        if (msg == "too many") at = syn::start_pos(c->args[bs.nargs]);
+        syn::Pos at = nargs == 0 ? c->rparen : syn::start_pos(arg(nargs - 1));
+        if (msg == "too many") at = syn::start_pos(arg(bs.nargs));
         error(at, "invalid operation: " + msg + " arguments for " + expr_str(c) + " (expected " +
                       std::to_string(bs.nargs) + ", found " + std::to_string(nargs) + ")");
         use_exprs(c->args);
@@ -107,9 +138,15 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
     // Arguments that are values (make and new take a type first; Offsetof a selector).
     std::vector<Operand> args;
     auto eval_all = [&](std::size_t from) {
+        if (!spread.empty()) {
+            for (std::size_t i = from; i < spread.size(); i++) args.push_back(spread[i]);
+            for (const Operand& o : args)
+                if (o.invalid()) return false;
+            return true;
+        }
         for (std::size_t i = from; i < nargs; i++) {
             Operand o;
-            expr(o, c->args[i]);
+            expr(o, arg(i));
             args.push_back(o);
         }
         for (const Operand& o : args)
@@ -123,7 +160,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             if (!eval_all(0)) return invalid();
             Operand& a = args[0];
             const Type* t = a.type;
-            const Type* u = core_type(t);
+            const Type* u = shape_type(t);
             bool ok = false;
             bool is_const = false;
             constant::Value val;
@@ -139,7 +176,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                     }
                 } else if (u->kind() == TypeKind::Array) {
                     ok = true;
-                    if (!has_call_or_recv(c->args[0])) {
+                    if (!has_call_or_recv(arg(0), m_info)) {
                         is_const = true;
                         val = constant::Value::make_int64(u->as<Array>()->len());
                     }
@@ -152,7 +189,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 ok = true;  // checked per term at instantiation
             }
             if (!ok) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(a) + " for built-in " + bs.name);
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(a) + " for built-in " + bs.name);
                 return invalid();
             }
             if (is_untyped(a.type)) convert_untyped(a, m_ctx.basic(BasicKind::String));
@@ -163,20 +200,21 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
         }
         case BuiltinId::Append: {
             Operand s;
-            expr(s, c->args[0]);
+            if (!spread.empty()) s = spread[0];
+            else expr(s, arg(0));
             if (s.invalid()) {
                 use_exprs(c->args);
                 return invalid();
             }
             if (s.is_nil()) {
-                error(syn::start_pos(c->args[0]), "first argument to append must be a typed slice; found untyped nil");
+                error(syn::start_pos(arg(0)), "first argument to append must be a typed slice; found untyped nil");
                 use_exprs(c->args);
                 return invalid();
             }
-            const Type* u = core_type(s.type);
+            const Type* u = shape_type(s.type);
             const Slice* sl = u ? u->as<Slice>() : nullptr;
             if (!sl) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(s) + " is not a slice");
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(s) + " is not a slice");
                 use_exprs(c->args);
                 return invalid();
             }
@@ -187,10 +225,10 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                     return invalid();
                 }
                 Operand y;
-                expr(y, c->args[1]);
+                expr(y, arg(1));
                 if (y.invalid()) return invalid();
                 // append([]byte, string...) is allowed.
-                if (is_basic_kind(sl->elem(), BasicKind::Uint8) && is_string(core_type(y.type) ? core_type(y.type) : y.type)) {
+                if (is_basic_kind(sl->elem(), BasicKind::Uint8) && is_string(shape_type(y.type) ? shape_type(y.type) : y.type)) {
                     if (is_untyped(y.type)) convert_untyped(y, m_ctx.basic(BasicKind::String));
                 } else {
                     assignment(y, s.type->underlying() == s.type ? s.type : m_ctx.slice(sl->elem()), "argument to append");
@@ -198,7 +236,8 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             } else {
                 for (std::size_t i = 1; i < nargs; i++) {
                     Operand y;
-                    expr(y, c->args[i], sl->elem());
+                    if (!spread.empty()) y = spread[i];
+                    else expr(y, arg(i), sl->elem());
                     assignment(y, sl->elem(), "argument to append");
                 }
             }
@@ -208,9 +247,9 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
         }
         case BuiltinId::Clear: {
             if (!eval_all(0)) return invalid();
-            const Type* u = core_type(args[0].type);
+            const Type* u = shape_type(args[0].type);
             if (!u || (u->kind() != TypeKind::Map && u->kind() != TypeKind::Slice)) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(args[0]) +
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(args[0]) +
                                                       " must be a map or slice");
                 return invalid();
             }
@@ -220,14 +259,14 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
         }
         case BuiltinId::Close: {
             if (!eval_all(0)) return invalid();
-            const Type* u = core_type(args[0].type);
+            const Type* u = shape_type(args[0].type);
             const Chan* ch = u ? u->as<Chan>() : nullptr;
             if (!ch) {
-                error(syn::start_pos(c->args[0]), "invalid operation: non-chan argument " + operand_string(args[0]) + " to close");
+                error(syn::start_pos(arg(0)), "invalid operation: non-chan argument " + operand_string(args[0]) + " to close");
                 return invalid();
             }
             if (ch->dir() == ChanDir::Recv) {
-                error(syn::start_pos(c->args[0]), "invalid operation: cannot close receive-only channel " + operand_string(args[0]));
+                error(syn::start_pos(arg(0)), "invalid operation: cannot close receive-only channel " + operand_string(args[0]));
                 return invalid();
             }
             x.mode = Mode::NoValue;
@@ -246,8 +285,8 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 if (a.mode == Mode::Constant && b.mode == Mode::Constant) {
                     constant::Value re = constant::to_float(a.val), im = constant::to_float(b.val);
                     if (re.is_unknown() || im.is_unknown()) {
-                        error(syn::start_pos(c->args[0]), "invalid operation: complex(" + expr_str(c->args[0]) + ", " +
-                                                              expr_str(c->args[1]) + ") (mismatched types)");
+                        error(syn::start_pos(arg(0)), "invalid operation: complex(" + expr_str(arg(0)) + ", " +
+                                                              expr_str(arg(1)) + ") (mismatched types)");
                         return invalid();
                     }
                     x.mode = Mode::Constant;
@@ -259,7 +298,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 convert_untyped(b, m_ctx.basic(BasicKind::Float64));
             }
             if (a.type != b.type) {
-                error(syn::start_pos(c->args[0]), "invalid operation: " + expr_str(c) + " (mismatched types " +
+                error(syn::start_pos(arg(0)), "invalid operation: " + expr_str(c) + " (mismatched types " +
                                                       type_string(a.type) + " and " + type_string(b.type) + ")");
                 return invalid();
             }
@@ -267,8 +306,8 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             if (is_basic_kind(a.type, BasicKind::Float32)) res = m_ctx.basic(BasicKind::Complex64);
             else if (is_basic_kind(a.type, BasicKind::Float64)) res = m_ctx.basic(BasicKind::Complex128);
             if (!res) {
-                error(syn::start_pos(c->args[0]), "invalid operation: complex(" + expr_str(c->args[0]) + ", " +
-                                                      expr_str(c->args[1]) + ") (arguments have type " +
+                error(syn::start_pos(arg(0)), "invalid operation: complex(" + expr_str(arg(0)) + ", " +
+                                                      expr_str(arg(1)) + ") (arguments have type " +
                                                       type_string(a.type) + ", expected floating-point)");
                 return invalid();
             }
@@ -289,7 +328,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 if (a.mode == Mode::Constant) {
                     constant::Value v = constant::to_complex(a.val);
                     if (v.is_unknown()) {
-                        error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(a) +
+                        error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(a) +
                                                               " must be of complex type");
                         return invalid();
                     }
@@ -304,7 +343,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             if (is_basic_kind(a.type, BasicKind::Complex64)) res = m_ctx.basic(BasicKind::Float32);
             else if (is_basic_kind(a.type, BasicKind::Complex128)) res = m_ctx.basic(BasicKind::Float64);
             if (!res) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(a) + " must be of complex type");
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(a) + " must be of complex type");
                 return invalid();
             }
             x.type = res;
@@ -318,8 +357,8 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
         }
         case BuiltinId::Copy: {
             if (!eval_all(0)) return invalid();
-            const Type* du = core_type(args[0].type);
-            const Type* su = core_type(args[1].type);
+            const Type* du = shape_type(args[0].type);
+            const Type* su = shape_type(args[1].type);
             const Slice* ds = du ? du->as<Slice>() : nullptr;
             bool ok = ds != nullptr;
             if (ok) {
@@ -331,7 +370,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 }
             }
             if (!ok) {
-                error(syn::start_pos(c->args[0]), "invalid argument: copy expects slice arguments; found " +
+                error(syn::start_pos(arg(0)), "invalid argument: copy expects slice arguments; found " +
                                                       operand_string(args[0]) + " and " + operand_string(args[1]));
                 return invalid();
             }
@@ -341,10 +380,10 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
         }
         case BuiltinId::Delete: {
             if (!eval_all(0)) return invalid();
-            const Type* u = core_type(args[0].type);
+            const Type* u = shape_type(args[0].type);
             const Map* m = u ? u->as<Map>() : nullptr;
             if (!m) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(args[0]) + " is not a map");
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(args[0]) + " is not a map");
                 return invalid();
             }
             assignment(args[1], m->key(), "argument to delete");
@@ -353,20 +392,20 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             return;
         }
         case BuiltinId::Make: {
-            const Type* t = type_expr(c->args[0]);
+            const Type* t = type_expr(arg(0));
             if (is_invalid(t)) {
                 for (std::size_t i = 1; i < nargs; i++) {
                     Operand o;
-                    expr(o, c->args[i]);
+                    expr(o, arg(i));
                 }
                 return invalid();
             }
-            const Type* u = core_type(t);
+            const Type* u = shape_type(t);
             std::size_t min = 1;
             if (u && u->kind() == TypeKind::Slice) {
                 min = 2;
             } else if (!u || (u->kind() != TypeKind::Map && u->kind() != TypeKind::Chan)) {
-                error(syn::start_pos(c->args[0]), "invalid argument: cannot make " + expr_str(c->args[0]) +
+                error(syn::start_pos(arg(0)), "invalid argument: cannot make " + expr_str(arg(0)) +
                                                       "; type must be slice, map, or channel");
                 return invalid();
             }
@@ -378,33 +417,33 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             std::int64_t sizes[2] = {-1, -1};
             for (std::size_t i = 1; i < nargs; i++) {
                 Operand o;
-                expr(o, c->args[i]);
+                expr(o, arg(i));
                 if (o.invalid()) continue;
                 if (o.mode == Mode::Constant) {
                     constant::Value iv = constant::to_int(o.val);
                     if (iv.kind() != constant::Kind::Int || (!is_untyped(o.type) && !is_integer(o.type))) {
-                        error(syn::start_pos(c->args[i]), "cannot convert " + operand_string(o) + " to type int");
+                        error(syn::start_pos(arg(i)), "cannot convert " + operand_string(o) + " to type int");
                         continue;
                     }
                     if (iv.sign() < 0) {
-                        error(syn::start_pos(c->args[i]), "invalid argument: index " + operand_string(o) +
+                        error(syn::start_pos(arg(i)), "invalid argument: index " + operand_string(o) +
                                                               " must not be negative");
                         continue;
                     }
                     if (auto v = iv.int64_val()) sizes[i - 1] = *v;
                     if (is_untyped(o.type)) convert_untyped(o, int_t);
                 } else if (!is_integer(o.type)) {
-                    error(syn::start_pos(c->args[i]), "cannot convert " + operand_string(o) + " to type int");
+                    error(syn::start_pos(arg(i)), "cannot convert " + operand_string(o) + " to type int");
                 }
             }
             if (sizes[0] >= 0 && sizes[1] >= 0 && sizes[0] > sizes[1])
-                error(syn::start_pos(c->args[1]), "invalid argument: length and capacity swapped");
+                error(syn::start_pos(arg(1)), "invalid argument: length and capacity swapped");
             x.mode = Mode::Value;
             x.type = t;
             return;
         }
         case BuiltinId::New: {
-            const Type* t = var_type(c->args[0]);
+            const Type* t = var_type(arg(0));
             if (is_invalid(t)) return invalid();
             x.mode = Mode::Value;
             x.type = m_ctx.pointer(t);
@@ -502,20 +541,42 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 return invalid();
             }
             record_use(sel->sel, s.obj);
-            // Sum of offsets along the embedding path (no indirections allowed).
-            if (s.indirect) {
-                error(sel->sel->pos, "invalid argument: field " + std::string(sel->sel->value) +
-                                         " is embedded via a pointer in " + expr_str(sel->x));
-                return invalid();
-            }
+            // Sum of offsets along the embedding path; an embedded pointer on
+            // the way is an error (x itself may be a pointer).
             const Type* t = base.type;
+            if (const Pointer* bp = t->as<Pointer>()) t = bp->elem();
+            {
+                const Type* w = t;
+                for (std::size_t k = 0; k + 1 < s.index.size(); k++) {
+                    const Type* u = w->underlying();
+                    const Struct* st = u ? u->as<Struct>() : nullptr;
+                    if (!st) break;
+                    w = st->field(s.index[k])->type();
+                    if (w->kind() == TypeKind::Pointer) {
+                        error(sel->sel->pos, "invalid argument: field " + std::string(sel->sel->value) +
+                                                 " is embedded via a pointer in " + expr_str(sel->x));
+                        return invalid();
+                    }
+                }
+            }
             std::int64_t off = 0;
+            bool known = true;
             for (int idx : s.index) {
                 const Type* u = t->underlying();
                 const Struct* st = u ? u->as<Struct>() : nullptr;
                 if (!st) break;
-                off += field_offsets(st)[idx];
+                std::vector<std::int64_t> offs = field_offsets(st);
+                if (static_cast<std::size_t>(idx) >= offs.size()) {
+                    known = false;  // a field of a type without a size (type parameter)
+                    break;
+                }
+                off += offs[idx];
                 t = st->field(idx)->type();
+            }
+            if (!known) {
+                x.mode = Mode::Value;
+                x.type = m_ctx.basic(BasicKind::Uintptr);
+                return;
             }
             Operand fx;
             fx.mode = Mode::Variable;
@@ -539,7 +600,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             if (!eval_all(0)) return invalid();
             const Pointer* p = args[0].type->underlying() ? args[0].type->underlying()->as<Pointer>() : nullptr;
             if (!p) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(args[0]) + " is not a pointer");
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(args[0]) + " is not a pointer");
                 return invalid();
             }
             convert_untyped(args[1], int_t);
@@ -551,7 +612,7 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
             if (!eval_all(0)) return invalid();
             const Slice* s = args[0].type->underlying() ? args[0].type->underlying()->as<Slice>() : nullptr;
             if (!s) {
-                error(syn::start_pos(c->args[0]), "invalid argument: " + operand_string(args[0]) + " is not a slice");
+                error(syn::start_pos(arg(0)), "invalid argument: " + operand_string(args[0]) + " is not a slice");
                 return invalid();
             }
             x.mode = Mode::Value;

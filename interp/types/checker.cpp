@@ -30,8 +30,9 @@ Checker::~Checker() = default;
 
 Package* Checker::check_files(std::string_view path, const std::vector<const syntax::File*>& files,
                               Info* info, syntax::Diagnostics& diags) {
-    std::string name = files.empty() || !files[0]->package_name ? std::string("main")
-                                                                : std::string(files[0]->package_name->value);
+    std::string name = files.empty() || !files[0]->package_name
+                           ? std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1))
+                           : std::string(files[0]->package_name->value);
     Scope* parent = m_opts.auto_imports ? m_opts.auto_imports : m_ctx.universe();
     Package* pkg = m_ctx.new_package(std::string(path), name, parent);
     Info local;
@@ -215,12 +216,18 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
         syntax::Diagnostics pd;
         const syntax::File* f = syntax::parse_file(*arena, display, src, pd);
         if (!file_matches(name, f->build)) continue;
+        // Files that use cgo (import "C") are left out: there is no cgo.
+        bool cgo = false;
+        for (const syntax::Decl* d : f->decls)
+            if (auto* imp = syntax::as<syntax::ImportDecl>(d); imp && imp->path && imp->path->value == "\"C\"") cgo = true;
+        if (cgo) continue;
         for (const auto& d : pd.list()) diags.add(d.filename, d.pos, d.message);
         l.arenas.push_back(std::move(arena));
         l.files.push_back(f);
     }
     if (l.files.empty()) {
-        diags.add("", {}, "no Go files in " + dir);
+        diags.add("", {}, "build constraints exclude all Go files in " + dir);
+        return nullptr;
     }
     // Files of another package (e.g. package documentation for main) are
     // an error, as the go tool reports.
@@ -270,6 +277,11 @@ Package* Checker::import_package(std::string_view path, syntax::Diagnostics& dia
     std::string dir = dir_for(path);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
+        // Packages vendored into the tree (the standard library's golang.org/x).
+        std::string vendored = m_opts.package_root + "/src/vendor/" + std::string(path);
+        if (fs::is_directory(vendored, ec)) dir = vendored;
+    }
+    if (!fs::is_directory(dir, ec)) {
         diags.add(std::string(from_file), pos,
                   "could not import " + std::string(path) + " (package not found)");
         auto l = std::make_unique<Loaded>();
@@ -288,6 +300,7 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
     m_files = files;
     collect_objects(files);
     for (std::size_t i = 0; i < m_pkg_objects.size(); i++) obj_decl(m_pkg_objects[i]);
+    resolve_pending(true);
     collect_methods();
     // Function bodies after every package-level declaration.
     for (std::size_t i = 0; i < m_bodies.size(); i++) {

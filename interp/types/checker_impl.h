@@ -228,6 +228,25 @@ public:
     std::unordered_map<const Object*, std::pair<const syn::File*, const syn::Name*>> m_obj_names;
     std::unordered_map<const syn::Node*, const Type*> m_type_cache;  // checked type expressions
     std::vector<const Named*> m_type_path;  // type declarations being resolved (cycles)
+    // Interfaces embedding an interface still being declared, completed once it is.
+    struct PendingIface {
+        Interface* iface;
+        std::vector<Func*> methods;
+        std::vector<const Type*> embeddeds;
+        const syn::File* file;
+        syn::Pos pos;
+    };
+    std::vector<PendingIface> m_pending_ifaces;
+    // type T2 T1 where T1 is still being declared: T2 takes T1's underlying type later.
+    struct PendingUnderlying {
+        Named* named;
+        const Named* from;
+        const syn::File* file;
+        syn::Pos pos;
+    };
+    std::vector<PendingUnderlying> m_pending_underlying;
+    void resolve_pending(bool final);
+    bool m_in_tparams = false;  // declaring type parameters (constraints not all known)
     std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"
     std::unordered_map<const Var*, const syn::File*> m_local_files;

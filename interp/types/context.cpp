@@ -179,13 +179,23 @@ const Union* TypeContext::union_type(std::vector<Term> terms) {
     return static_cast<const Union*>(s);
 }
 
-const Interface* TypeContext::interface_type(std::vector<Func*> methods,
-                                             std::vector<const Type*> embeddeds, std::string* error) {
-    // Go spec: the method set of an interface is the union of its explicit
-    // and embedded methods; its type set the intersection of its elements'.
+namespace {
+
+struct TypeSetResult {
     std::vector<Func*> all;
+    TermSet set;
+    bool comparable = false;
+};
+
+}  // namespace
+
+// Go spec: the method set of an interface is the union of its explicit and
+// embedded methods; its type set the intersection of its elements'.
+static TypeSetResult compute_type_set(const std::vector<Func*>& methods, const std::vector<const Type*>& embeddeds,
+                                      std::string* error) {
+    TypeSetResult r;
     auto add = [&](Func* m, bool explicit_method) {
-        for (Func* have : all) {
+        for (Func* have : r.all) {
             if (have->same_id(m->name(), m->pkg())) {
                 if (have->type() != m->type() || explicit_method) {
                     if (error && error->empty()) *error = "duplicate method " + std::string(m->name());
@@ -193,19 +203,17 @@ const Interface* TypeContext::interface_type(std::vector<Func*> methods,
                 return;
             }
         }
-        all.push_back(m);
+        r.all.push_back(m);
     };
     for (Func* m : methods) add(m, true);
-    TermSet set;
-    bool comparable = false;
     for (const Type* e : embeddeds) {
         if (is_invalid(e)) continue;
         const Type* ut = e->underlying();
         if (const Interface* ei = ut ? ut->as<Interface>() : nullptr; ei && e->kind() != TypeKind::TypeParam) {
             for (Func* m : ei->methods()) add(m, false);
-            comparable = comparable || ei->comparable_only();
+            r.comparable = r.comparable || ei->comparable_only();
             TermSet es{ei->all_types(), ei->terms()};
-            set = meet(set, es);
+            r.set = meet(r.set, es);
         } else if (const Union* un = e->as<Union>()) {
             TermSet us;
             us.all = false;
@@ -222,13 +230,32 @@ const Interface* TypeContext::interface_type(std::vector<Func*> methods,
                     us.terms.push_back(t);
                 }
             }
-            set = meet(set, us);
+            r.set = meet(r.set, us);
         } else {
-            set = meet(set, TermSet{false, {Term{false, e}}});
+            r.set = meet(r.set, TermSet{false, {Term{false, e}}});
         }
     }
-    std::sort(all.begin(), all.end(), method_less);
+    std::sort(r.all.begin(), r.all.end(), method_less);
+    return r;
+}
 
+Interface* TypeContext::new_pending_interface() { return own(std::make_unique<Interface>()); }
+
+void TypeContext::complete_interface(Interface* it, std::vector<Func*> methods, std::vector<const Type*> embeddeds,
+                                     std::string* error) {
+    TypeSetResult r = compute_type_set(methods, embeddeds, error);
+    for (Func* m : methods)
+        if (!m->iface()) m->set_iface(it);
+    it->init(std::move(methods), std::move(embeddeds), std::move(r.all), r.set.all, std::move(r.set.terms),
+             r.comparable);
+}
+
+const Interface* TypeContext::interface_type(std::vector<Func*> methods,
+                                             std::vector<const Type*> embeddeds, std::string* error) {
+    TypeSetResult r = compute_type_set(methods, embeddeds, error);
+    TermSet& set = r.set;
+    std::vector<Func*>& all = r.all;
+    bool comparable = r.comparable;
     Key k{10, set.all, comparable, set.terms.size()};
     for (const Term& t : set.terms) {
         k.push_back(t.tilde);

@@ -74,6 +74,12 @@ public:
     // Embedded interfaces must be complete.
     const Interface* interface_type(std::vector<Func*> methods, std::vector<const Type*> embeddeds,
                                     std::string* error = nullptr);
+    // An interface whose elements are not all complete yet (an embedded
+    // interface still being declared): made empty and not interned; the
+    // checker fills it with complete_interface once the elements are done.
+    Interface* new_pending_interface();
+    void complete_interface(Interface* it, std::vector<Func*> methods, std::vector<const Type*> embeddeds,
+                            std::string* error = nullptr);
     // An interface holding only the given terms, as for the constraint `~int`.
     const Interface* implicit_interface(const Type* elem);
 

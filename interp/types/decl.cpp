@@ -416,9 +416,12 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
     if (u && u->kind() == TypeKind::Named) {
         const Type* uu = u->underlying();
         if (!uu) {
-            // type A B; type B A: the underlying type is never found.
-            error(d->name->pos, "invalid recursive type " + std::string(obj->name()));
-            uu = m_ctx.invalid();
+            // The type named on the right is still being declared: take its
+            // underlying type once it has one (type A B; type B A never does).
+            m_pending_underlying.push_back({n, u->as<Named>(), m_file, d->name->pos});
+            m_scope = saved;
+            resolve_pending(false);
+            return;
         }
         u = uu;
     } else if (u && u->kind() == TypeKind::TypeParam) {
@@ -496,6 +499,54 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
         for (Func* m : n->methods())
             if (m == f) obj_decl(f);
     }
+    resolve_pending(false);
+}
+
+void PackageChecker::resolve_pending(bool final) {
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = 0; i < m_pending_underlying.size(); i++) {
+            PendingUnderlying& p = m_pending_underlying[i];
+            if (const Type* u = p.from->resolved_underlying()) {
+                p.named->set_underlying(u);
+                m_pending_underlying.erase(m_pending_underlying.begin() + i);
+                progress = true;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < m_pending_ifaces.size(); i++) {
+            PendingIface& p = m_pending_ifaces[i];
+            bool ready = true;
+            for (const Type* e : p.embeddeds)
+                if (e->kind() == TypeKind::Named && !e->underlying()) ready = false;
+            if (!ready) continue;
+            for (const Type* e : p.embeddeds) {
+                // An embedded pending interface must itself be complete.
+                const Interface* ei = e->underlying() ? e->underlying()->as<Interface>() : nullptr;
+                for (const PendingIface& q : m_pending_ifaces)
+                    if (ei && q.iface == ei && &q != &p) ready = false;
+            }
+            if (!ready) continue;
+            std::string err;
+            m_ctx.complete_interface(p.iface, std::move(p.methods), std::move(p.embeddeds), &err);
+            if (!err.empty()) error_in(p.file, p.pos, err);
+            m_pending_ifaces.erase(m_pending_ifaces.begin() + i);
+            progress = true;
+            break;
+        }
+    }
+    if (!final) return;
+    for (PendingUnderlying& p : m_pending_underlying) {
+        error_in(p.file, p.pos, "invalid recursive type " + std::string(p.named->obj()->name()));
+        p.named->set_underlying(m_ctx.invalid());
+    }
+    m_pending_underlying.clear();
+    for (PendingIface& p : m_pending_ifaces) {
+        error_in(p.file, p.pos, "invalid recursive type");
+        std::vector<const Type*> none;
+        m_ctx.complete_interface(p.iface, std::move(p.methods), none, nullptr);
+    }
+    m_pending_ifaces.clear();
 }
 
 void PackageChecker::func_decl(Func* obj, const syn::FuncDecl* d) {

@@ -903,7 +903,7 @@ void PackageChecker::index_expr(Operand& x, const syn::IndexExpr* e, const Type*
         return;
     }
     const syn::Expr* index = e->indices[0];
-    const Type* ct = core_type(x.type);
+    const Type* ct = shape_type(x.type);
     if (!ct && is_type_param(x.type)) {
         // All types of the set must be indexable alike; take the first term.
         const Interface* c = x.type->as<TypeParam>()->constraint();
@@ -1052,7 +1052,7 @@ void PackageChecker::assert_expr(Operand& x, const syn::AssertExpr* e) {
         x.mode = Mode::Invalid;
         return;
     }
-    if (!is_interface(t)) {
+    if (!is_interface(t) && !is_type_param(t)) {
         std::string cause = missing_method_cause(m_ctx, t, x.type->underlying()->as<Interface>(), m_pkg);
         if (!cause.empty()) {
             error(syn::start_pos(e->type), "impossible type assertion: " + expr_str(e) + "\n\t" + type_string(t) +

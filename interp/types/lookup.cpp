@@ -54,7 +54,11 @@ Selection lookup_field_or_method(TypeContext& ctx, const Type* t, std::string_vi
         }
     }
     if (t->kind() == TypeKind::Named && t->underlying() && t->underlying()->kind() == TypeKind::Pointer) {
-        return sel;  // defined pointer types have no methods or promoted fields
+        // A defined pointer type has no methods, but x.f still means (*x).f
+        // for a field f of the pointed-to struct.
+        Selection s = lookup_field_or_method(ctx, t->underlying(), name, pkg);
+        if (s.kind == Selection::Kind::Field) return s;
+        return sel;
     }
 
     std::vector<Embedded> current{{t, {}, start_ptr, false}};

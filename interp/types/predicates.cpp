@@ -126,6 +126,23 @@ const Type* core_type(const Type* t) {
     return ok ? core : nullptr;
 }
 
+const Type* shape_type(const Type* t) {
+    if (const Type* c = core_type(t)) return c;
+    const TypeParam* tp = t ? t->as<TypeParam>() : nullptr;
+    if (!tp) return nullptr;
+    const Interface* c = tp->constraint();
+    if (!c || c->all_types() || c->terms().empty()) return nullptr;
+    const Type* first = c->terms()[0].type->underlying();
+    if (!first) return nullptr;
+    for (const Term& term : c->terms()) {
+        const Type* u = term.type->underlying();
+        if (!u || u->kind() != first->kind()) return nullptr;
+        if (u->kind() == TypeKind::Basic && (basic_info(u) & (kIsString | kIsNumeric)) != (basic_info(first) & (kIsString | kIsNumeric)))
+            return nullptr;
+    }
+    return first;
+}
+
 bool identical_ignore_tags(const Type* a, const Type* b) {
     if (a == b) return true;
     if (!a || !b || a->kind() != b->kind()) return false;

@@ -21,6 +21,11 @@ bool has_nil(const Type* t);
 // Go spec: Core types. The underlying type for a non-type-parameter; for a
 // type parameter the single underlying type of its terms, or null.
 const Type* core_type(const Type* t);
+// Like core_type, but for a type parameter whose terms differ only in
+// details (chan int | chan float32, map[string]int | map[string]float64)
+// the first term's underlying type, so operations valid for every term of
+// the kind are accepted.
+const Type* shape_type(const Type* t);
 // Identity ignoring struct tags, recursively.
 bool identical_ignore_tags(const Type* a, const Type* b);
 

@@ -154,7 +154,7 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
             expr(ch, ss->chan);
             expr(v, ss->value);
             if (ch.invalid() || v.invalid()) return;
-            const Type* u = core_type(ch.type);
+            const Type* u = shape_type(ch.type);
             const Chan* c = u ? u->as<Chan>() : nullptr;
             if (!c) {
                 error(s->pos, "invalid operation: cannot send to non-channel " + operand_string(ch));
@@ -172,7 +172,7 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
             Operand x;
             expr(x, is->x);
             if (x.invalid()) return;
-            if (!is_numeric(x.type) && !(is_type_param(x.type) && core_type(x.type) && is_numeric(core_type(x.type)))) {
+            if (!is_numeric(x.type) && !(is_type_param(x.type) && shape_type(x.type) && is_numeric(shape_type(x.type)))) {
                 std::string op = is->tok == syn::Token::Inc ? "++" : "--";
                 error(syn::start_pos(is->x), "invalid operation: " + expr_str(is->x) + op + " (non-numeric type " +
                                                  type_string(x.type) + ")");
@@ -336,7 +336,7 @@ void PackageChecker::range_stmt(const syn::RangeStmt* s, StmtContext ctx) {
     const Type* val = nullptr;
     std::size_t max_vars = 2;
     if (!x.invalid()) {
-        const Type* u = core_type(x.type);
+        const Type* u = shape_type(x.type);
         if (u && u->kind() == TypeKind::Pointer && u->as<Pointer>()->elem()->underlying() &&
             u->as<Pointer>()->elem()->underlying()->kind() == TypeKind::Array)
             u = u->as<Pointer>()->elem()->underlying();
@@ -498,7 +498,10 @@ void PackageChecker::switch_stmt(const syn::SwitchStmt* s, StmtContext ctx) {
                                                  type_string(vv.type) + " and bool)");
                 continue;
             }
-            if (vv.mode == Mode::Constant) {
+            // Duplicates are reported for integer, float and string constants.
+            if (vv.mode == Mode::Constant && (vv.val.kind() == constant::Kind::Int ||
+                                              vv.val.kind() == constant::Kind::Float ||
+                                              vv.val.kind() == constant::Kind::String)) {
                 for (auto& [val, prev] : seen) {
                     if (val.kind() == vv.val.kind() && constant::compare(val, constant::Op::Eql, vv.val)) {
                         error(syn::start_pos(e), "duplicate case " + expr_str(e) + " in expression switch\n\t" +
@@ -556,7 +559,7 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
                 t = type_expr(e);
             }
             if (is_invalid(t) || x.invalid()) continue;
-            if (!is_basic_kind(t, BasicKind::UntypedNil) && !is_interface(t)) {
+            if (!is_basic_kind(t, BasicKind::UntypedNil) && !is_interface(t) && !is_type_param(t)) {
                 std::string cause = missing_method_cause(m_ctx, t, x.type->underlying()->as<Interface>(), m_pkg);
                 if (!cause.empty())
                     error(syn::start_pos(e), "impossible type switch case: " + operand_string(x) +

@@ -80,11 +80,11 @@ const Type* PackageChecker::type_expr(const syn::Expr* e, const Named* def) {
             const Type* v = var_type(m->value);
             if (is_invalid(k) || is_invalid(v)) break;
             // The key's comparability is known only once its type is complete.
-            if (k->underlying() && !is_type_param(k) && !comparable(k)) {
+            if (k->underlying() && !is_type_param(k) && !comparable(k) && k->kind() != TypeKind::Interface) {
                 error(syn::start_pos(m->key), "invalid map key type " + type_string(k));
                 break;
             }
-            if (const TypeParam* tp = k->as<TypeParam>(); tp && !comparable(tp)) {
+            if (const TypeParam* tp = k->as<TypeParam>(); tp && !m_in_tparams && !comparable(tp)) {
                 error(syn::start_pos(m->key), "invalid map key type " + type_string(k) + " (missing comparable constraint)");
                 break;
             }
@@ -184,6 +184,9 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
                                            std::vector<Var*>* results_out, const syn::Field* recv,
                                            Var** recv_var) {
     bool variadic = false;
+    // Go spec: parameter and result names are scoped to the function body,
+    // so every type of the signature is resolved before any name exists.
+    std::vector<std::pair<const syn::Name*, Var*>> declared;
     auto collect = [&](const syn::List<syn::Field*>& fields, std::vector<Var*>* out, bool is_params) {
         std::vector<const Type*> types;
         const syn::Expr* last_expr = nullptr;
@@ -214,7 +217,7 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
             Var* v = m_ctx.make<Var>(m_pkg, f->name ? m_ctx.intern(f->name->value) : std::string_view(), t);
             v->set_param();
             v->set_pos(m_file ? m_file->filename : std::string_view(), f->name ? f->name->pos : f->pos);
-            if (f->name) declare(scope, f->name, v);
+            declared.emplace_back(f->name, v);
             if (out) out->push_back(v);
         }
         (void)named;
@@ -222,7 +225,31 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
         return m_ctx.tuple(std::move(types));
     };
     if (recv && recv_var) {
-        const Type* rt = type_expr(recv->type);
+        const Type* rt = nullptr;
+        // T[P, Q] or *T[P, Q]: the receiver is T instantiated with its own
+        // type parameters (whatever names the receiver gives them).
+        const syn::Expr* re = recv->type;
+        while (auto* p = syn::as<syn::ParenExpr>(re)) re = p->x;
+        bool ptr = false;
+        if (auto* st = syn::as<syn::StarExpr>(re)) {
+            re = st->x;
+            ptr = true;
+        }
+        if (auto* ix = syn::as<syn::IndexExpr>(re)) {
+            Operand base;
+            expr_or_type(base, ix->x);
+            const Named* gn = base.mode == Mode::TypeExpr && base.type ? base.type->as<Named>() : nullptr;
+            if (gn && gn->is_generic() && gn->type_params().size() == ix->indices.size()) {
+                std::vector<const Type*> own(gn->type_params().begin(), gn->type_params().end());
+                rt = m_ctx.instantiate(gn, own);
+                record_type(re, rt);
+                if (ptr) {
+                    rt = m_ctx.pointer(rt);
+                    record_type(recv->type, rt);
+                }
+            }
+        }
+        if (!rt) rt = type_expr(recv->type);
         Var* v = m_ctx.make<Var>(m_pkg, recv->name ? m_ctx.intern(recv->name->value) : std::string_view(), rt);
         v->set_param();
         v->set_pos(m_file ? m_file->filename : std::string_view(), recv->name ? recv->name->pos : recv->pos);
@@ -233,6 +260,8 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
     bool v = variadic;
     const Tuple* results = collect(ft->results, results_out, false);
     const Signature* sig = m_ctx.signature(params, results, v);
+    for (auto& [name, var] : declared)
+        if (name) declare(scope, name, var);
     record_type(ft, sig);
     return sig;
 }
@@ -363,11 +392,17 @@ const Type* PackageChecker::interface_type(const syn::InterfaceType* it, const N
             error(syn::start_pos(f->type), "term cannot be a type parameter");
             continue;
         }
-        if (t->kind() == TypeKind::Named && !t->underlying()) {
-            error(syn::start_pos(f->type), "invalid recursive type " + type_string(t));
-            continue;
-        }
         embeddeds.push_back(t);
+    }
+    bool incomplete = false;
+    for (const Type* e : embeddeds)
+        if (e->kind() == TypeKind::Named && !e->underlying()) incomplete = true;
+    if (incomplete) {
+        // An embedded interface is still being declared (a cycle through
+        // method signatures): finish this one when it is complete.
+        Interface* p = m_ctx.new_pending_interface();
+        m_pending_ifaces.push_back({p, std::move(methods), std::move(embeddeds), m_file, it->pos});
+        return p;
     }
     std::string err;
     const Interface* result = m_ctx.interface_type(std::move(methods), std::move(embeddeds), &err);
@@ -388,6 +423,8 @@ std::vector<TypeParam*> PackageChecker::declare_type_params(const syn::List<syn:
     }
     Scope* saved = m_scope;
     m_scope = scope;
+    bool saved_in = m_in_tparams;
+    m_in_tparams = true;
     const syn::Expr* last = nullptr;
     const Interface* last_c = nullptr;
     for (std::size_t i = 0; i < fields.size(); i++) {
@@ -412,6 +449,7 @@ std::vector<TypeParam*> PackageChecker::declare_type_params(const syn::List<syn:
         last_c = c;
         tps[i]->set_constraint(c);
     }
+    m_in_tparams = saved_in;
     m_scope = saved;
     return tps;
 }
