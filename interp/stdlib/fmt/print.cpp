@@ -720,4 +720,23 @@ go::String sprintln(go::Slice<go::Interface> args) {
     return make_string(p.out());
 }
 
+go::Slice<std::uint8_t> appendf(go::Slice<std::uint8_t> b, go::String format,
+                                go::Slice<go::Interface> args) {
+    Printer p;
+    p.printf(format.view(), args.ptr, static_cast<std::size_t>(args.len));
+    return append_bytes(b, p.out());
+}
+
+go::Slice<std::uint8_t> append(go::Slice<std::uint8_t> b, go::Slice<go::Interface> args) {
+    Printer p;
+    p.print(args.ptr, static_cast<std::size_t>(args.len));
+    return append_bytes(b, p.out());
+}
+
+go::Slice<std::uint8_t> appendln(go::Slice<std::uint8_t> b, go::Slice<go::Interface> args) {
+    Printer p;
+    p.println(args.ptr, static_cast<std::size_t>(args.len));
+    return append_bytes(b, p.out());
+}
+
 }  // namespace goi::stdlib::fmt

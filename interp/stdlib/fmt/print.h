@@ -70,9 +70,14 @@ class Printer {
     bool m_erroring = false;  // inside bad_verb
 };
 
-// The text of the verb-less forms, for callers that print them.
+// fmt.Sprintf, fmt.Sprint, fmt.Sprintln.
 go::String sprintf(go::String format, go::Slice<go::Interface> args);
 go::String sprint(go::Slice<go::Interface> args);
 go::String sprintln(go::Slice<go::Interface> args);
+// fmt.Appendf, fmt.Append, fmt.Appendln: the text appended to b as append does.
+go::Slice<std::uint8_t> appendf(go::Slice<std::uint8_t> b, go::String format,
+                                go::Slice<go::Interface> args);
+go::Slice<std::uint8_t> append(go::Slice<std::uint8_t> b, go::Slice<go::Interface> args);
+go::Slice<std::uint8_t> appendln(go::Slice<std::uint8_t> b, go::Slice<go::Interface> args);
 
 }  // namespace goi::stdlib::fmt

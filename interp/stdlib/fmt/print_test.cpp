@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/stdlib/fmt/print.h"
+#include "interp/stdlib/strings/host.h"
 
 namespace f = goi::stdlib::fmt;
 
@@ -192,6 +193,10 @@ TEST(Fmt, SprintfOnGoValues) {
     EXPECT_EQ(out.str(), " 3.14|42  |\"hi\"");
     EXPECT_EQ(f::sprintln({args, 3, 3}).str(), "3.14159 42 hi\n");
     EXPECT_EQ(f::sprint({args, 3, 3}).str(), "3.14159 42hi");
+    auto b = goi::stdlib::make_bytes(std::string_view("x:"));
+    b = f::appendf(b, go::String::from("%d"), {args + 1, 1, 1});
+    b = f::appendln(b, {args + 2, 1, 1});
+    EXPECT_EQ(goi::stdlib::view(b), "x:42hi\n");
 }
 
 TEST(Fmt, HookTakesCompositeValues) {
