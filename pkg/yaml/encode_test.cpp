@@ -255,7 +255,10 @@ TEST(Encode, TopLevelValues) {
     EXPECT_EQ(enc(str("a\nb")), "|-\n    a\n    b\n");
     EXPECT_EQ(enc(Node::sequence()), "[]\n");
     EXPECT_EQ(enc(Node::mapping()), "{}\n");
+    // Later documents of a stream start with "---" on a line of its own.
     EXPECT_EQ(enc(under_k(Node::integer(1)), {.document_start = true}), "---\nk: 1\n");
+    EXPECT_EQ(enc(Node::integer(5), {.document_start = true}), "---\n5\n");
+    EXPECT_EQ(enc(str("x\ny"), {.document_start = true}), "---\n|-\n    x\n    y\n");
 }
 
 // Builds a mapping from alternating keys and values.
