@@ -263,34 +263,14 @@ bool unquote(std::string_view q, std::string* out) {
         }
         if (++i >= in.size()) return false;
         char e = in[i++];
+        // One-letter escapes and what they stand for.
+        static const char kSimple[] = "a\ab\bf\fn\nr\rt\tv\v\\\\\"\"";
+        if (const char* p = std::strchr(kSimple, e);
+            p != nullptr && e != '\0' && (p - kSimple) % 2 == 0) {
+            *out += p[1];
+            continue;
+        }
         switch (e) {
-            case 'a':
-                *out += '\a';
-                break;
-            case 'b':
-                *out += '\b';
-                break;
-            case 'f':
-                *out += '\f';
-                break;
-            case 'n':
-                *out += '\n';
-                break;
-            case 'r':
-                *out += '\r';
-                break;
-            case 't':
-                *out += '\t';
-                break;
-            case 'v':
-                *out += '\v';
-                break;
-            case '\\':
-                *out += '\\';
-                break;
-            case '"':
-                *out += '"';
-                break;
             case 'x':
             case 'u':
             case 'U': {
