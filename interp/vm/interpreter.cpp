@@ -567,6 +567,8 @@ L_IncJumpLtU : {
     BIN(SubF32, w32(f32(b_) - f32(c_)))
     BIN(MulF32, w32(f32(b_) * f32(c_)))
     BIN(DivF32, w32(f32(b_) / f32(c_)))
+    BIN(MinF32, w32(static_cast<float>(go_min(f32(b_), f32(c_)))))
+    BIN(MaxF32, w32(static_cast<float>(go_max(f32(b_), f32(c_)))))
     UN(NegF32, (b_ ^ 0x80000000u) & 0xffffffffu)
     BIN(EqF32, f32(b_) == f32(c_))
     BIN(NeF32, f32(b_) != f32(c_))
