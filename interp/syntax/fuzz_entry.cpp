@@ -10,6 +10,7 @@
 #include "interp/syntax/literal.h"
 #include "interp/syntax/parser.h"
 #include "interp/syntax/parser_impl.h"
+#include "interp/syntax/walk.h"
 
 namespace goi::syntax {
 
@@ -33,6 +34,15 @@ int fuzz_parse_one(const uint8_t* data, size_t size) {
     for (const Diagnostic& x : diags.list()) {
         if (!x.pos.known() || x.message.empty()) fail("diagnostic without position or text");
     }
+    // Every node has a position and a valid kind.
+    size_t nodes = 0;
+    inspect(f, [&](const Node* n) {
+        if (!n->pos.known()) fail("node without position");
+        if (uint8_t(n->kind) > uint8_t(NodeKind::File)) fail("bad node kind");
+        nodes++;
+        return true;
+    });
+    if (nodes == 0) fail("no nodes");
     // Every declaration's parts print and every literal decodes.
     for (Decl* decl : f->decls) {
         if (!decl) fail("null declaration");

@@ -197,10 +197,10 @@ void Parser::advance(std::initializer_list<Token> follow) {
 
 // SourceFile = PackageClause ";" { ImportDecl ";" } { TopLevelDecl ";" } .
 File* Parser::file() {
+    next();
     File* f = make<File>(pos());
     f->filename = m_filename;
     std::vector<Decl*> decls;
-    next();
 
     auto finish = [&]() {
         f->decls = list(decls);
