@@ -227,8 +227,21 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 Operand y;
                 expr(y, arg(1));
                 if (y.invalid()) return invalid();
-                // append([]byte, string...) is allowed.
-                if (is_basic_kind(sl->elem(), BasicKind::Uint8) && is_string(shape_type(y.type) ? shape_type(y.type) : y.type)) {
+                // append([]byte, string...) is allowed, also for a type
+                // parameter whose types are all strings or byte slices.
+                auto bytes_or_string = [&](const Type* t) {
+                    if (is_string(t)) return true;
+                    const Type* u = t->underlying();
+                    const Slice* ys = u ? u->as<Slice>() : nullptr;
+                    return ys && is_basic_kind(ys->elem(), BasicKind::Uint8);
+                };
+                bool all_bs = false;
+                if (const TypeParam* tp = y.type->as<TypeParam>(); tp && tp->constraint() && !tp->constraint()->all_types()) {
+                    all_bs = !tp->constraint()->terms().empty();
+                    for (const Term& term : tp->constraint()->terms()) all_bs = all_bs && bytes_or_string(term.type);
+                }
+                if (is_basic_kind(sl->elem(), BasicKind::Uint8) && all_bs) {
+                } else if (is_basic_kind(sl->elem(), BasicKind::Uint8) && is_string(shape_type(y.type) ? shape_type(y.type) : y.type)) {
                     if (is_untyped(y.type)) convert_untyped(y, m_ctx.basic(BasicKind::String));
                 } else {
                     assignment(y, s.type->underlying() == s.type ? s.type : m_ctx.slice(sl->elem()), "argument to append");

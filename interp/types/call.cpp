@@ -134,6 +134,7 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
         }
         return i < params->size() ? params->at(i) : nullptr;
     };
+    std::vector<bool> from_default(tps.size(), false);
     // Typed arguments first.
     for (std::size_t i = 0; i < args.size(); i++) {
         Operand& a = args[i];
@@ -188,7 +189,8 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
         }
     }
     // Untyped arguments for parameters that are a bare type parameter:
-    // the default type of the largest kind.
+    // the default type of the largest kind (only where no typed argument
+    // decided the type argument).
     for (std::size_t i = 0; i < args.size(); i++) {
         Operand& a = args[i];
         if (a.invalid() || !is_untyped(a.type) || a.is_nil()) continue;
@@ -200,7 +202,8 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             const Type* d = m_ctx.default_type(a.type);
             if (!targs[k]) {
                 targs[k] = d;
-            } else if (is_numeric(targs[k]) && is_numeric(d)) {
+                from_default[k] = true;
+            } else if (from_default[k] && is_numeric(targs[k]) && is_numeric(d)) {
                 auto rank = [](const Type* t) {
                     if (is_complex(t)) return 4;
                     if (is_float(t)) return 3;
@@ -263,6 +266,7 @@ void PackageChecker::func_instance(Operand& x, const syn::Expr* e, const syn::Li
     const Type* sig = m_ctx.subst(f->type(), tps, targs);
     x.mode = Mode::Value;
     x.type = sig;
+    x.func = nullptr;  // instantiated: no longer generic
     auto* ix = syn::as<syn::IndexExpr>(e);
     const syn::Name* nm = ix ? syn::as<syn::Name>(ix->x) : nullptr;
     if (ix && !nm)

@@ -158,7 +158,8 @@ TEST(GoCorpus, ErrorcheckPrograms) {
     CheckRun run;
     long total = 0, pass = 0, lines = 0, lines_hit = 0, lines_worded = 0;
     std::string report;
-    std::regex err_re(R"re((?:^|[^_])ERROR\s+"((?:[^"\\]|\\.)*)"|(?:^|[^_])ERROR\s+`([^`]*)`)re");
+    // ERROR and GC_ERROR count; GCCGO_ERROR is for the other compiler.
+    std::regex err_re(R"re((?:^|[^_A-Z]|GC_)ERROR\s+"((?:[^"\\]|\\.)*)"|(?:^|[^_A-Z]|GC_)ERROR\s+`([^`]*)`)re");
     for (const fs::path& p : test_files()) {
         std::string src = read(p);
         Action a = action_of(*run.checker, src);

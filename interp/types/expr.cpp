@@ -735,6 +735,7 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
         }
         Func* m = static_cast<Func*>(s.obj);
         if (!m->type()) obj_decl(const_cast<Func*>(m->origin()));
+        add_dep(const_cast<Func*>(m->origin()));
         if (s.needs_pointer && t->kind() != TypeKind::Pointer && !is_interface(t)) {
             error(e->sel->pos, "invalid method expression " + expr_str(e) + " (needs pointer receiver (*" +
                                    type_string(t) + ")." + std::string(sel) + ")");
@@ -810,6 +811,7 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
         si.kind = SelectionInfo::Kind::MethodVal;
         Func* m = static_cast<Func*>(s.obj);
         if (!m->type()) obj_decl(const_cast<Func*>(m->origin()));
+        add_dep(const_cast<Func*>(m->origin()));
         if (s.needs_pointer && t->kind() != TypeKind::Pointer) {
             if (x.mode != Mode::Variable) {
                 error(e->sel->pos, "cannot call pointer method " + std::string(sel) + " on " + type_string(t));

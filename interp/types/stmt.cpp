@@ -471,7 +471,12 @@ void PackageChecker::switch_stmt(const syn::SwitchStmt* s, StmtContext ctx) {
         tag.val = constant::Value::make_bool(true);
     }
     bool seen_default = false;
-    std::vector<std::pair<constant::Value, const syn::Expr*>> seen;
+    struct SeenCase {
+        constant::Value val;
+        const Type* type;
+        const syn::Expr* expr;
+    };
+    std::vector<SeenCase> seen;
     for (std::size_t i = 0; i < s->clauses.size(); i++) {
         const syn::CaseClause* cc = s->clauses[i];
         if (cc->is_default) {
@@ -502,14 +507,14 @@ void PackageChecker::switch_stmt(const syn::SwitchStmt* s, StmtContext ctx) {
             if (vv.mode == Mode::Constant && (vv.val.kind() == constant::Kind::Int ||
                                               vv.val.kind() == constant::Kind::Float ||
                                               vv.val.kind() == constant::Kind::String)) {
-                for (auto& [val, prev] : seen) {
-                    if (val.kind() == vv.val.kind() && constant::compare(val, constant::Op::Eql, vv.val)) {
+                for (auto& [val, vtype, prev] : seen) {
+                    if (vtype == vv.type && val.kind() == vv.val.kind() && constant::compare(val, constant::Op::Eql, vv.val)) {
                         error(syn::start_pos(e), "duplicate case " + expr_str(e) + " in expression switch\n\t" +
                                                      pos_text(m_file->filename, syn::start_pos(prev)) + ": previous case");
                         break;
                     }
                 }
-                seen.emplace_back(vv.val, e);
+                seen.push_back({vv.val, vv.type, e});
             }
         }
         open_scope(cc);
