@@ -102,16 +102,18 @@ class Builder {
         yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
                                      text.size());
         goi::Status status;
-        while (m_docs.size() < m_max_documents) {
+        // A document is taken once it has ended, so faults anywhere in it
+        // count; the documents after the last one taken are not read.
+        while (m_docs_ended < m_max_documents) {
             yaml_event_t event;
             if (!yaml_parser_parse(&parser, &event)) {
                 status = parse_error(parser);
                 break;
             }
-            bool end = event.type == YAML_STREAM_END_EVENT;
+            bool stream_ended = event.type == YAML_STREAM_END_EVENT;
             status = handle(event);
             yaml_event_delete(&event);
-            if (!status.ok() || end) break;
+            if (!status.ok() || stream_ended) break;
         }
         yaml_parser_delete(&parser);
         if (!status.ok()) return status.error();
@@ -189,6 +191,7 @@ class Builder {
             case YAML_DOCUMENT_END_EVENT:
                 if (!m_have_root) m_docs.push_back(Node::null());
                 m_have_root = false;
+                m_docs_ended++;
                 m_anchors.clear();
                 return {};
             default:
@@ -378,6 +381,7 @@ class Builder {
     std::set<std::string> m_open_anchors;
     size_t m_alias_nodes = 0;
     bool m_have_root = false;
+    size_t m_docs_ended = 0;
 };
 
 }  // namespace
