@@ -219,7 +219,7 @@ TEST(Decode, Documents) {
     ASSERT_TRUE(two.ok());
     EXPECT_EQ(two.value().size(), 2u);
     // A document counts once it has ended: a fault after its root is found.
-    auto junk = decode("a: 1\nb: [\n", 1);
+    auto junk = decode("'q' @\n", 1);
     ASSERT_FALSE(junk.ok());
     // Reading only the first document ignores faults further on.
     auto first = decode("a: 1\n---\n[unclosed\n", 1);
