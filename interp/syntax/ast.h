@@ -16,7 +16,9 @@
 // first byte; any other node is at a token that belongs to it alone, usually
 // the leftmost one ('[' of an IndexExpr, "if" of an IfStmt), but the operator
 // for binary expressions, the '(' of a call, the '.' of a selector or type
-// assertion, the '{' of a composite literal and the ':' of a key/value pair.
+// assertion, the '{' of a composite literal, the ':' of a key/value pair or
+// a label, the '(' (or '[') of a FuncType after "func", and the operator of
+// an assignment. A declaration is at the token after its keyword.
 // start_pos() gives the leftmost position of any expression.
 //
 // Depth. The parser rejects input nested deeper than about a thousand

@@ -573,8 +573,7 @@ Expr* Parser::operand(bool keep_parens) {
     case Token::Func: {
         Pos p = pos();
         next();
-        FuncType* ft = func_type("function type", nullptr);
-        ft->pos = p;
+        FuncType* ft = func_type("function type", nullptr);  // at its ( as in Go
         if (tok() == Token::Lbrace) {
             m_xnest++;
             auto* f = make<FuncLit>(p);
@@ -800,9 +799,7 @@ Expr* Parser::type_or_null() {
     }
     case Token::Func: {
         next();
-        FuncType* t = func_type("function type", nullptr);
-        t->pos = p;
-        return t;
+        return func_type("function type", nullptr);  // at its (
     }
     case Token::Lbrack: {
         next();
