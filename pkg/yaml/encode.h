@@ -22,6 +22,14 @@
 // UTF-8. Mapping keys longer than 128 bytes or spanning lines are written
 // as explicit "? key" entries.
 //
+// Where yaml.v3 writes text that does not read back as written, this encoder
+// does not follow it: a literal block keeps a leading line break (yaml.v3
+// drops one), its indentation indicator counts from the enclosing
+// collection (yaml.v3 always writes the indent step, which breaks blocks in
+// sequence items) and is also written when the first line opens with a tab;
+// and the text << is double-quoted (plain, it would read back as a merge
+// key).
+//
 // Thread safety: encode() is a pure function; call it from any thread.
 #pragma once
 
