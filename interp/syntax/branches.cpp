@@ -4,6 +4,7 @@
 // the wrong statement, misplaced fallthrough, goto into a block or over a
 // variable declaration. Function literals are checked as bodies of their own.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,15 +84,26 @@ private:
     std::vector<const BranchStmt*> block_branches(const Block* parent, Targets ctxt,
                                                    const LabeledStmt* lstmt, Pos start,
                                                    const List<Stmt*>& body) {
-        m_blocks.push_back(std::make_unique<Block>(Block{parent, start, lstmt}));
-        const Block* b = m_blocks.back().get();
+        m_blocks.push_back(Block{parent, start, lstmt});
+        const Block* b = &m_blocks.back();
         Pos var_pos;
-        std::string var_name;
+        const Node* var_decl = nullptr;  // the last VarDecl or := so far
         std::vector<const BranchStmt*> fwd, bad;
 
-        auto record_var = [&](Pos p, const Expr* name) {
+        // Names the variables of var_decl, for the message (rarely needed).
+        auto var_names = [&]() {
+            if (auto* v = as<VarDecl>(var_decl)) return expr_string(v->names[0]);
+            std::string s;
+            auto* a = static_cast<const AssignStmt*>(var_decl);
+            for (size_t k = 0; k < a->lhs.size(); k++) {
+                if (k) s += ", ";
+                s += expr_string(a->lhs[k]);
+            }
+            return s;
+        };
+        auto record_var = [&](Pos p, const Node* decl) {
             var_pos = p;
-            var_name = expr_string(name);
+            var_decl = decl;
             bad = fwd;
         };
         auto inner = [&](Targets t, Pos s, const List<Stmt*>& l) {
@@ -120,7 +132,7 @@ private:
                                     std::find(bad.begin(), bad.end(), g) != bad.end()) {
                                     err(g->label->pos, "goto " + std::string(name) +
                                                            " jumps over declaration of " +
-                                                           var_name + " at " +
+                                                           var_names() + " at " +
                                                            m_errs.pos_text(var_pos));
                                 }
                             } else {
@@ -138,22 +150,14 @@ private:
             case NodeKind::DeclStmt:
                 for (const Decl* d : static_cast<const DeclStmt*>(stmt)->decls) {
                     if (auto* v = as<VarDecl>(d)) {
-                        record_var(v->pos, v->names[0]);
+                        record_var(v->pos, v);
                         break;
                     }
                 }
                 break;
             case NodeKind::AssignStmt: {
                 auto* a = static_cast<const AssignStmt*>(stmt);
-                if (a->tok == Token::Define && !a->lhs.empty()) {
-                    var_pos = a->pos;
-                    var_name.clear();
-                    for (size_t k = 0; k < a->lhs.size(); k++) {
-                        if (k) var_name += ", ";
-                        var_name += expr_string(a->lhs[k]);
-                    }
-                    bad = fwd;
-                }
+                if (a->tok == Token::Define && !a->lhs.empty()) record_var(a->pos, a);
                 break;
             }
             case NodeKind::BranchStmt:
@@ -275,7 +279,7 @@ private:
 
     ErrorHandler& m_errs;
     std::map<std::string_view, Label> m_labels;
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::deque<Block> m_blocks;  // stable addresses for parent links
 };
 
 }  // namespace
