@@ -149,13 +149,13 @@ public:
             }
             case go::Kind::Slice: {
                 const auto* s = static_cast<const go::Slice<char>*>(p);
-                if (!s->ptr) return Node::null();
+                if (!s->ptr) return Node::sequence();  // a nil slice is written as []
                 return guarded(s->ptr, t, [&] { return sequence(t->elem, s->ptr, s->len, depth); });
             }
             case go::Kind::Array: return sequence(t->elem, p, t->len, depth);
             case go::Kind::Map: {
                 go::Map m = *static_cast<const go::Map*>(p);
-                if (!m) return Node::null();
+                if (!m) return Node::mapping();  // a nil map is written as {}
                 return guarded(m, t, [&] { return mapping(t, m, depth); });
             }
             case go::Kind::Struct: return record(t, p, depth);

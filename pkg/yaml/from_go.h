@@ -2,8 +2,8 @@
 // descriptors) into yaml::Node trees, as the job report and the scripts'
 // yaml package write them:
 //
-//   - nil pointers, maps, slices and interfaces are null; pointers and
-//     interfaces holding a value are that value;
+//   - nil pointers and interfaces are null, nil slices and maps are [] and
+//     {}; pointers and interfaces holding a value are that value;
 //   - records (structs) are mappings of their exported fields in declaration
 //     order, keyed by the field name in lower case unless a yaml field tag
 //     sets the key, leaves the field out ("-", or ",omitempty" when empty),

@@ -112,7 +112,9 @@ TEST(FromGo, MapsAreSortedNaturally) {
     }
     EXPECT_EQ(yaml_of(from_go(m, &map)), "Item1: 1\nitem2: 2\nitem10: 10\n");
     go::Map nil_map = nullptr;
-    EXPECT_EQ(yaml_of(from_go(m, &nil_map)), "null\n");
+    EXPECT_EQ(yaml_of(from_go(m, &nil_map)), "{}\n");
+    go::Slice<go::String> nil_slice{};
+    EXPECT_EQ(yaml_of(from_go(t.tt.slice_of(t.str, "[]string"), &nil_slice)), "[]\n");
 }
 
 TEST(FromGo, CyclesAndFunctionsBecomeNullAndAreReported) {
