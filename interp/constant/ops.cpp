@@ -168,7 +168,7 @@ Value binary_op(const Value& x, Op op, const Value& y) {
         return {};
     }
     if (x.kind() == Kind::String && y.kind() == Kind::String) {
-        if (op == Op::Add) return Value::make_string(x.string_val() + y.string_val());
+        if (op == Op::Add) return string_concat(x, y);
         return {};
     }
     if (!x.is_numeric() || !y.is_numeric()) return {};

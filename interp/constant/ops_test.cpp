@@ -141,3 +141,27 @@ TEST(ConstantRepresent, Table) {
 
 }  // namespace
 }  // namespace goi::constant
+
+namespace goi::constant {
+namespace {
+
+// A long chain of concatenations keeps every intermediate value; the result
+// must still be exact (intermediates share their parts).
+TEST(ConstantOps, LongStringConcatenation) {
+    std::string piece(100, 'x');
+    Value acc = Value::make_string("start:");
+    std::vector<Value> keep;
+    for (int i = 0; i < 5000; i++) {
+        acc = binary_op(acc, Op::Add, Value::make_string(piece + std::to_string(i % 10)));
+        keep.push_back(acc);
+    }
+    const std::string& s = acc.string_val();
+    EXPECT_EQ(s.size(), 6u + 5000u * 101u);
+    EXPECT_EQ(s.substr(0, 7), "start:x");
+    EXPECT_EQ(s.back(), '9');
+    EXPECT_EQ(keep[0].string_val().size(), 107u);
+    EXPECT_TRUE(compare(keep[1], Op::Lss, keep[2]));
+}
+
+}  // namespace
+}  // namespace goi::constant

@@ -25,9 +25,24 @@ struct ComplexParts {
     Value im;
 };
 
-struct Rep {
-    std::variant<std::string, mpz_class, mpq_class, mpf_class, ComplexParts> v;
+// A concatenation of two long string constants, flattened on first use:
+// chains like "a" + "b" + ... + "z" then cost memory linear in their length
+// although every intermediate value is kept.
+struct StringCat {
+    Value left;
+    Value right;
+    std::size_t size;
+    mutable std::string flat;
+    mutable bool done = false;
 };
+
+struct Rep {
+    std::variant<std::string, mpz_class, mpq_class, mpf_class, ComplexParts, StringCat> v;
+};
+
+// The length of a String value without flattening it.
+std::size_t string_size(const Value& v);
+Value string_concat(const Value& a, const Value& b);
 
 // Builders that normalise as the invariants require.
 Value int_value(const mpz_class& z);

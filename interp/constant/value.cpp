@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "interp/constant/rep.h"
 
@@ -85,7 +86,46 @@ Value Value::make_complex(const Value& re, const Value& im) {
     return from_rep(Kind::Complex, make_rep(ComplexParts{re, im}));
 }
 
-const std::string& Value::string_val() const { return std::get<std::string>(m_rep->v); }
+const std::string& Value::string_val() const {
+    if (const auto* s = std::get_if<std::string>(&m_rep->v)) return *s;
+    const StringCat& cat = std::get<StringCat>(m_rep->v);
+    if (!cat.done) {
+        // Flatten without recursion: walk the leaves left to right.
+        std::string out;
+        out.reserve(cat.size);
+        std::vector<const Value*> stack{&cat.right, &cat.left};
+        while (!stack.empty()) {
+            const Value* v = stack.back();
+            stack.pop_back();
+            if (const auto* leaf = std::get_if<std::string>(&v->rep()->v)) {
+                out += *leaf;
+                continue;
+            }
+            const StringCat& c = std::get<StringCat>(v->rep()->v);
+            if (c.done) {
+                out += c.flat;
+                continue;
+            }
+            stack.push_back(&c.right);
+            stack.push_back(&c.left);
+        }
+        cat.flat = std::move(out);
+        cat.done = true;
+    }
+    return cat.flat;
+}
+
+std::size_t string_size(const Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v.rep()->v)) return s->size();
+    return std::get<StringCat>(v.rep()->v).size;
+}
+
+Value string_concat(const Value& a, const Value& b) {
+    std::size_t n = string_size(a) + string_size(b);
+    constexpr std::size_t kFlatLimit = 256;
+    if (n <= kFlatLimit) return Value::make_string(a.string_val() + b.string_val());
+    return Value::from_rep(Kind::String, make_rep(StringCat{a, b, n}));
+}
 
 std::optional<std::int64_t> Value::int64_val() const {
     if (m_kind != Kind::Int) return std::nullopt;

@@ -207,6 +207,7 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (!name.ends_with(".go") || name.ends_with("_test.go")) continue;
+        if (!file_matches(name, "")) continue;  // excluded by its name's suffixes
         std::ifstream in(dir + "/" + name, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
