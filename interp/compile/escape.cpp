@@ -1,0 +1,158 @@
+// Escape analysis: a variable lives in a heap cell when its address is taken
+// (&x, x[:] of an array, a pointer-method call on it) or a function literal
+// other than its declaring function uses it. Everything else stays in frame
+// slots.
+#include <unordered_set>
+
+#include "interp/compile/func.h"
+#include "interp/compile/walk.h"
+
+namespace goi::compile {
+
+namespace {
+
+bool is_local_var(const types::Object* o) {
+    auto* v = o ? o->as<types::Var>() : nullptr;
+    if (!v || v->is_field() || v->is_global()) return false;
+    return !(v->parent() && v->parent()->kind() == types::Scope::Kind::Package);
+}
+
+// The variable an addressable operand is rooted in, without passing through
+// a pointer, slice or map (whose targets are on the heap already).
+const types::Var* root_var(types::Info& info, const syn::Expr* e) {
+    for (;;) {
+        if (auto* p = syn::as<syn::ParenExpr>(e)) {
+            e = p->x;
+        } else if (auto* s = syn::as<syn::SelectorExpr>(e)) {
+            auto it = info.selections.find(s);
+            if (it == info.selections.end() || it->second.kind != types::SelectionInfo::Kind::FieldVal) return nullptr;
+            if (it->second.sel.indirect) return nullptr;
+            const Type* xt = info.type_of(s->x);
+            if (!xt || xt->underlying()->kind() == types::TypeKind::Pointer) return nullptr;
+            e = s->x;
+        } else if (auto* ix = syn::as<syn::IndexExpr>(e)) {
+            const Type* xt = info.type_of(ix->x);
+            if (!xt || xt->underlying()->kind() != types::TypeKind::Array) return nullptr;
+            e = ix->x;
+        } else if (auto* n = syn::as<syn::Name>(e)) {
+            auto it = info.uses.find(n);
+            if (it == info.uses.end()) return nullptr;
+            return is_local_var(it->second) ? static_cast<const types::Var*>(it->second) : nullptr;
+        } else {
+            return nullptr;
+        }
+    }
+}
+
+struct EscapeVisitor {
+    types::Info& info;
+    BodyFacts& facts;
+    std::vector<const syn::Node*> fns;
+    std::unordered_map<const types::Var*, const syn::Node*> owner;
+
+    void def(const types::Object* o) {
+        if (is_local_var(o)) {
+            auto* v = static_cast<const types::Var*>(o);
+            owner[v] = fns.back();
+            if (v->address_taken() || words(v->type()) > 512) facts.boxed[v] = true;
+        }
+    }
+    bool pre(const syn::Node* n) {
+        switch (n->kind) {
+            case syn::NodeKind::FuncLit: fns.push_back(n); break;
+            case syn::NodeKind::Name: {
+                auto* nm = static_cast<const syn::Name*>(n);
+                if (auto it = info.defs.find(nm); it != info.defs.end()) def(it->second);
+                if (auto it = info.uses.find(nm); it != info.uses.end() && is_local_var(it->second)) {
+                    auto* v = static_cast<const types::Var*>(it->second);
+                    auto o = owner.find(v);
+                    if (o != owner.end() && o->second != fns.back()) facts.boxed[v] = true;
+                }
+                break;
+            }
+            case syn::NodeKind::CaseClause:
+                if (auto it = info.implicits.find(n); it != info.implicits.end()) def(it->second);
+                break;
+            case syn::NodeKind::UnaryExpr: {
+                auto* u = static_cast<const syn::UnaryExpr*>(n);
+                if (u->op == syn::Token::And)
+                    if (auto* v = root_var(info, u->x)) facts.boxed[v] = true;
+                break;
+            }
+            case syn::NodeKind::SliceExpr: {
+                auto* s = static_cast<const syn::SliceExpr*>(n);
+                const Type* xt = info.type_of(s->x);
+                if (xt && xt->underlying()->kind() == types::TypeKind::Array)
+                    if (auto* v = root_var(info, s->x)) facts.boxed[v] = true;
+                break;
+            }
+            case syn::NodeKind::SelectorExpr: {
+                auto* s = static_cast<const syn::SelectorExpr*>(n);
+                auto it = info.selections.find(s);
+                if (it != info.selections.end() && it->second.kind == types::SelectionInfo::Kind::MethodVal) {
+                    auto* f = it->second.sel.obj ? it->second.sel.obj->as<types::Func>() : nullptr;
+                    const Type* rt = it->second.recv;
+                    if (f && f->pointer_recv() && rt && rt->underlying()->kind() != types::TypeKind::Pointer &&
+                        !types::is_interface(rt) && !it->second.sel.indirect)
+                        if (auto* v = root_var(info, s->x)) facts.boxed[v] = true;
+                }
+                break;
+            }
+            case syn::NodeKind::CallStmt: {
+                auto* c = static_cast<const syn::CallStmt*>(n);
+                if (c->tok == syn::Token::Defer && fns.size() == 1) facts.has_defer = true;
+                break;
+            }
+            default: break;
+        }
+        return true;
+    }
+    void post(const syn::Node* n) {
+        if (n->kind == syn::NodeKind::FuncLit) fns.pop_back();
+    }
+};
+
+struct FreeVisitor {
+    types::Info& info;
+    std::unordered_set<const types::Var*> inside;
+    std::unordered_set<const types::Var*> seen;
+    std::vector<const types::Var*> out;
+    bool pre(const syn::Node* n) {
+        if (n->kind == syn::NodeKind::Name) {
+            auto* nm = static_cast<const syn::Name*>(n);
+            if (auto it = info.defs.find(nm); it != info.defs.end() && is_local_var(it->second))
+                inside.insert(static_cast<const types::Var*>(it->second));
+            if (auto it = info.uses.find(nm); it != info.uses.end() && is_local_var(it->second)) {
+                auto* v = static_cast<const types::Var*>(it->second);
+                if (!inside.count(v) && seen.insert(v).second) out.push_back(v);
+            }
+        } else if (n->kind == syn::NodeKind::CaseClause) {
+            if (auto it = info.implicits.find(n); it != info.implicits.end() && is_local_var(it->second))
+                inside.insert(static_cast<const types::Var*>(it->second));
+        }
+        return true;
+    }
+    void post(const syn::Node*) {}
+};
+
+}  // namespace
+
+BodyFacts analyse_body(types::Info& info, const syn::Field* recv, const syn::FuncType* ftype,
+                       const syn::BlockStmt* body) {
+    BodyFacts facts;
+    syn::FuncLit marker;  // stands for the function itself in the owner stack
+    EscapeVisitor v{info, facts, {&marker}, {}};
+    if (recv) walk(recv, v);
+    walk(ftype, v);
+    walk(body, v);
+    return facts;
+}
+
+std::vector<const types::Var*> free_variables(types::Info& info, const syn::FuncLit* lit) {
+    FreeVisitor v{info, {}, {}, {}};
+    walk(lit->type, v);
+    walk(lit->body, v);
+    return v.out;
+}
+
+}  // namespace goi::compile

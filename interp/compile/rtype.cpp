@@ -1,0 +1,217 @@
+// Descriptors from checker types: sizes and alignments from sizes.h, names in
+// reflect style ("main.T", "[]int", "struct { X int }"), kind-specific extras
+// (fields, signatures, interface method sets), hash and equality, and method
+// tables built once the functions behind them exist.
+#include "interp/compile/rtype.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "interp/runtime/heap.h"
+#include "interp/types/object.h"
+#include "interp/types/predicates.h"
+#include "interp/types/sizes.h"
+#include "interp/vm/methods.h"
+
+namespace goi::compile {
+
+namespace {
+
+using types::BasicKind;
+using types::TypeKind;
+
+go::Kind basic_go_kind(BasicKind k) {
+    switch (k) {
+        case BasicKind::Bool:
+        case BasicKind::UntypedBool: return go::Kind::Bool;
+        case BasicKind::Int:
+        case BasicKind::UntypedInt: return go::Kind::Int;
+        case BasicKind::Int8: return go::Kind::Int8;
+        case BasicKind::Int16: return go::Kind::Int16;
+        case BasicKind::Int32:
+        case BasicKind::UntypedRune: return go::Kind::Int32;
+        case BasicKind::Int64: return go::Kind::Int64;
+        case BasicKind::Uint: return go::Kind::Uint;
+        case BasicKind::Uint8: return go::Kind::Uint8;
+        case BasicKind::Uint16: return go::Kind::Uint16;
+        case BasicKind::Uint32: return go::Kind::Uint32;
+        case BasicKind::Uint64: return go::Kind::Uint64;
+        case BasicKind::Uintptr: return go::Kind::Uintptr;
+        case BasicKind::Float32: return go::Kind::Float32;
+        case BasicKind::Float64:
+        case BasicKind::UntypedFloat: return go::Kind::Float64;
+        case BasicKind::Complex64: return go::Kind::Complex64;
+        case BasicKind::Complex128:
+        case BasicKind::UntypedComplex: return go::Kind::Complex128;
+        case BasicKind::String:
+        case BasicKind::UntypedString: return go::Kind::String;
+        case BasicKind::UnsafePointer:
+        case BasicKind::UntypedNil: return go::Kind::UnsafePointer;
+        default: return go::Kind::Invalid;
+    }
+}
+
+const char* dup(const std::string& s) { return vm::gc_strdup(s.c_str()); }
+
+bool pointer_free(const types::Type* t) {
+    const types::Type* u = t->underlying();
+    switch (u->kind()) {
+        case TypeKind::Basic: {
+            auto k = u->as<types::Basic>()->basic_kind();
+            return k != BasicKind::String && k != BasicKind::UnsafePointer && k != BasicKind::UntypedString;
+        }
+        case TypeKind::Array: return u->as<types::Array>()->len() == 0 || pointer_free(u->as<types::Array>()->elem());
+        case TypeKind::Struct:
+            for (auto* f : u->as<types::Struct>()->fields())
+                if (!pointer_free(f->type())) return false;
+            return true;
+        default: return false;
+    }
+}
+
+std::string pkg_path_of(const types::Object* o) {
+    if (o->exported() || !o->pkg()) return "";
+    return o->pkg()->path();
+}
+
+}  // namespace
+
+const go::Type* TypeDescriptors::get(const types::Type* t) {
+    if (!t) return nullptr;
+    if (t->runtime()) return static_cast<const go::Type*>(t->runtime());
+    return make(t);
+}
+
+go::Type* TypeDescriptors::make(const types::Type* t) {
+    auto* d = new (go::alloc(sizeof(go::Type))) go::Type();
+    t->set_runtime(d);
+    const types::Type* u = t->underlying();
+    std::int64_t size = types::size_of(t);
+    d->size = size < 0 ? 0 : static_cast<std::size_t>(size);
+    d->align = static_cast<std::uint32_t>(types::align_of(t));
+    d->name = dup(t->string(nullptr, types::TypeStyle::Reflect));
+    std::uint8_t flags = 0;
+    if (t->kind() == TypeKind::Named) flags |= go::kNamed;
+    if (t->kind() == TypeKind::Basic && t->as<types::Basic>()->basic_kind() != BasicKind::UnsafePointer &&
+        t != u)
+        flags |= go::kNamed;
+    if (types::comparable(t)) flags |= go::kComparable;
+    if (pointer_free(t)) flags |= go::kPointerFree;
+    d->flags = flags;
+    switch (u->kind()) {
+        case TypeKind::Basic: d->kind = basic_go_kind(u->as<types::Basic>()->basic_kind()); break;
+        case TypeKind::Pointer:
+            d->kind = go::Kind::Pointer;
+            d->elem = get(u->as<types::Pointer>()->elem());
+            break;
+        case TypeKind::Slice:
+            d->kind = go::Kind::Slice;
+            d->elem = get(u->as<types::Slice>()->elem());
+            break;
+        case TypeKind::Array:
+            d->kind = go::Kind::Array;
+            d->elem = get(u->as<types::Array>()->elem());
+            d->len = u->as<types::Array>()->len();
+            break;
+        case TypeKind::Map:
+            d->kind = go::Kind::Map;
+            d->key = get(u->as<types::Map>()->key());
+            d->elem = get(u->as<types::Map>()->elem());
+            break;
+        case TypeKind::Chan:
+            d->kind = go::Kind::Chan;
+            d->elem = get(u->as<types::Chan>()->elem());
+            break;
+        case TypeKind::Struct: {
+            d->kind = go::Kind::Struct;
+            auto* s = u->as<types::Struct>();
+            auto offs = types::field_offsets(s);
+            auto n = static_cast<std::int32_t>(s->num_fields());
+            auto* fields = static_cast<go::FieldInfo*>(go::alloc(sizeof(go::FieldInfo) * (n ? n : 1)));
+            for (std::int32_t i = 0; i < n; ++i) {
+                types::Var* f = s->field(i);
+                fields[i].name = dup(std::string(f->name()));
+                fields[i].type = get(f->type());
+                fields[i].offset = static_cast<std::size_t>(offs[i]);
+                fields[i].tag = dup(std::string(s->tag(i)));
+                fields[i].pkg_path = dup(pkg_path_of(f));
+                fields[i].embedded = f->embedded();
+            }
+            auto* info = static_cast<go::StructInfo*>(go::alloc(sizeof(go::StructInfo)));
+            info->fields = fields;
+            info->num_fields = n;
+            d->extra = info;
+            break;
+        }
+        case TypeKind::Signature: {
+            d->kind = go::Kind::Func;
+            auto* sig = u->as<types::Signature>();
+            auto* info = static_cast<go::FuncInfo*>(go::alloc(sizeof(go::FuncInfo)));
+            auto np = static_cast<std::int32_t>(sig->params()->size());
+            auto nr = static_cast<std::int32_t>(sig->results()->size());
+            auto* ps = static_cast<const go::Type**>(go::alloc(sizeof(void*) * (np + nr + 1)));
+            for (std::int32_t i = 0; i < np; ++i) ps[i] = get(sig->params()->at(i));
+            for (std::int32_t i = 0; i < nr; ++i) ps[np + i] = get(sig->results()->at(i));
+            info->params = ps;
+            info->results = ps + np;
+            info->num_params = np;
+            info->num_results = nr;
+            info->variadic = sig->variadic();
+            d->extra = info;
+            break;
+        }
+        case TypeKind::Interface: {
+            d->kind = go::Kind::Interface;
+            auto* it = u->as<types::Interface>();
+            auto n = static_cast<std::int32_t>(it->num_methods());
+            auto* ms = static_cast<go::InterfaceMethod*>(go::alloc(sizeof(go::InterfaceMethod) * (n ? n : 1)));
+            for (std::int32_t i = 0; i < n; ++i) {
+                types::Func* f = it->method(i);
+                ms[i].name = dup(std::string(f->name()));
+                ms[i].pkg_path = dup(pkg_path_of(f));
+                ms[i].func = get(f->type());
+            }
+            // Go sorts an interface's methods by name, then package.
+            std::sort(ms, ms + n, [](const go::InterfaceMethod& a, const go::InterfaceMethod& b) {
+                int c = std::strcmp(a.name, b.name);
+                return c != 0 ? c < 0 : std::strcmp(a.pkg_path, b.pkg_path) < 0;
+            });
+            auto* info = static_cast<go::InterfaceInfo*>(go::alloc(sizeof(go::InterfaceInfo)));
+            info->methods = ms;
+            info->num_methods = n;
+            d->extra = info;
+            break;
+        }
+        default: d->kind = go::Kind::Invalid; break;
+    }
+    go::install_hash_equal(d);
+    // Method sets: defined types, pointers to them, and structs that promote
+    // methods of embedded fields.
+    if (t->kind() == TypeKind::Named || t->kind() == TypeKind::Pointer || u->kind() == TypeKind::Struct) {
+        if (!types::is_interface(t)) m_pending_methods.push_back({t, d});
+    }
+    return d;
+}
+
+void TypeDescriptors::finish_methods() {
+    while (!m_pending_methods.empty()) {
+        auto [t, d] = m_pending_methods.back();
+        m_pending_methods.pop_back();
+        std::vector<types::Selection> ms = types::method_set(m_ctx, t);
+        if (ms.empty()) continue;
+        std::vector<go::Method> table;
+        for (const types::Selection& s : ms) {
+            auto* f = static_cast<types::Func*>(s.obj);
+            go::Method m;
+            m.name = dup(std::string(f->name()));
+            m.pkg_path = dup(pkg_path_of(f));
+            m.func = get(f->type());
+            m.fn = m_methods.method_entry(t, s);
+            if (m.fn) table.push_back(m);
+        }
+        d->methods = vm::make_method_table(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+}
+
+}  // namespace goi::compile

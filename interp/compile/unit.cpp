@@ -1,0 +1,315 @@
+// The whole program: a work list of functions to compile (declared
+// functions, generic instances, methods reached through method tables),
+// globals, and the wrappers that method tables, method values and method
+// expressions need.
+#include "interp/compile/unit.h"
+
+#include "interp/runtime/heap.h"
+#include "interp/types/sizes.h"
+
+namespace goi::compile {
+
+namespace {
+
+std::uint32_t tuple_words(const types::Tuple* t) {
+    std::uint32_t n = 0;
+    for (const Type* x : t->types()) n += words(x);
+    return n;
+}
+
+std::string func_name(const types::Func* f) {
+    std::string pkg = f->pkg() ? f->pkg()->name() : "";
+    if (f->pkg() && f->pkg()->path() != "main") pkg = f->pkg()->path();
+    if (const types::Var* r = f->recv()) {
+        const Type* t = r->type();
+        bool ptr = false;
+        if (auto* p = t->as<types::Pointer>()) {
+            t = p->elem();
+            ptr = true;
+        }
+        std::string tn = t->kind() == types::TypeKind::Named ? std::string(t->as<types::Named>()->obj()->name())
+                                                             : t->string();
+        return pkg + (ptr ? ".(*" + tn + ")." : "." + tn + ".") + std::string(f->name());
+    }
+    return pkg + "." + std::string(f->name());
+}
+
+}  // namespace
+
+Unit::Unit(types::TypeContext& ctx, types::Checker& checker)
+    : m_ctx(ctx), m_checker(checker), m_types(ctx, *this) {}
+
+Unit::~Unit() = default;
+
+types::Info* Unit::info_for(const types::Package* p) {
+    auto it = m_infos.find(p);
+    if (it != m_infos.end()) return it->second;
+    types::Info* info = m_checker.info_of(p);
+    m_infos[p] = info;
+    return info;
+}
+
+Subst Unit::method_subst(const types::Func* m) {
+    Subst s;
+    const types::Func* o = m->origin();
+    if (o == m || !o->recv() || !m->recv()) return s;
+    auto named_of = [](const Type* t) -> const types::Named* {
+        if (auto* p = t->as<types::Pointer>()) t = p->elem();
+        return t->as<types::Named>();
+    };
+    const types::Named* on = named_of(o->recv()->type());
+    const types::Named* in = named_of(m->recv()->type());
+    if (!on || !in) return s;
+    for (const Type* a : on->type_args())
+        if (auto* tp = a->as<types::TypeParam>()) s.params.push_back(const_cast<types::TypeParam*>(tp));
+    s.args = in->type_args();
+    if (s.params.size() != s.args.size()) {
+        // Receiver written without its parameters: the type's own ones.
+        s.params = on->origin()->type_params();
+    }
+    return s;
+}
+
+const vm::Function* Unit::function_for(const types::Func* f, const std::vector<const Type*>& targs) {
+    if (f->pkg() && f->pkg()->is_host()) return static_cast<const vm::Function*>(f->data());
+    auto key = std::make_pair(f, targs);
+    if (auto it = m_funcs.find(key); it != m_funcs.end()) return it->second;
+    Subst subst;
+    if (!targs.empty()) {
+        subst.params = f->type_params();
+        subst.args = targs;
+    } else {
+        subst = method_subst(f);
+    }
+    const types::Signature* sig = f->signature();
+    if (!subst.empty()) sig = static_cast<const types::Signature*>(m_ctx.subst(sig, subst.params, subst.args));
+    std::uint32_t np = tuple_words(sig->params());
+    if (f->recv()) {
+        const Type* rt = f->recv()->type();
+        if (!subst.empty()) rt = m_ctx.subst(rt, subst.params, subst.args);
+        np += words(rt);
+    }
+    std::string name = func_name(f);
+    if (!targs.empty()) {
+        name += "[";
+        for (std::size_t i = 0; i < targs.size(); ++i) name += (i ? "," : "") + targs[i]->string();
+        name += "]";
+    }
+    auto b = std::make_unique<vm::FunctionBuilder>(name, np, tuple_words(sig->results()));
+    const vm::Function* fn = b->function();
+    m_funcs[key] = fn;
+    m_queue.push_back(Job{std::move(b), f, std::move(subst)});
+    return fn;
+}
+
+void Unit::compile_job(Job& j) {
+    const types::Func* o = j.f->origin();
+    const syn::FuncDecl* d = o->decl();
+    types::Info* info = info_for(o->pkg());
+    if (!d || !d->body || !info) {
+        // A function without a body (assembly-backed in Go): calling it panics.
+        j.b->slots(j.b->function()->nparams + 2);
+        j.b->load_string(0, "function without body");
+        error("function " + std::string(o->name()) + " has no body");
+        finish(*j.b);
+        return;
+    }
+    FnCompiler fc(*this, *info, j.subst, *j.b, o->pkg());
+    j.b->file(std::string(d->pos.line ? "" : ""));
+    fc.compile(o->recv(), o->signature(), d->type, d->recv, d->body, {});
+    finish(*j.b);
+}
+
+const vm::Function* Unit::finish(vm::FunctionBuilder& b) {
+    Result<vm::Function*> r = b.finish();
+    if (!r.ok()) {
+        error(std::string(b.function()->name) + ": " + r.error().message());
+        return b.function();
+    }
+    return r.value();
+}
+
+void Unit::drain() {
+    while (!m_queue.empty()) {
+        Job j = std::move(m_queue.back());
+        m_queue.pop_back();
+        compile_job(j);
+        m_types.finish_methods();
+    }
+    m_types.finish_methods();
+    // Method tables may have queued more functions.
+    if (!m_queue.empty()) drain();
+}
+
+const vm::Function* Unit::literal(const syn::FuncLit* lit, types::Info& info, const Subst& subst,
+                                  types::Package* pkg, const std::vector<const types::Var*>& captured) {
+    const Type* t = info.type_of(lit);
+    if (!subst.empty()) t = m_ctx.subst(t, subst.params, subst.args);
+    auto* sig = t->underlying()->as<types::Signature>();
+    std::string name = (pkg ? pkg->name() : std::string("main")) + ".func" + std::to_string(++m_lit_count);
+    auto b = std::make_unique<vm::FunctionBuilder>(name, tuple_words(sig->params()), tuple_words(sig->results()));
+    b->captures(static_cast<std::uint32_t>(captured.size()));
+    FnCompiler fc(*this, info, subst, *b, pkg);
+    fc.compile(nullptr, sig, lit->type, nullptr, lit->body, captured);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+void* Unit::global_cell(const types::Var* v) {
+    auto it = m_globals.find(v);
+    if (it != m_globals.end()) return it->second;
+    std::int64_t size = types::size_of(v->type());
+    void* cell = go::alloc(static_cast<std::size_t>(size > 0 ? size : 1));
+    m_globals[v] = cell;
+    return cell;
+}
+
+std::vector<std::pair<const types::Var*, void*>> Unit::globals_of(const types::Package* p) {
+    std::vector<std::pair<const types::Var*, void*>> out;
+    for (types::Object* o : p->scope()->objects())
+        if (auto* v = o->as<types::Var>()) out.push_back({v, global_cell(v)});
+    return out;
+}
+
+const vm::Function* Unit::method_function(const types::Func* m) { return function_for(m); }
+
+vm::MethodSite* Unit::method_site(const types::Func* m) {
+    auto it = m_sites.find(m);
+    if (it != m_sites.end()) return it->second;
+    std::string pkg = m->exported() || !m->pkg() ? "" : m->pkg()->path();
+    vm::MethodSite* s = vm::new_method_site(std::string(m->name()).c_str(), pkg.c_str());
+    m_sites[m] = s;
+    return s;
+}
+
+const vm::Function* Unit::method_entry(const Type* t, const types::Selection& sel) {
+    auto* m = static_cast<const types::Func*>(sel.obj);
+    if (!m || !m->signature()) return nullptr;
+    bool is_ptr = t->kind() == types::TypeKind::Pointer;
+    if (sel.index.size() == 1) {
+        if (is_ptr && m->pointer_recv()) return function_for(m);
+        if (!is_ptr && !m->pointer_recv() && rt(t)->direct()) return function_for(m);
+    }
+    return method_wrapper(t, sel);
+}
+
+const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& sel) {
+    auto* m = static_cast<const types::Func*>(sel.obj);
+    std::string key = std::string(m->name());
+    for (int i : sel.index) key += "." + std::to_string(i);
+    if (auto it = m_wrappers.find({t, key}); it != m_wrappers.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()),
+                                                   1 + argw, resw);
+    m_wrappers[{t, key}] = b->function();
+    const vm::Function* target = function_for(m);
+    // R[0]: pointer to a value of the base type (or the direct value).
+    const Type* cur = t;
+    bool is_ptr = false;
+    if (auto* p = t->as<types::Pointer>()) {
+        cur = p->elem();
+        is_ptr = true;
+    }
+    bool direct_value = !is_ptr && rt(t)->direct();
+    std::uint32_t ptr = 0;
+    for (std::size_t i = 0; i + 1 < sel.index.size(); ++i) {
+        auto* st = cur->underlying()->as<types::Struct>();
+        types::Var* f = st->field(sel.index[i]);
+        std::int64_t off = types::field_offsets(st)[sel.index[i]];
+        const Type* ft = f->type();
+        if (auto* fp = ft->underlying()->as<types::Pointer>(); fp && ft->kind() != types::TypeKind::Named) {
+            b->abc(Op::Load64, ptr, ptr, static_cast<std::uint32_t>(off));
+            cur = fp->elem();
+        } else {
+            if (off) b->abx(Op::AddrOff, ptr, ptr, static_cast<vm::Word>(off));
+            cur = ft;
+        }
+    }
+    const Type* recv_t = m->recv()->type();
+    std::uint32_t rw = words(recv_t);
+    std::uint32_t call_at = 1 + argw;
+    if (m->pointer_recv() || direct_value) {
+        b->ab(Op::Move, call_at, ptr);
+    } else {
+        std::int64_t sz = types::size_of(recv_t);
+        if (rw == 1 && sz == 8) b->abc(Op::Load64, call_at, ptr, 0);
+        else if (rw > 0) {
+            // Sub-word receivers need their extension: load through the
+            // generic path of the function compiler's rules.
+            if (is_scalar(recv_t) && sz < 8) {
+                bool sg = is_signed_scalar(recv_t);
+                Op op = sz == 1 ? (sg ? Op::Load8S : Op::Load8U)
+                                : sz == 2 ? (sg ? Op::Load16S : Op::Load16U) : (sg ? Op::Load32S : Op::Load32U);
+                b->abc(op, call_at, ptr, 0);
+            } else {
+                b->abcx(Op::LoadBlock, call_at, ptr, 0, static_cast<vm::Word>(sz));
+            }
+        } else {
+            b->a(Op::NilCheck, ptr);
+        }
+    }
+    if (argw) b->abc(Op::MoveN, call_at + rw, 1, argw);
+    b->call(call_at, target);
+    b->ab(Op::Return, call_at, resw);
+    b->slots(call_at + std::max(rw + argw, resw) + 1);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+const vm::Function* Unit::bound_method(const types::Func* m, const Type* recv_type) {
+    if (auto it = m_bound.find({m, recv_type}); it != m_bound.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
+    std::uint32_t rw = words(recv_type);
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", argw, resw);
+    b->captures(rw);
+    m_bound[{m, recv_type}] = b->function();
+    std::uint32_t at = std::max(argw, resw);
+    if (rw) b->abc(Op::LoadCapture, at, 0, rw);
+    if (argw) b->abc(Op::MoveN, at + rw, 0, argw);
+    b->call(at, function_for(m));
+    b->ab(Op::Return, at, resw);
+    b->slots(at + std::max(rw + argw, resw) + 1);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+const vm::Function* Unit::bound_iface_method(const types::Func* m) {
+    if (auto it = m_bound.find({m, nullptr}); it != m_bound.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", argw, resw);
+    b->captures(2);
+    m_bound[{m, nullptr}] = b->function();
+    std::uint32_t at = std::max(argw, resw) + 2;
+    b->abc(Op::LoadCapture, at - 2, 0, 2);
+    if (argw) b->abc(Op::MoveN, at + 1, 0, argw);
+    b->abx(Op::CallIface, at, at - 2, reinterpret_cast<vm::Word>(method_site(m)));
+    b->ab(Op::Return, at, resw);
+    b->slots(at + std::max(1 + argw, resw) + 1);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+const vm::Function* Unit::iface_method_expr(const types::Func* m, const Type* iface) {
+    if (auto it = m_bound.find({m, iface}); it != m_bound.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", 2 + argw, resw);
+    m_bound[{m, iface}] = b->function();
+    std::uint32_t at = std::max(2 + argw, resw);
+    if (argw) b->abc(Op::MoveN, at + 1, 2, argw);
+    b->abx(Op::CallIface, at, 0, reinterpret_cast<vm::Word>(method_site(m)));
+    b->ab(Op::Return, at, resw);
+    b->slots(at + std::max(1 + argw, resw) + 1);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+}  // namespace goi::compile

@@ -1,0 +1,334 @@
+// The interpreter behind interp.h: symbol tables turned into host packages
+// for the checker, parsing and checking of the main package, compilation,
+// and a run on a scheduler of its own under a deadline.
+#include "interp/interp.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "interp/compile/compiler.h"
+#include "interp/compile/natives.h"
+#include "interp/runtime/heap.h"
+#include "interp/runtime/scheduler.h"
+#include "interp/syntax/parser.h"
+#include "interp/types/checker.h"
+#include "interp/vm/goroutine.h"
+#include "interp/vm/panic.h"
+
+namespace goi {
+
+namespace {
+
+void write_fd(int fd, std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = ::write(fd, s.data(), s.size());
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+class StreamsImpl : public compile::Streams {
+public:
+    explicit StreamsImpl(const InterpreterOptions& o) : m_out(o.stdout), m_err(o.stderr) {}
+    void write_out(std::string_view s) override {
+        if (m_out) m_out(s);
+        else write_fd(1, s);
+    }
+    void write_err(std::string_view s) override {
+        if (m_err) m_err(s);
+        else write_fd(2, s);
+    }
+
+private:
+    WriteFn m_out, m_err;
+};
+
+bool is_identifier(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        bool ok = c == '_' || std::isalpha(c) || (i > 0 && std::isdigit(c)) || c >= 0x80;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string last_element(std::string_view path) {
+    auto p = path.rfind('/');
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+class InterpreterImpl;
+
+// Host packages for the checker, made from the symbol tables.
+class SymbolImporter : public types::Importer {
+public:
+    explicit SymbolImporter(InterpreterImpl& in) : m_in(in) {}
+    types::Package* import(types::TypeContext& ctx, std::string_view path) override;
+
+private:
+    InterpreterImpl& m_in;
+    std::unordered_map<std::string, types::Package*> m_made;
+};
+
+class InterpreterImpl : public Interpreter {
+public:
+    explicit InterpreterImpl(const InterpreterOptions& o) : m_opts(o), m_streams(o), m_importer(*this) {
+        go::heap_init();
+    }
+    ~InterpreterImpl() override {
+        if (m_sched) {
+            m_sched->cancel("interpreter closed");
+            compile::register_streams(m_sched.get(), nullptr);
+        }
+    }
+
+    Status AddSymbols(const SymbolTable& table) override {
+        for (auto& [key, syms] : table) {
+            if (key.find('/') == std::string::npos) return Error("invalid symbol table key \"" + key + "\": no \"/\"");
+        }
+        for (auto& [key, syms] : table) {
+            auto& dst = m_symbols[key];
+            for (auto& [name, sym] : syms) dst[name] = sym;
+        }
+        return {};
+    }
+
+    void ImportAll() override {
+        std::map<std::string, int> count;
+        for (auto& [key, syms] : m_symbols) {
+            std::string path = key.substr(0, key.rfind('/'));
+            ++count[last_element(path)];
+        }
+        for (auto& [key, syms] : m_symbols) {
+            std::string path = key.substr(0, key.rfind('/'));
+            std::string name = last_element(path);
+            if (count[name] != 1 || !is_identifier(name)) continue;
+            m_auto[name] = path;
+        }
+    }
+
+    EvalResult EvalText(std::chrono::steady_clock::time_point deadline, std::string_view text) override {
+        return eval({{"main.go", std::string(text)}}, deadline, true);
+    }
+
+    EvalResult EvalAtPath(std::chrono::steady_clock::time_point deadline, const std::string& path) override {
+        struct stat st;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string dir = path;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            dir = m_opts.packageRoot + "/src/" + path;
+            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = path;
+            return eval_dir(dir, deadline);
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        files.push_back({path, ss.str()});
+        return eval(files, deadline, false);
+    }
+
+    std::map<std::string, Value> GlobalValues() override {
+        std::map<std::string, Value> out;
+        if (!m_compiler || !m_main || !m_from_text) return out;
+        for (const compile::GlobalValue& g : m_compiler->globals(m_main)) {
+            if (g.addr) out[g.name] = go::Interface::box(g.rtype, g.addr);
+        }
+        return out;
+    }
+
+    const SymbolTable& symbols() const { return m_symbols; }
+
+private:
+    EvalResult eval_dir(const std::string& dir, std::chrono::steady_clock::time_point deadline) {
+        ensure_checker();
+        EvalResult r;
+        syntax::Diagnostics diags;
+        auto info = std::make_unique<types::Info>();
+        types::Package* pkg = m_checker->check_dir(dir, "main", info.get(), diags);
+        if (!diags.empty()) {
+            for (auto& d : diags.list()) r.error += (r.error.empty() ? "" : "\n") + d.text();
+            r.exit_code = 1;
+            return r;
+        }
+        m_from_text = false;
+        return run(pkg, std::move(info), deadline);
+    }
+
+    void ensure_checker() {
+        if (m_checker) return;
+        m_ctx = std::make_unique<types::TypeContext>();
+        types::CheckOptions co;
+        co.package_root = m_opts.packageRoot;
+        co.build_tags = m_opts.buildTags;
+        co.importer = &m_importer;
+        if (!m_auto.empty()) {
+            types::Scope* s = m_ctx->new_scope(m_ctx->universe(), types::Scope::Kind::AutoImport);
+            for (auto& [name, path] : m_auto) {
+                types::Package* p = m_importer.import(*m_ctx, path);
+                if (!p) continue;
+                auto* pn = m_ctx->make<types::PkgName>(nullptr, m_ctx->intern(name), p);
+                s->insert(pn);
+            }
+            co.auto_imports = s;
+        }
+        m_checker = std::make_unique<types::Checker>(*m_ctx, co);
+        m_compiler = std::make_unique<compile::Compiler>(*m_ctx, *m_checker);
+    }
+
+    EvalResult eval(const std::vector<std::pair<std::string, std::string>>& sources,
+                    std::chrono::steady_clock::time_point deadline, bool from_text) {
+        ensure_checker();
+        EvalResult r;
+        syntax::Diagnostics diags;
+        std::vector<const syntax::File*> files;
+        for (auto& [name, text] : sources) {
+            m_arenas.push_back(std::make_unique<syntax::Arena>());
+            files.push_back(syntax::parse_file(*m_arenas.back(), name, text, diags));
+        }
+        if (!diags.empty()) {
+            for (auto& d : diags.list()) r.error += (r.error.empty() ? "" : "\n") + d.text();
+            r.exit_code = 1;
+            return r;
+        }
+        auto info = std::make_unique<types::Info>();
+        types::Package* pkg = m_checker->check_files("main", files, info.get(), diags);
+        if (!diags.empty()) {
+            for (auto& d : diags.list()) r.error += (r.error.empty() ? "" : "\n") + d.text();
+            r.exit_code = 1;
+            return r;
+        }
+        m_from_text = from_text;
+        return run(pkg, std::move(info), deadline);
+    }
+
+    EvalResult run(types::Package* pkg, std::unique_ptr<types::Info> info,
+                   std::chrono::steady_clock::time_point deadline) {
+        EvalResult r;
+        Result<const vm::Function*> entry = m_compiler->compile_main(pkg, info.get());
+        m_infos.push_back(std::move(info));
+        if (!entry.ok()) {
+            r.error = entry.error().message();
+            r.exit_code = 1;
+            return r;
+        }
+        m_main = pkg;
+        go::SchedulerOptions so;
+        so.run = vm::run_goroutine;
+        if (m_sched) compile::register_streams(m_sched.get(), nullptr);
+        m_sched = go::Scheduler::create(so);
+        compile::register_streams(m_sched.get(), &m_streams);
+        if (!vm::start_main(*m_sched, entry.value()->closure)) {
+            r.error = "cannot start the main goroutine";
+            r.exit_code = 2;
+            return r;
+        }
+        std::optional<go::Outcome> o = m_sched->wait_until(deadline);
+        if (!o) {
+            m_sched->cancel("context deadline exceeded");
+            r.error = "context deadline exceeded";
+            r.exit_code = 1;
+            return r;
+        }
+        switch (o->ending) {
+            case go::Ending::Returned: break;
+            case go::Ending::Panicked:
+                r.error = o->message;
+                r.panicked = true;
+                r.exit_code = 2;
+                break;
+            case go::Ending::Fatal:
+                r.error = o->message;
+                r.fatal = true;
+                r.exit_code = 2;
+                break;
+            case go::Ending::Exited:
+                r.error = o->message;
+                r.exited = true;
+                r.exit_code = o->exit_code;
+                break;
+            case go::Ending::Cancelled:
+            case go::Ending::Running:
+                r.error = o->message.empty() ? "context deadline exceeded" : o->message;
+                r.exit_code = 1;
+                break;
+        }
+        return r;
+    }
+
+    friend class SymbolImporter;
+    InterpreterOptions m_opts;
+    StreamsImpl m_streams;
+    SymbolTable m_symbols;
+    std::map<std::string, std::string> m_auto;  // short name -> import path
+    SymbolImporter m_importer;
+    std::unique_ptr<types::TypeContext> m_ctx;
+    std::unique_ptr<types::Checker> m_checker;
+    std::unique_ptr<compile::Compiler> m_compiler;
+    std::vector<std::unique_ptr<syntax::Arena>> m_arenas;
+    std::vector<std::unique_ptr<types::Info>> m_infos;
+    std::shared_ptr<go::Scheduler> m_sched;
+    types::Package* m_main = nullptr;
+    bool m_from_text = false;
+};
+
+types::Package* SymbolImporter::import(types::TypeContext& ctx, std::string_view path) {
+    std::string p(path);
+    if (auto it = m_made.find(p); it != m_made.end()) return it->second;
+    const SymbolTable& table = m_in.m_symbols;
+    const PackageSymbols* syms = nullptr;
+    std::string name;
+    for (auto& [key, s] : table) {
+        auto slash = key.rfind('/');
+        if (key.substr(0, slash) == p) {
+            syms = &s;
+            name = key.substr(slash + 1);
+        }
+    }
+    if (!syms) return nullptr;
+    types::Package* pkg = ctx.new_package(p, name);
+    pkg->set_host();
+    for (auto& [sname, sym] : *syms) {
+        const types::Type* t = sym.type ? sym.type(ctx, pkg) : nullptr;
+        if (!t) continue;
+        std::string_view n = ctx.intern(sname);
+        types::Object* obj = nullptr;
+        switch (sym.kind) {
+            case Symbol::Kind::Func: {
+                auto* f = ctx.make<types::Func>(pkg, n, static_cast<const types::Signature*>(t));
+                f->set_data(const_cast<vm::Function*>(sym.fn));
+                obj = f;
+                break;
+            }
+            case Symbol::Kind::Const: obj = ctx.make<types::Const>(pkg, n, t, sym.value); break;
+            case Symbol::Kind::Var: {
+                auto* v = ctx.make<types::Var>(pkg, n, t);
+                v->set_global();
+                v->set_data(sym.addr);
+                obj = v;
+                break;
+            }
+            case Symbol::Kind::Type:
+                if (auto* nt = t->as<types::Named>()) obj = nt->obj();
+                else obj = ctx.make<types::TypeName>(pkg, n, t);
+                break;
+        }
+        if (obj) pkg->scope()->insert(obj);
+    }
+    pkg->set_complete();
+    m_made[p] = pkg;
+    return pkg;
+}
+
+}  // namespace
+
+std::unique_ptr<Interpreter> NewInterpreter(const InterpreterOptions& options) {
+    return std::make_unique<InterpreterImpl>(options);
+}
+
+}  // namespace goi
