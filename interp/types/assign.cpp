@@ -480,7 +480,7 @@ void PackageChecker::define_vars(const syn::List<syn::Expr*>& lhs, const syn::Li
             continue;
         }
         Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
-        v->set_pos(m_file->filename, n->pos);
+        v->set_pos(file_name(), n->pos);
         record_def(n, v);
         vars.push_back(v);
         if (n->value != "_") any_new = true;

@@ -23,6 +23,7 @@ struct Checker::Loaded {
     std::vector<std::unique_ptr<syntax::Arena>> arenas;
     std::vector<const syntax::File*> files;
     Info info;
+    bool syntax_errors = false;
 };
 
 Checker::Checker(TypeContext& ctx, CheckOptions opts) : m_ctx(ctx), m_opts(std::move(opts)) {}
@@ -223,6 +224,7 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
             if (auto* imp = syntax::as<syntax::ImportDecl>(d); imp && imp->path && imp->path->value == "\"C\"") cgo = true;
         if (cgo) continue;
         for (const auto& d : pd.list()) diags.add(d.filename, d.pos, d.message);
+        if (!pd.empty()) l.syntax_errors = true;
         l.arenas.push_back(std::move(arena));
         l.files.push_back(f);
     }
@@ -244,6 +246,10 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
             continue;
         }
         files.push_back(f);
+    }
+    if (l.syntax_errors) {
+        // As the Go compiler, nothing is type-checked after syntax errors.
+        return nullptr;
     }
     l.in_progress = true;
     Package* p = check_files(path, files, info ? info : &l.info, diags);
@@ -337,7 +343,7 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
                     TypeParam* tp = rn->type_params()[k];
                     if (nm->value == "_") continue;
                     TypeName* alias = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(nm->value), tp);
-                    alias->set_pos(m_file->filename, nm->pos);
+                    alias->set_pos(file_name(), nm->pos);
                     declare(s2, nm, alias);
                 }
             }

@@ -78,6 +78,9 @@ public:
     std::string type_string(const Type* t) const { return t ? t->string(m_pkg) : "invalid type"; }
     std::string expr_str(const syn::Node* e) const { return syn::expr_string(e); }
     void flush_errors();
+    // The current file's name, interned in the context: objects outlive the
+    // syntax trees they were declared in.
+    std::string_view file_name() { return m_file ? m_ctx.intern(m_file->filename) : std::string_view(); }
 
     // ---- declarations (decl.cpp) ----
     void collect_objects(const std::vector<const syn::File*>& files);

@@ -159,7 +159,7 @@ const Struct* TypeContext::struct_type(const std::vector<FieldSpec>& fields) {
         for (const FieldSpec& f : fields) {
             Var* v = make<Var>(f.pkg, intern(f.name), f.type);
             v->set_field(f.embedded);
-            v->set_pos(f.file, f.pos);
+            v->set_pos(intern(f.file), f.pos);
             vars.push_back(v);
             tags.push_back(intern(f.tag));
         }

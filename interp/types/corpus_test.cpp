@@ -141,7 +141,7 @@ TEST(GoCorpus, RunCompileBuildProgramsCheckClean) {
         syntax::File* f = syntax::parse_file(arena, p.string(), src, diags);
         std::string path = f->package_name ? std::string(f->package_name->value) : "main";
         Info info;
-        run.checker->check_files(path, {f}, &info, diags);
+        if (diags.empty()) run.checker->check_files(path, {f}, &info, diags);
         if (diags.empty()) {
             clean++;
         } else {
@@ -188,7 +188,8 @@ TEST(GoCorpus, ErrorcheckPrograms) {
         syntax::File* f = syntax::parse_file(arena, p.string(), src, diags);
         std::string path = f->package_name ? std::string(f->package_name->value) : "main";
         Info info;
-        run.checker->check_files(path, {f}, &info, diags);
+        // The Go compiler type-checks nothing after syntax errors.
+        if (diags.empty()) run.checker->check_files(path, {f}, &info, diags);
         std::map<int, std::vector<std::string>> have;
         for (const auto& d : diags.list())
             if (d.filename == p.string()) have[static_cast<int>(d.pos.line)].push_back(d.message);

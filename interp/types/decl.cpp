@@ -4,6 +4,7 @@
 // declarations), and declarations inside functions.
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "interp/types/checker_impl.h"
 
@@ -50,7 +51,7 @@ void PackageChecker::add_dep(Object* obj) {
 void PackageChecker::declare(Scope* scope, const syn::Name* id, Object* obj, syn::Pos) {
     if (id) {
         record_def(id, obj);
-        if (!obj->pos().known()) obj->set_pos(m_file ? m_file->filename : std::string_view(), id->pos);
+        if (!obj->pos().known()) obj->set_pos(file_name(), id->pos);
     }
     if (obj->name() == "_") return;
     if (Object* alt = scope->insert(obj)) {
@@ -111,7 +112,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                         break;
                     }
                     PkgName* pn = m_ctx.make<PkgName>(m_pkg, m_ctx.intern(name), imp);
-                    pn->set_pos(file->filename, d->local_name ? d->local_name->pos : d->path->pos);
+                    pn->set_pos(m_ctx.intern(file->filename), d->local_name ? d->local_name->pos : d->path->pos);
                     if (d->local_name) record_def(d->local_name, pn);
                     else m_info->implicits[d] = pn;
                     if (Object* alt = fscope->insert(pn)) {
@@ -128,7 +129,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     for (std::size_t i = 0; i < d->names.size(); i++) {
                         const syn::Name* n = d->names[i];
                         Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
-                        c->set_pos(file->filename, n->pos);
+                        c->set_pos(m_ctx.intern(file->filename), n->pos);
                         c->set_order(order++);
                         DeclInfo* di = new_decl(d);
                         di->type_expr = src->type;
@@ -154,7 +155,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     std::vector<Var*> vars;
                     for (const syn::Name* n : d->names) {
                         Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
-                        v->set_pos(file->filename, n->pos);
+                        v->set_pos(m_ctx.intern(file->filename), n->pos);
                         v->set_global();
                         v->set_order(order++);
                         vars.push_back(v);
@@ -189,7 +190,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                 case syn::NodeKind::TypeDecl: {
                     auto* d = static_cast<const syn::TypeDecl*>(decl);
                     TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
-                    tn->set_pos(file->filename, d->name->pos);
+                    tn->set_pos(m_ctx.intern(file->filename), d->name->pos);
                     tn->set_order(order++);
                     m_decls[tn] = new_decl(d);
                     declare(m_pkg->scope(), d->name, tn);
@@ -200,7 +201,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     auto* d = static_cast<const syn::FuncDecl*>(decl);
                     if (!d->name) break;
                     Func* f = m_ctx.make<Func>(m_pkg, m_ctx.intern(d->name->value), nullptr);
-                    f->set_pos(file->filename, d->name->pos);
+                    f->set_pos(m_ctx.intern(file->filename), d->name->pos);
                     f->set_decl(d);
                     f->set_order(order++);
                     m_decls[f] = new_decl(d);
@@ -237,11 +238,14 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
         for (Object* o : m_file_scopes[i]->objects()) {
             if (o->kind() != ObjKind::PkgName) continue;
             if (Object* alt = m_pkg->scope()->lookup_local(o->name())) {
-                m_file = files[i];
-                error(o->pos(), std::string(o->name()) + " already declared through import of package " +
-                                    o->as<PkgName>()->imported()->name() + " (\"" +
-                                    o->as<PkgName>()->imported()->path() + "\")");
-                (void)alt;
+                const syn::File* alt_file = files[i];
+                for (const syn::File* f : files)
+                    if (f->filename == alt->file()) alt_file = f;
+                error_in(alt_file, alt->pos(), std::string(alt->name()) + " already declared through import of package " +
+                                                   o->as<PkgName>()->imported()->name() + " (\"" +
+                                                   o->as<PkgName>()->imported()->path() + "\")\n\t" +
+                                                   pos_text(o->file(), o->pos()) + ": other declaration of " +
+                                                   std::string(o->name()));
             }
         }
     }
@@ -536,10 +540,43 @@ void PackageChecker::resolve_pending(bool final) {
         }
     }
     if (!final) return;
-    for (PendingUnderlying& p : m_pending_underlying) {
-        error_in(p.file, p.pos, "invalid recursive type " + std::string(p.named->obj()->name()));
-        p.named->set_underlying(m_ctx.invalid());
+    // What is left waits on a cycle: report each cycle once, at its member
+    // declared first, and make every waiting type invalid.
+    auto from_of = [&](const Named* n) -> const PendingUnderlying* {
+        for (const PendingUnderlying& p : m_pending_underlying)
+            if (p.named == n) return &p;
+        return nullptr;
+    };
+    std::set<const Named*> reported;
+    for (const PendingUnderlying& p : m_pending_underlying) {
+        std::vector<const PendingUnderlying*> chain;
+        const PendingUnderlying* cur = &p;
+        while (cur && std::find(chain.begin(), chain.end(), cur) == chain.end()) {
+            chain.push_back(cur);
+            cur = from_of(cur->from);
+        }
+        if (!cur) continue;  // waits on a cycle without being part of it
+        auto start = std::find(chain.begin(), chain.end(), cur);
+        std::vector<const PendingUnderlying*> cycle(start, chain.end());
+        if (reported.count(cycle[0]->named)) continue;
+        for (auto* c : cycle) reported.insert(c->named);
+        auto first = std::min_element(cycle.begin(), cycle.end(), [](auto* a, auto* b) {
+            return a->named->obj()->order() < b->named->obj()->order();
+        });
+        std::rotate(cycle.begin(), first, cycle.end());
+        std::string name(cycle[0]->named->obj()->name());
+        std::string msg;
+        if (cycle.size() == 1) {
+            msg = "invalid recursive type: " + name + " refers to itself";
+        } else {
+            msg = "invalid recursive type " + name;
+            for (std::size_t k = 0; k < cycle.size(); k++)
+                msg += "\n\t" + std::string(cycle[k]->named->obj()->name()) + " refers to " +
+                       std::string(cycle[(k + 1) % cycle.size()]->named->obj()->name());
+        }
+        error_in(cycle[0]->file, cycle[0]->pos, msg);
     }
+    for (PendingUnderlying& p : m_pending_underlying) p.named->set_underlying(m_ctx.invalid());
     m_pending_underlying.clear();
     for (PendingIface& p : m_pending_ifaces) {
         error_in(p.file, p.pos, "invalid recursive type");
@@ -574,7 +611,7 @@ void PackageChecker::func_decl(Func* obj, const syn::FuncDecl* d) {
                             auto* nm = syn::as<syn::Name>(ix->indices[k]);
                             if (!nm || nm->value == "_") continue;
                             TypeName* alias = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(nm->value), rn->type_params()[k]);
-                            alias->set_pos(m_file->filename, nm->pos);
+                            alias->set_pos(file_name(), nm->pos);
                             declare(fscope, nm, alias);
                         }
                     } else if (rn) {
@@ -635,7 +672,7 @@ void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
                 for (std::size_t i = 0; i < d->names.size(); i++) {
                     const syn::Name* n = d->names[i];
                     Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
-                    c->set_pos(m_file->filename, n->pos);
+                    c->set_pos(file_name(), n->pos);
                     const syn::Expr* init = i < src->values.size() ? src->values[i] : nullptr;
                     const_decl(c, src->type, init, d->iota);
                     consts.push_back(c);
@@ -652,7 +689,7 @@ void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
                 std::vector<Var*> vars;
                 for (const syn::Name* n : d->names) {
                     Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
-                    v->set_pos(m_file->filename, n->pos);
+                    v->set_pos(file_name(), n->pos);
                     vars.push_back(v);
                 }
                 if (d->values.empty()) {
@@ -679,7 +716,7 @@ void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
             case syn::NodeKind::TypeDecl: {
                 auto* d = static_cast<const syn::TypeDecl*>(decl);
                 TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
-                tn->set_pos(m_file->filename, d->name->pos);
+                tn->set_pos(file_name(), d->name->pos);
                 declare(m_scope, d->name, tn);
                 type_decl(tn, d);
                 break;

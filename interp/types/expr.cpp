@@ -624,7 +624,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
         }
         case TypeKind::Map: {
             const Map* m = u->as<Map>();
-            std::vector<constant::Value> keys;
+            std::vector<std::pair<constant::Value, const Type*>> keys;
             for (const syn::Expr* e : lit->elems) {
                 auto* kv = syn::as<syn::KeyValueExpr>(e);
                 if (!kv) {
@@ -636,13 +636,14 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
                 Operand k;
                 expr(k, kv->key, m->key());
                 assignment(k, m->key(), "map literal");
-                if (k.mode == Mode::Constant && !is_interface(m->key())) {
-                    for (const constant::Value& seen : keys)
-                        if (constant::compare(seen, constant::Op::Eql, k.val) && seen.kind() == k.val.kind()) {
+                if (k.mode == Mode::Constant) {
+                    for (const auto& [seen, seen_type] : keys)
+                        if (seen_type == k.type && seen.kind() == k.val.kind() &&
+                            constant::compare(seen, constant::Op::Eql, k.val)) {
                             error(syn::start_pos(kv->key), "duplicate key " + expr_str(kv->key) + " in map literal");
                             break;
                         }
-                    keys.push_back(k.val);
+                    keys.emplace_back(k.val, k.type);
                 }
                 Operand v;
                 expr(v, kv->value, m->elem());
@@ -1362,18 +1363,25 @@ void PackageChecker::shift(Operand& x, Operand& y, const syn::Expr* e, syn::Toke
             y.type = m_ctx.basic(BasicKind::Uint);
             record(y.expr, y);
         }
+    } else if (is_untyped(y.type)) {
+        // A non-constant untyped count (itself a shift) becomes uint.
+        convert_untyped(y, m_ctx.basic(BasicKind::Uint));
+        if (y.invalid()) {
+            x.mode = Mode::Invalid;
+            return;
+        }
     } else if (!all_integer(y.type)) {
         error(syn::start_pos(y.expr), "invalid operation: shift count " + operand_string(y) + " must be integer");
         x.mode = Mode::Invalid;
         return;
-    } else if (is_untyped(y.type)) {
-        convert_untyped(y, m_ctx.basic(BasicKind::Uint));
     }
     if (x.mode == Mode::Constant) {
         constant::Value xv = constant::to_int(x.val);
         if (is_untyped(x.type) && xv.kind() == constant::Kind::Int) {
             x.val = xv;
-            if (!is_integer(x.type)) x.type = m_ctx.basic(BasicKind::UntypedInt);
+            // A constant shift gives an integer constant; a non-constant one
+            // keeps the untyped kind until the context gives the type.
+            if (!is_integer(x.type) && y.mode == Mode::Constant) x.type = m_ctx.basic(BasicKind::UntypedInt);
         } else if (!all_integer(x.type)) {
             error(syn::start_pos(x.expr), "invalid operation: shifted operand " + operand_string(x) + " must be integer");
             x.mode = Mode::Invalid;

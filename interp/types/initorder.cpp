@@ -47,12 +47,24 @@ void PackageChecker::init_order() {
         });
         if (ready == remaining.end()) {
             // A cycle: report it from the earliest remaining variable.
+            // The earliest-declared remaining variable that reaches itself.
             Var* start = remaining.front();
-            for (Var* v : remaining)
-                if (var_deps[v].count(v)) {
+            for (Var* v : remaining) {
+                std::set<Var*> seen;
+                std::vector<Var*> work(var_deps[v].begin(), var_deps[v].end());
+                bool cyclic = false;
+                while (!work.empty() && !cyclic) {
+                    Var* w = work.back();
+                    work.pop_back();
+                    if (w == v) cyclic = true;
+                    if (!seen.insert(w).second) continue;
+                    for (Var* n : var_deps[w]) work.push_back(n);
+                }
+                if (cyclic) {
                     start = v;
                     break;
                 }
+            }
             // Find a path start -> ... -> start through direct dependencies.
             std::vector<Object*> path;
             std::set<Object*> visiting;

@@ -233,6 +233,7 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
                 return;
             }
             const syn::Name* fn = syn::as<syn::Name>(unparen(c->fun));
+            if (auto* sel = syn::as<syn::SelectorExpr>(unparen(c->fun))) fn = sel->sel;
             if (fn) {
                 auto uit = m_info->uses.find(fn);
                 if (uit != m_info->uses.end() && uit->second && uit->second->kind() == ObjKind::Builtin) {
@@ -247,7 +248,7 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
                         case BuiltinId::Recover:
                             break;
                         default:
-                            error(syn::start_pos(cs->call), std::string(what) + " discards result of " + expr_str(cs->call));
+                            error(syn::start_pos(cs->call), std::string(what) + " discards result of " + operand_string(x));
                     }
                 }
             }
@@ -419,7 +420,7 @@ void PackageChecker::range_stmt(const syn::RangeStmt* s, StmtContext ctx) {
                 continue;
             }
             Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), types[i] ? types[i] : m_ctx.invalid());
-            v->set_pos(m_file->filename, n->pos);
+            v->set_pos(file_name(), n->pos);
             record_def(n, v);
             fresh.push_back(v);
             Operand o;
@@ -510,7 +511,7 @@ void PackageChecker::switch_stmt(const syn::SwitchStmt* s, StmtContext ctx) {
                 for (auto& [val, vtype, prev] : seen) {
                     if (vtype == vv.type && val.kind() == vv.val.kind() && constant::compare(val, constant::Op::Eql, vv.val)) {
                         error(syn::start_pos(e), "duplicate case " + expr_str(e) + " in expression switch\n\t" +
-                                                     pos_text(m_file->filename, syn::start_pos(prev)) + ": previous case");
+                                                     pos_text(file_name(), syn::start_pos(prev)) + ": previous case");
                         break;
                     }
                 }
@@ -563,7 +564,10 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
             } else {
                 t = type_expr(e);
             }
-            if (is_invalid(t) || x.invalid()) continue;
+            if (is_invalid(t) || x.invalid()) {
+                if (cc->list.size() == 1) single = m_ctx.invalid();
+                continue;
+            }
             if (!is_basic_kind(t, BasicKind::UntypedNil) && !is_interface(t) && !is_type_param(t)) {
                 std::string cause = missing_method_cause(m_ctx, t, x.type->underlying()->as<Interface>(), m_pkg);
                 if (!cause.empty())
@@ -573,7 +577,7 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
             for (auto& [pt, pe] : seen)
                 if (pt == t) {
                     error(syn::start_pos(e), "duplicate case " + type_string(t) + " in type switch\n\t" +
-                                                 pos_text(m_file->filename, syn::start_pos(pe)) + ": previous case");
+                                                 pos_text(file_name(), syn::start_pos(pe)) + ": previous case");
                     break;
                 }
             seen.emplace_back(t, e);
@@ -584,7 +588,7 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
             const Type* vt = single && !is_basic_kind(single, BasicKind::UntypedNil) ? single : x.type;
             if (x.invalid()) vt = m_ctx.invalid();
             Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(s->lhs->value), vt);
-            v->set_pos(m_file->filename, s->lhs->pos);
+            v->set_pos(file_name(), s->lhs->pos);
             m_scope->insert(v);
             m_var_func[v] = m_func;
             m_info->implicits[cc] = v;
@@ -604,7 +608,7 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
             for (Var* v : clause_vars) used = used || v->used();
             if (!used) error(s->lhs->pos, "declared and not used: " + std::string(s->lhs->value));
             Var* def = m_ctx.make<Var>(m_pkg, m_ctx.intern(s->lhs->value), x.invalid() ? m_ctx.invalid() : x.type);
-            def->set_pos(m_file->filename, s->lhs->pos);
+            def->set_pos(file_name(), s->lhs->pos);
             record_def(s->lhs, def);
         }
     }

@@ -216,7 +216,7 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
             (f->name ? named : unnamed) = true;
             Var* v = m_ctx.make<Var>(m_pkg, f->name ? m_ctx.intern(f->name->value) : std::string_view(), t);
             v->set_param();
-            v->set_pos(m_file ? m_file->filename : std::string_view(), f->name ? f->name->pos : f->pos);
+            v->set_pos(file_name(), f->name ? f->name->pos : f->pos);
             declared.emplace_back(f->name, v);
             if (out) out->push_back(v);
         }
@@ -252,7 +252,7 @@ const Signature* PackageChecker::func_type(const syn::FuncType* ft, Scope* scope
         if (!rt) rt = type_expr(recv->type);
         Var* v = m_ctx.make<Var>(m_pkg, recv->name ? m_ctx.intern(recv->name->value) : std::string_view(), rt);
         v->set_param();
-        v->set_pos(m_file ? m_file->filename : std::string_view(), recv->name ? recv->name->pos : recv->pos);
+        v->set_pos(file_name(), recv->name ? recv->name->pos : recv->pos);
         if (recv->name) record_def(recv->name, v);
         *recv_var = v;
     }
@@ -279,7 +279,7 @@ const Type* PackageChecker::struct_type(const syn::StructType* st) {
         FieldSpec spec;
         spec.type = t;
         spec.pkg = m_pkg;
-        spec.file = m_file ? m_file->filename : std::string_view();
+        spec.file = file_name();
         if (f->name) {
             spec.name = f->name->value;
             spec.pos = f->name->pos;
@@ -381,7 +381,7 @@ const Type* PackageChecker::interface_type(const syn::InterfaceType* it, const N
                 continue;
             }
             Func* m = m_ctx.new_method(m_pkg, f->name->value, sig);
-            m->set_pos(m_file ? m_file->filename : std::string_view(), f->name->pos);
+            m->set_pos(file_name(), f->name->pos);
             record_def(f->name, m);
             methods.push_back(m);
             continue;
