@@ -64,7 +64,7 @@ std::int64_t nanotime() {
 
 std::shared_ptr<Scheduler> Scheduler::create(const SchedulerOptions& options) {
     heap_init();
-    return std::shared_ptr<Scheduler>(new Scheduler(options));
+    return std::shared_ptr<Scheduler>(new Scheduler(options), [](Scheduler* s) { s->retire(); });
 }
 
 Scheduler::Scheduler(const SchedulerOptions& options) {
@@ -76,7 +76,22 @@ Scheduler::Scheduler(const SchedulerOptions& options) {
     m_state->max_workers = n;
 }
 
-Scheduler::~Scheduler() { delete_uncollectable(m_state); }
+void Scheduler::retire() {
+    SchedulerState* st = m_state;
+    end({Ending::Cancelled, "interpreter released", 0});
+    {
+        std::lock_guard<std::mutex> lock(st->mu);
+        st->head = st->tail = nullptr;
+        st->queued.store(0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(st->timer_mu);
+        for (Timer* t : st->timer_heap) t->heap_index = -1;
+        st->timer_heap.clear();
+        st->timer_heap.shrink_to_fit();
+    }
+    st->retired.store(true);
+}
 
 int Scheduler::workers() const { return m_state->max_workers; }
 
@@ -169,7 +184,15 @@ void SchedulerState::push(Goroutine* g) {
     Worker* w = t_worker;
     if (w && w->st == this && !w->in_blocking) {
         Goroutine* old = w->runnext.exchange(g, std::memory_order_acq_rel);
-        if (!old) return;
+        if (!old) {
+            // Until every worker thread exists, start one for the new work, so
+            // it can run in parallel (idle workers steal from runnext).
+            if (!all_started.load(std::memory_order_relaxed)) {
+                std::lock_guard<std::mutex> lock(mu);
+                if (idle == 0 && nthreads - blocked < max_workers) start_worker_locked();
+            }
+            return;
+        }
         g = old;
     }
     push_global(g);
@@ -179,9 +202,11 @@ void SchedulerState::start_worker_locked() {
     auto* w = new_uncollectable<Worker>();
     w->st = this;
     workers.push_back(w);
-    ++nthreads;
-    std::shared_ptr<Scheduler> keep = self->shared_from_this();
-    std::thread([w, keep] { w->st->worker_main(w); }).detach();
+    if (++nthreads >= max_workers) all_started.store(true, std::memory_order_relaxed);
+    // Threads use the scheduler's memory without owning it: it is never freed
+    // (Scheduler::retire), so a worker finishing after the last reference went
+    // is safe.
+    std::thread([w] { w->st->worker_main(w); }).detach();
 }
 
 Goroutine* SchedulerState::find_work(Worker* w) {
@@ -317,6 +342,7 @@ Goroutine* Scheduler::spawn(void* vm, Role role) {
 
 void Scheduler::ready(Goroutine* g) {
     SchedulerState* st = m_state;
+    if (st->retired.load(std::memory_order_relaxed)) return;
     // The waiting count drops before the goroutine can run again, so no
     // snapshot ever counts it twice (a false deadlock); it is restored if
     // the state changed under us.

@@ -47,8 +47,11 @@
 // end, cancel_flag() is set: the VM polls it at backward jumps and calls and
 // returns RunResult::Done when it is set; parked goroutines never run again.
 // wait() returns the outcome without waiting for goroutines still inside host
-// calls; the Scheduler object stays alive (shared_ptr) until its last worker
-// has gone.
+// calls. Dropping the last shared_ptr ends the program (as cancel()) and
+// retires the scheduler rather than freeing it: queues and timers are
+// dropped and a tombstone of a few hundred bytes stays, so worker threads
+// still finishing a host call, and a late ready() (a channel shared with
+// another interpreter holding one of its parked goroutines), are harmless.
 //
 // Threads: every member function is thread-safe. Worker threads and the timer
 // thread are registered with the collector.
@@ -101,7 +104,6 @@ inline constexpr const char* kDeadlockText = "all goroutines are asleep - deadlo
 class Scheduler : public std::enable_shared_from_this<Scheduler> {
 public:
     static std::shared_ptr<Scheduler> create(const SchedulerOptions& options);
-    ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
@@ -180,6 +182,10 @@ public:
 
 private:
     explicit Scheduler(const SchedulerOptions& options);
+    ~Scheduler() = default;  // never runs: see retire()
+    // Called when the last shared_ptr goes: ends the program if it still
+    // runs, drops every goroutine and timer reference, keeps the memory.
+    void retire();
     friend struct SchedulerState;
 
     std::atomic<bool> m_cancel{false};

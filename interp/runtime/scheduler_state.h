@@ -38,10 +38,12 @@ struct SchedulerState {
     std::atomic<std::int64_t> queued{0};  // length of the global queue
     std::vector<Worker*, GcAllocator<Worker*>> workers;
     int nthreads = 0;  // worker threads alive
+    std::atomic<bool> all_started{false};  // nthreads reached max_workers once
     int idle = 0;      // waiting for work
     int blocked = 0;   // inside a blocking host call
     std::uint64_t next_id = 2;
     bool main_spawned = false;
+    std::atomic<bool> retired{false};  // the last reference went (Scheduler::retire)
 
     // Goroutine accounting: alive << 32 | waiting (parked).
     std::atomic<std::uint64_t> counts{0};

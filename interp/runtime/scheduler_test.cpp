@@ -407,6 +407,42 @@ TEST(Scheduler, TimeSlicingLetsSpinningGoroutinesAlternate) {
     EXPECT_GE(turns.load(), 5);
 }
 
+// Spawns a goroutine that parks on a channel the test keeps, then returns.
+struct LeaveParked : Task {
+    Chan* c;
+    bool spawned = false;
+    explicit LeaveParked(Chan* ch) : c(ch) {}
+    RunResult step(Goroutine* g) override {
+        if (!spawned) {
+            spawned = true;
+            g->sched->spawn(make_task<Blocker>(c));
+        }
+        // Done once the other one has parked.
+        if (g->sched->goroutine_count() < 2 || g->sched->has_runnable_work()) return RunResult::Yielded;
+        return RunResult::Done;
+    }
+};
+
+TEST(Scheduler, DroppingTheLastReferenceEndsAndRetires) {
+    Chan* c = make_chan(chan_int(), 0);
+    const std::atomic<bool>* flag;
+    {
+        auto s = make_scheduler(2);
+        flag = s->cancel_flag();
+        EXPECT_EQ(run_main(*s, make_task<LeaveParked>(c)).ending, Ending::Returned);
+    }
+    EXPECT_TRUE(flag->load());  // the tombstone stays readable
+    // A late send finds the dead program's parked receiver: harmless.
+    std::int64_t v = 1;
+    EXPECT_TRUE(chan_try_send(c, &v));
+    auto s2 = make_scheduler(1);
+    auto* spin = make_task<Spinner>();
+    s2->spawn(spin, Scheduler::Role::Main);
+    const std::atomic<bool>* flag2 = s2->cancel_flag();
+    s2.reset();  // still running: dropping it cancels
+    EXPECT_TRUE(flag2->load());
+}
+
 struct Thrower : Task {
     bool fatal;
     explicit Thrower(bool f) : fatal(f) {}

@@ -103,6 +103,7 @@ Timer* Scheduler::new_timer(TimerFn fn, void* arg) {
 
 void Scheduler::start_timer(Timer* t, std::int64_t when, std::int64_t period) {
     SchedulerState* st = m_state;
+    if (cancelled()) return;  // nothing fires after the end (and a retired one has no thread)
     std::lock_guard<std::mutex> lock(st->timer_mu);
     if (t->heap_index >= 0) st->heap_remove(static_cast<std::size_t>(t->heap_index));
     else st->timers_pending.fetch_add(1);
@@ -113,8 +114,7 @@ void Scheduler::start_timer(Timer* t, std::int64_t when, std::int64_t period) {
     st->heap_up(st->timer_heap.size() - 1);
     if (!st->timer_thread) {
         st->timer_thread = true;
-        std::shared_ptr<Scheduler> keep = shared_from_this();
-        std::thread([st, keep] { st->timer_main(); }).detach();
+        std::thread([st] { st->timer_main(); }).detach();
     }
     if (t->heap_index == 0) st->timer_cv.notify_one();
 }
