@@ -26,6 +26,11 @@ function(corvane_module name dir)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
+  # The sanitizer build runs everything but the integration suites, so it
+  # does not build them either.
+  if(tests AND CORVANE_SANITIZE AND "integration" IN_LIST M_LABELS)
+    set(tests "")
+  endif()
   if(tests)
     add_executable(${name}_test ${tests})
     set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
