@@ -64,7 +64,9 @@ std::int64_t nanotime() {
 
 std::shared_ptr<Scheduler> Scheduler::create(const SchedulerOptions& options) {
     heap_init();
-    return std::shared_ptr<Scheduler>(new Scheduler(options), [](Scheduler* s) { s->retire(); });
+    // Uncollectable memory, never freed (see retire); the collector scans it.
+    auto* s = new (alloc_uncollectable(sizeof(Scheduler))) Scheduler(options);
+    return std::shared_ptr<Scheduler>(s, [](Scheduler* p) { p->retire(); });
 }
 
 Scheduler::Scheduler(const SchedulerOptions& options) {
@@ -99,8 +101,10 @@ void Scheduler::end(Outcome o) {
     SchedulerState* st = m_state;
     {
         std::lock_guard<std::mutex> lock(st->end_mu);
-        if (st->outcome.ending != Ending::Running) return;
-        st->outcome = std::move(o);
+        if (st->ending != Ending::Running) return;
+        st->ending = o.ending;
+        st->message = String::from(o.message);
+        st->exit_code = o.exit_code;
         m_cancel.store(true);
     }
     st->end_cv.notify_all();
@@ -118,16 +122,16 @@ void Scheduler::end(Outcome o) {
 Outcome Scheduler::wait() {
     SchedulerState* st = m_state;
     std::unique_lock<std::mutex> lock(st->end_mu);
-    st->end_cv.wait(lock, [&] { return st->outcome.ending != Ending::Running; });
-    return st->outcome;
+    st->end_cv.wait(lock, [&] { return st->ending != Ending::Running; });
+    return st->outcome_locked();
 }
 
 std::optional<Outcome> Scheduler::wait_until(std::chrono::steady_clock::time_point deadline) {
     SchedulerState* st = m_state;
     std::unique_lock<std::mutex> lock(st->end_mu);
-    if (!st->end_cv.wait_until(lock, deadline, [&] { return st->outcome.ending != Ending::Running; }))
+    if (!st->end_cv.wait_until(lock, deadline, [&] { return st->ending != Ending::Running; }))
         return std::nullopt;
-    return st->outcome;
+    return st->outcome_locked();
 }
 
 std::int64_t Scheduler::goroutine_count() const {

@@ -101,7 +101,7 @@ struct SchedulerOptions {
 // Text of the deadlock fatal error (without "fatal error: ").
 inline constexpr const char* kDeadlockText = "all goroutines are asleep - deadlock!";
 
-class Scheduler : public std::enable_shared_from_this<Scheduler> {
+class Scheduler {
 public:
     static std::shared_ptr<Scheduler> create(const SchedulerOptions& options);
     Scheduler(const Scheduler&) = delete;

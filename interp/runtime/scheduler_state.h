@@ -11,6 +11,7 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/runtime/scheduler.h"
+#include "interp/runtime/value.h"
 
 namespace go {
 
@@ -53,7 +54,12 @@ struct SchedulerState {
     // The ending, under end_mu.
     std::mutex end_mu;
     std::condition_variable end_cv;
-    Outcome outcome;
+    // The outcome, kept on the collector's heap (this state outlives its
+    // scheduler as a tombstone, so nothing here may own malloc memory).
+    Ending ending = Ending::Running;
+    String message;
+    int exit_code = 0;
+    Outcome outcome_locked() const { return {ending, message.str(), exit_code}; }
 
     // Timers, under timer_mu.
     std::mutex timer_mu;
