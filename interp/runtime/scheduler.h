@@ -10,8 +10,8 @@
 //   RunResult::Done     g finished (its last frame returned, or it ended the
 //                       program). The scheduler marks it Dead.
 //   RunResult::Yielded  g wants to give others a turn (runtime.Gosched, or the
-//                       VM's time slice ran out; see has_runnable_work). It goes
-//                       to the back of the run queue.
+//                       VM's time slice ran out: should_yield). It goes to the
+//                       back of the run queue.
 //   RunResult::Parked   an operation of g returned a "parked" status (chan_send
 //                       and friends returned ChanStatus::Parked, sleep returned
 //                       true, or the VM called a park of its own after
@@ -32,7 +32,11 @@
 // into a script function) cannot return to the scheduler. When an operation
 // parks there, the VM calls park_thread(g) instead, which blocks the thread
 // until the wake-up (letting another worker run the rest) and then returns;
-// the operation has completed as above.
+// the operation has completed as above. Host functions that must block on
+// a runtime object (a channel, a Sema) use the same call.
+//
+// Before run(g) resumes a goroutine that parked in select, the scheduler has
+// already unlinked its other waiters (select_unlink); the VM does nothing.
 //
 // Blocking host calls (files, processes, HTTP, Git) are bracketed by
 // enter_blocking()/leave_blocking() (or a BlockingCall guard): the goroutine
