@@ -42,6 +42,7 @@ struct ErrorArg {
     ErrorArg(int v) : tag(Tag::Signed), i(v) {}
     ErrorArg(long v) : tag(Tag::Signed), i(v) {}
     ErrorArg(long long v) : tag(Tag::Signed), i(v) {}
+    ErrorArg(unsigned v) : tag(Tag::Unsigned), u(v) {}
     ErrorArg(unsigned long v) : tag(Tag::Unsigned), u(v) {}
     ErrorArg(unsigned long long v) : tag(Tag::Unsigned), u(v) {}
     ErrorArg(std::string_view v) : tag(Tag::Text), s(v) {}

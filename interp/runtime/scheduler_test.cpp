@@ -326,6 +326,51 @@ TEST(Scheduler, BlockingCallLetsOthersRun) {
     EXPECT_EQ(o->ending, Ending::Returned);
 }
 
+// Eight goroutines in blocking calls at once with a single worker slot:
+// each waits inside its call until all eight are inside theirs, which only
+// works when every blocking call gets a thread of its own.
+struct Rendezvous : Task {
+    std::atomic<int>* inside;
+    std::atomic<bool>* failed;
+    int n;
+    Rendezvous(std::atomic<int>* in, std::atomic<bool>* f, int count) : inside(in), failed(f), n(count) {}
+    RunResult step(Goroutine*) override {
+        BlockingCall call;
+        inside->fetch_add(1);
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (inside->load() < n) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                failed->store(true);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return RunResult::Done;
+    }
+};
+
+struct RendezvousMain : Task {
+    std::atomic<int> inside{0};
+    std::atomic<bool> failed{false};
+    int n = 8;
+    bool started = false;
+    RunResult step(Goroutine* g) override {
+        if (!started) {
+            started = true;
+            for (int i = 0; i < n - 1; ++i) g->sched->spawn(make_task<Rendezvous>(&inside, &failed, n));
+        }
+        return Rendezvous(&inside, &failed, n).step(g);
+    }
+};
+
+TEST(Scheduler, EveryBlockingCallGetsAThread) {
+    auto s = make_scheduler(1);
+    auto* main = make_task<RendezvousMain>();
+    EXPECT_EQ(run_main(*s, main).ending, Ending::Returned);
+    EXPECT_FALSE(main->failed.load());
+    EXPECT_EQ(main->inside.load(), 8);
+}
+
 // A nested loop parks by blocking its thread; a sender on the only other
 // worker slot wakes it.
 struct NestedReceiver : Task {
