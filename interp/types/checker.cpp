@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <pthread.h>
 #include <sstream>
 
 #include "interp/syntax/parser.h"
@@ -29,8 +31,44 @@ struct Checker::Loaded {
 Checker::Checker(TypeContext& ctx, CheckOptions opts) : m_ctx(ctx), m_opts(std::move(opts)) {}
 Checker::~Checker() = default;
 
+namespace {
+
+// Runs f on a thread with a large stack: checking recurses with the nesting
+// of the source (a chain of ten thousand + is that deep), and no input may
+// crash the process. The stack is reserved, not committed, so it costs
+// nothing until used.
+void run_with_large_stack(const std::function<void()>& f) {
+    constexpr std::size_t kStack = std::size_t(1) << 30;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_t thread;
+    bool ok = pthread_attr_setstacksize(&attr, kStack) == 0 &&
+              pthread_create(&thread, &attr, [](void* arg) -> void* {
+                  (*static_cast<const std::function<void()>*>(arg))();
+                  return nullptr;
+              }, const_cast<std::function<void()>*>(&f)) == 0;
+    pthread_attr_destroy(&attr);
+    if (ok) {
+        pthread_join(thread, nullptr);
+    } else {
+        f();  // no thread to be had: check on this one
+    }
+}
+
+thread_local bool t_on_large_stack = false;
+
+}  // namespace
+
 Package* Checker::check_files(std::string_view path, const std::vector<const syntax::File*>& files,
                               Info* info, syntax::Diagnostics& diags) {
+    if (!t_on_large_stack) {
+        Package* result = nullptr;
+        run_with_large_stack([&] {
+            t_on_large_stack = true;
+            result = check_files(path, files, info, diags);
+        });
+        return result;
+    }
     std::string name = files.empty() || !files[0]->package_name
                            ? std::string(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1))
                            : std::string(files[0]->package_name->value);
@@ -442,7 +480,7 @@ std::string PackageChecker::operand_string(const Operand& x) {
             out += type_string(x.type);
             if (const TypeParam* tp = x.type->as<TypeParam>()) {
                 out += " constrained by ";
-                out += tp->constraint() ? type_string(tp->constraint()) : "any";
+                out += tp->bound() ? type_string(tp->bound()) : "any";
             }
         } else {
             out += " with invalid type";

@@ -281,11 +281,17 @@ void PackageChecker::obj_decl(Object* obj) {
                 return;  // the Named type exists already; cycles are checked on its underlying type
             case ObjKind::Func:
                 return;  // recursion through function bodies is fine
-            case ObjKind::Const:
             case ObjKind::Var:
+                // A cycle through variables only: the initialisation order
+                // reports it (with its path); the type stays invalid.
+                if (!obj->type()) obj->set_type(m_ctx.invalid());
+                return;
+            case ObjKind::Const:
                 if (!obj->type()) {
-                    std::string what = obj->kind() == ObjKind::Const ? "invalid cycle in declaration: " : "initialization cycle: ";
-                    error_in(d->file, obj->pos(), what + std::string(obj->name()) + " refers to itself");
+                    if (m_decl == d)
+                        error_in(d->file, obj->pos(), "initialization cycle: " + std::string(obj->name()) + " refers to itself");
+                    else
+                        error_in(d->file, obj->pos(), "initialization cycle for " + std::string(obj->name()));
                     obj->set_type(m_ctx.invalid());
                 }
                 return;

@@ -101,18 +101,9 @@ void PackageChecker::init_order() {
             } else {
                 error_in(f, start->pos(), "initialization cycle for " + std::string(start->name()));
             }
-            // Go on without the cycle so the order stays complete.
-            for (Var* v : remaining) done.insert(v);
-            for (Var* v : remaining) {
-                DeclInfo* d = m_decls[v];
-                if (d->init && emitted.insert(d).second) {
-                    Package::Initializer ini;
-                    ini.lhs = d->lhs.empty() ? std::vector<Var*>{v} : d->lhs;
-                    ini.rhs = d->init;
-                    order.push_back(ini);
-                }
-            }
-            break;
+            // Go on as if the cycle's start were ready, so that every other
+            // cycle is reported too and the order stays complete.
+            ready = std::find(remaining.begin(), remaining.end(), start);
         }
         Var* v = *ready;
         remaining.erase(ready);

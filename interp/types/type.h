@@ -377,11 +377,16 @@ public:
     // `[T ~int]`); null while unresolved.
     const Interface* constraint() const { return m_constraint; }
     void set_constraint(const Interface* c) { m_constraint = c; }
+    // The constraint as written (a named interface such as Number, or the
+    // implicit interface), for messages.
+    const Type* bound() const { return m_bound ? m_bound : m_constraint; }
+    void set_bound(const Type* b) { m_bound = b; }
 
 private:
     TypeName* m_obj;
     std::size_t m_index;
     const Interface* m_constraint = nullptr;
+    const Type* m_bound = nullptr;
 };
 
 // ---- basic predicates ----------------------------------------------------

@@ -430,10 +430,13 @@ std::vector<TypeParam*> PackageChecker::declare_type_params(const syn::List<syn:
     for (std::size_t i = 0; i < fields.size(); i++) {
         const syn::Expr* ce = fields[i]->type;
         const Interface* c = nullptr;
+        const Type* bound = nullptr;
         if (ce == last && last) {
             c = last_c;
+            bound = tps[i - 1]->bound();
         } else {
             const Type* t = constraint_elem(ce);
+            if (!is_invalid(t) && t->kind() == TypeKind::Named) bound = t;
             if (is_invalid(t)) {
                 c = m_ctx.empty_interface();
             } else if (t->kind() != TypeKind::TypeParam && t->underlying() && t->underlying()->kind() == TypeKind::Interface) {
@@ -448,6 +451,7 @@ std::vector<TypeParam*> PackageChecker::declare_type_params(const syn::List<syn:
         last = ce;
         last_c = c;
         tps[i]->set_constraint(c);
+        if (bound) tps[i]->set_bound(bound);
     }
     m_in_tparams = saved_in;
     m_scope = saved;
@@ -465,8 +469,7 @@ bool PackageChecker::verify_type_args(syn::Pos pos, const std::vector<TypeParam*
         bool ok = true;
         std::string cause = satisfies_cause(m_ctx, targs[i], ci, m_pkg, &ok);
         if (!ok) {
-            std::string cname = type_string(ci);
-            if (c->comparable_only() && ci->methods().empty() && ci->all_types()) cname = "comparable";
+            std::string cname = type_string(m_ctx.subst(tparams[i]->bound(), tparams, targs));
             std::string msg = type_string(targs[i]) + " does not satisfy " + cname;
             if (!cause.empty()) msg += " " + cause;
             error(pos, msg);
