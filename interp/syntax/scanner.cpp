@@ -101,8 +101,7 @@ Scanner::Scanner(const char* src, size_t size, ErrorHandler& errors,
       m_directives(directives) {
     if (size >= 3 && (unsigned char)src[0] == 0xEF && (unsigned char)src[1] == 0xBB &&
         (unsigned char)src[2] == 0xBF) {
-        m_p += 3;
-        m_line_start += 3;  // the BOM takes no column
+        m_p += 3;  // skipped, but its bytes still count in columns, as in Go
     }
 }
 

@@ -174,6 +174,11 @@ TEST(Scanner, LeadingBomIsSkipped) {
     Collect errs;
     EXPECT_EQ(tokens("\xef\xbb\xbfpackage p", errs), "package p ;EOF");
     EXPECT_TRUE(errs.errors.empty());
+    // Its three bytes still count in the first line's columns.
+    std::string src = "\xef\xbb\xbfpackage p";
+    Scanner s(src.c_str(), src.size(), errs, nullptr);
+    s.next();
+    EXPECT_EQ(s.pos, (Pos{1, 4}));
 }
 
 }  // namespace
