@@ -113,7 +113,7 @@ std::string format_float_v(double v, int bits) {
     std::string e(buf, r.ptr);
     auto epos = e.find('e');
     int exp = std::atoi(e.c_str() + epos + 1);
-    if (exp < -4 || exp >= 21) {
+    if (exp < -4 || exp >= 21 || (exp >= 6 && bits != 0)) {
         std::string mant = e.substr(0, epos);
         std::string ex = e.substr(epos + 1);
         char sign = ex[0];
@@ -622,6 +622,17 @@ SymbolTable make_table() {
     fmt["Sprint"] = Symbol::func(keep(vm::new_host_function("fmt.Sprint", fmt_sprint, 3, 2)), sig({anys}, {str}, true));
     fmt["Sprintln"] = Symbol::func(keep(vm::new_host_function("fmt.Sprintln", fmt_sprintln, 3, 2)), sig({anys}, {str}, true));
     fmt["Errorf"] = Symbol::func(keep(vm::new_host_function("fmt.Errorf", fmt_errorf, 5, 2)), sig({str, anys}, {err}, true));
+    fmt["Stringer"] = Symbol::type_name([](TypeContext& c, types::Package* pkg) -> const types::Type* {
+        auto* obj = c.make<types::TypeName>(pkg, c.intern("Stringer"), nullptr);
+        types::Named* n = c.new_named(obj);
+        obj->set_type(n);
+        const types::Type* str = c.basic(BasicKind::String);
+        types::Func* m = c.new_method(pkg, "String", c.signature(c.empty_tuple(), c.tuple({str}), false));
+        const types::Interface* it = c.interface_type({m}, {});
+        m->set_iface(n);
+        n->set_underlying(it);
+        return n;
+    });
     t["errors/errors"]["New"] = Symbol::func(keep(vm::new_host_function("errors.New", errors_new, 2, 2)), sig({str}, {err}, false));
     t["os/os"]["Exit"] = Symbol::func(keep(vm::new_host_function("os.Exit", os_exit, 1, 0)), sig({int_}, {}, false));
     return t;

@@ -178,36 +178,39 @@ static void emit_receiver(FnCompiler& fc, const Callee& c, std::uint32_t dst) {
 std::uint32_t FnCompiler::args_to(const syn::CallExpr* e, const types::Signature* sig, std::uint32_t at) {
     const types::Tuple* params = sig->params();
     std::size_t np = params->size();
-    // f(g()) with a multi-value g.
-    if (e->args.size() == 1 && np > 1) {
-        const Type* at1 = tv(unparen(e->args[0])) ? tv(unparen(e->args[0]))->type : nullptr;
-        if (at1 && at1->kind() == TypeKind::Tuple) {
-            auto* tup = at1->as<types::Tuple>();
+    // The arguments: expressions, or the results of one multi-value call.
+    std::size_t nargs = e->args.size();
+    std::vector<std::pair<const Type*, std::uint32_t>> spread;
+    if (e->args.size() == 1) {
+        const types::TypeAndValue* av = tv(unparen(e->args[0]));
+        if (av && av->type && av->type->kind() == TypeKind::Tuple) {
+            auto* tup = av->type->as<types::Tuple>();
             std::uint32_t r = call(static_cast<const syn::CallExpr*>(unparen(e->args[0])));
-            std::uint32_t off = at, src = r;
+            std::uint32_t src = r;
             for (std::size_t i = 0; i < tup->size(); ++i) {
                 const Type* from = sub(tup->at(i));
-                const Type* to = i < np ? params->at(i) : from;
-                if (sig->variadic() && i + 1 >= np) break;
-                convert_value(from, to, src, off);
+                spread.push_back({from, src});
                 src += words(from);
-                off += words(to);
             }
-            return off;
+            nargs = spread.size();
         }
     }
+    auto arg_to = [&](std::size_t i, const Type* t, std::uint32_t dst) {
+        if (!spread.empty()) convert_value(spread[i].first, t, spread[i].second, dst);
+        else expr_as(e->args[i], t, dst);
+    };
     std::uint32_t off = at;
     std::size_t fixed = sig->variadic() && !e->has_dots ? np - 1 : np;
     std::size_t i = 0;
-    for (; i < fixed && i < e->args.size(); ++i) {
+    for (; i < fixed && i < nargs; ++i) {
         const Type* pt = params->at(i);
-        expr_as(e->args[i], pt, off);
+        arg_to(i, pt, off);
         off += words(pt);
     }
     if (sig->variadic() && !e->has_dots) {
         const Type* st = params->at(np - 1);
         const Type* et = st->underlying()->as<types::Slice>()->elem();
-        std::size_t n = e->args.size() > fixed ? e->args.size() - fixed : 0;
+        std::size_t n = nargs > fixed ? nargs - fixed : 0;
         if (n == 0) {
             m_b.ab(Op::Zero, off, 3);
         } else {
@@ -221,7 +224,7 @@ std::uint32_t FnCompiler::args_to(const syn::CallExpr* e, const types::Signature
             for (std::size_t k = 0; k < n; ++k) {
                 std::uint32_t s2 = m_top;
                 std::uint32_t v = tmp(words(et));
-                expr_as(e->args[fixed + k], et, v);
+                arg_to(fixed + k, et, v);
                 std::int64_t o = static_cast<std::int64_t>(k) * es;
                 if (o < 65536) {
                     store_mem(et, a, static_cast<std::uint32_t>(o), v);

@@ -170,7 +170,11 @@ go::Type* TypeDescriptors::make(const types::Type* t) {
                 types::Func* f = it->method(i);
                 ms[i].name = dup(std::string(f->name()));
                 ms[i].pkg_path = dup(pkg_path_of(f));
-                ms[i].func = get(f->type());
+                // Signatures are left out of method matching: the VM's own
+                // error methods carry none, and the checker has verified
+                // signatures statically.
+                ms[i].func = nullptr;
+                (void)get(f->type());
             }
             // Go sorts an interface's methods by name, then package.
             std::sort(ms, ms + n, [](const go::InterfaceMethod& a, const go::InterfaceMethod& b) {
@@ -206,7 +210,7 @@ void TypeDescriptors::finish_methods() {
             go::Method m;
             m.name = dup(std::string(f->name()));
             m.pkg_path = dup(pkg_path_of(f));
-            m.func = get(f->type());
+            m.func = nullptr;
             m.fn = m_methods.method_entry(t, s);
             if (m.fn) table.push_back(m);
         }
