@@ -782,6 +782,17 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
             const Type* pt = t->as<Pointer>() ? t->as<Pointer>()->elem() : nullptr;
             if (pt && is_interface(pt) && !is_type_param(pt)) {
                 why = "type " + type_string(t) + " is pointer to interface, not interface";
+            } else if (Selection hidden = [&] {
+                           // An unexported member of another package's type.
+                           const Type* b = t->as<Pointer>() ? t->as<Pointer>()->elem() : t;
+                           const Named* bn = b->as<Named>();
+                           if (!bn || !bn->obj() || !bn->obj()->pkg() || bn->obj()->pkg() == m_pkg || is_exported(sel))
+                               return Selection{};
+                           return lookup_field_or_method(m_ctx, t, sel, bn->obj()->pkg());
+                       }();
+                       hidden.kind == Selection::Kind::Field || hidden.kind == Selection::Kind::Method) {
+                why = std::string("cannot refer to unexported ") +
+                      (hidden.kind == Selection::Kind::Field ? "field " : "method ") + std::string(sel);
             } else {
                 why = "type " + type_string(t) + " has no field or method " + std::string(sel);
                 // A differently capitalised member hints at a typo.
