@@ -164,6 +164,22 @@ const TypeDesc* foreign(const std::string& pkg_path, const std::string& pkg_name
     return &d;
 }
 
+const TypeDesc* struct_of(std::vector<FieldDesc> fields) {
+    std::lock_guard lock(g_mutex);
+    TypeDesc& d = fresh();
+    d.kind = TypeDesc::Kind::Struct;
+    d.fields = std::move(fields);
+    return &d;
+}
+
+const TypeDesc* interface_of(std::vector<MethodDesc> methods) {
+    std::lock_guard lock(g_mutex);
+    TypeDesc& d = fresh();
+    d.kind = TypeDesc::Kind::Interface;
+    d.methods = std::move(methods);
+    return &d;
+}
+
 TypeDesc* declare_named(const std::string& pkg_path, const std::string& pkg_name,
                         const std::string& name) {
     std::lock_guard lock(g_mutex);

@@ -17,10 +17,13 @@
 
 #include "interp/runtime/type.h"
 
+namespace goi::vm {
+struct Function;
+}
+
 namespace goi::bind {
 
 struct TypeDesc;
-struct FuncDesc;
 
 // A struct field of a host record, in Go layout.
 struct FieldDesc {
@@ -29,6 +32,7 @@ struct FieldDesc {
     std::size_t offset = 0;
     std::string tag;        // struct tag text, "" when none
     bool embedded = false;
+    std::string pkg_path;   // package of an unexported field ("_" padding included), else ""
 };
 
 // A method of a named host type, or of an interface.
@@ -36,7 +40,7 @@ struct MethodDesc {
     std::string name;
     const TypeDesc* signature = nullptr;  // a Func description, without the receiver
     bool pointer_receiver = true;         // declared on *T (host methods always are)
-    const FuncDesc* impl = nullptr;       // the host implementation (named types only)
+    const vm::Function* fn = nullptr;     // named types: the host function, receiver first
 };
 
 struct TypeDesc {
@@ -96,6 +100,11 @@ const TypeDesc* func_of(std::vector<const TypeDesc*> params, std::vector<const T
 // importer finds it in that package.
 const TypeDesc* foreign(const std::string& pkg_path, const std::string& pkg_name,
                         const std::string& name);
+
+// A struct or interface description, not interned (each call makes a new
+// one; realised into a type context, identical ones become one type there).
+const TypeDesc* struct_of(std::vector<FieldDesc> fields);
+const TypeDesc* interface_of(std::vector<MethodDesc> methods);
 
 // A new named type in the package pkg_path (named pkg_name). Its underlying type and methods are
 // filled in by whoever declares it (Package::type) before it is used; the

@@ -16,48 +16,21 @@
 #include <string_view>
 #include <type_traits>
 
+#include "interp/bind/values.h"
 #include "interp/runtime/heap.h"
 #include "interp/runtime/slice.h"
 #include "interp/runtime/value.h"
 
 namespace goi::stdlib {
 
-// panic(text) raised by host code; what() is the panic's string value.
-class HostPanic : public std::runtime_error {
-  public:
-    explicit HostPanic(const std::string& text) : std::runtime_error(text) {}
-};
+// panic(text) and run-time errors raised by host code (bind/host_error.h).
+using bind::HostPanic;
+using bind::HostRuntimeError;
 
 [[noreturn]] inline void panic_value(const std::string& text) { throw HostPanic(text); }
 
-// A run-time error whose text the runtime's error table does not hold yet
-// ("integer overflow" of math/bits.Div): what() is the text after
-// "runtime error: ". The binding raises it as a runtime.Error.
-class HostRuntimeError : public std::runtime_error {
-  public:
-    explicit HostRuntimeError(const std::string& text) : std::runtime_error(text) {}
-};
-
-// A non-owning reference to a callable, for parameters of Go function type
-// (strings.Map's mapping, TrimFunc's predicate): the binding passes a
-// callable that runs the script function; C++ callers pass a lambda.
-template <typename Sig>
-class FunctionRef;
-
-template <typename R, typename... A>
-class FunctionRef<R(A...)> {
-  public:
-    template <typename F>
-    FunctionRef(F&& f)  // NOLINT: implicit, like a Go func value
-        : m_obj(const_cast<void*>(static_cast<const void*>(&f))), m_call([](void* o, A... a) -> R {
-              return (*static_cast<std::remove_reference_t<F>*>(o))(a...);
-          }) {}
-    R operator()(A... a) const { return m_call(m_obj, a...); }
-
-  private:
-    void* m_obj;
-    R (*m_call)(void*, A...);
-};
+// Parameters of Go func type (bind/values.h).
+using bind::FunctionRef;
 
 using Bytes = go::Slice<std::uint8_t>;
 
