@@ -1,6 +1,7 @@
 // Constant operators, shifts, comparisons and representability.
 #include <gtest/gtest.h>
 
+#include "interp/constant/rep.h"
 #include "interp/constant/value.h"
 
 namespace goi::constant {
@@ -161,6 +162,11 @@ TEST(ConstantOps, LongStringConcatenation) {
     EXPECT_EQ(s.back(), '9');
     EXPECT_EQ(keep[0].string_val().size(), 107u);
     EXPECT_TRUE(compare(keep[1], Op::Lss, keep[2]));
+    // Dropping a chain of a million parts unlinks it without deep recursion.
+    Value chain = Value::make_string(std::string(300, 'y'));
+    for (int i = 0; i < 1000000; i++) chain = binary_op(chain, Op::Add, Value::make_string("z"));
+    EXPECT_EQ(string_size(chain), 1000300u);
+    chain = Value();
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ struct StringCat {
     std::size_t size;
     mutable std::string flat;
     mutable bool done = false;
+
+    StringCat(Value l, Value r, std::size_t n) : left(std::move(l)), right(std::move(r)), size(n) {}
+    StringCat(StringCat&&) = default;
+    StringCat& operator=(StringCat&&) = default;
+    // Unlinks the chain iteratively: a chain of thousands of parts must not
+    // recurse once per part.
+    ~StringCat();
 };
 
 struct Rep {

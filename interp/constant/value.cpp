@@ -115,6 +115,23 @@ const std::string& Value::string_val() const {
     return cat.flat;
 }
 
+StringCat::~StringCat() {
+    std::vector<std::shared_ptr<const Rep>> stack;
+    stack.push_back(left.take_rep());
+    stack.push_back(right.take_rep());
+    while (!stack.empty()) {
+        std::shared_ptr<const Rep> r = std::move(stack.back());
+        stack.pop_back();
+        if (r && r.use_count() == 1) {
+            if (const auto* c = std::get_if<StringCat>(&r->v)) {
+                auto* mc = const_cast<StringCat*>(c);
+                stack.push_back(mc->left.take_rep());
+                stack.push_back(mc->right.take_rep());
+            }
+        }
+    }
+}
+
 std::size_t string_size(const Value& v) {
     if (const auto* s = std::get_if<std::string>(&v.rep()->v)) return s->size();
     return std::get<StringCat>(v.rep()->v).size;

@@ -123,6 +123,12 @@ public:
     // Internal constructors used by the implementation.
     static Value from_rep(Kind k, std::shared_ptr<const Rep> r);
     bool small() const { return m_kind == Kind::Int && !m_rep; }
+    // Leaves the value Unknown and hands over its representation (used to
+    // destroy long chains without recursion).
+    std::shared_ptr<const Rep> take_rep() {
+        m_kind = Kind::Unknown;
+        return std::move(m_rep);
+    }
     std::int64_t small_val() const { return m_small; }
 
 private:
