@@ -1,0 +1,49 @@
+// What the command-execution files share: the host state behind a Cmd and
+// the text helpers for Go's error messages.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pkg/symbols/exec.h"
+
+namespace corvane::symbols::exec {
+
+// The host half of a Cmd, on the Go heap (it holds Go pointers: the
+// context object, the stream objects). Descriptors are -1 when unused.
+struct CmdState {
+    Context* ctx = nullptr;     // CommandContext's context, nullptr for Command
+    Failure* lookup = nullptr;  // the PATH search's failure, kept for Start
+    int cancel_signal = SIGKILL;
+    bool own_process_group = false;
+    bool started = false;
+    bool waited = false;
+    bool reaped = false;
+    pid_t pid = -1;
+    int pidfd = -1;      // readable when the child exits
+    int in_fd = -1;      // our end of the child's stdin pipe
+    int out_fd = -1;     // our end of the child's stdout pipe
+    int err_fd = -1;     // our end of the child's stderr pipe
+    Reader* in = nullptr;    // what feeds in_fd
+    Writer* out = nullptr;   // what out_fd drains into
+    Writer* err = nullptr;   // what err_fd drains into
+    Writer* capture_out = nullptr;  // Output/CombinedOutput: replaces a nil Stdout
+    Writer* capture_err = nullptr;  // Output/CombinedOutput: replaces a nil Stderr
+    bool capture_shared = false;    // CombinedOutput: stderr joins stdout
+};
+
+// strconv.Quote of s (as "%q" prints a program name in exec.Error).
+std::string go_quote(std::string_view s);
+// The text of a syscall.Errno, as Go prints it.
+std::string errno_text(int e);
+// The environment the child gets: Env, or the process's own with PWD for
+// Dir, deduplicated; *nul_error when an entry held a NUL byte.
+std::vector<std::string> child_env(const Cmd& c, bool* nul_error);
+// Go's filepath.Clean.
+std::string clean_path(std::string_view p);
+
+}  // namespace corvane::symbols::exec
