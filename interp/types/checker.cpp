@@ -262,7 +262,8 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
             if (auto* imp = syntax::as<syntax::ImportDecl>(d); imp && imp->path && imp->path->value == "\"C\"") cgo = true;
         if (cgo) continue;
         for (const auto& d : pd.list()) diags.add(d.filename, d.pos, d.message);
-        if (!pd.empty()) l.syntax_errors = true;
+        for (const auto& d : pd.list())
+            if (d.message.rfind("syntax error", 0) == 0) l.syntax_errors = true;
         l.arenas.push_back(std::move(arena));
         l.files.push_back(f);
     }

@@ -107,6 +107,12 @@ std::vector<fs::path> test_files() {
     return files;
 }
 
+bool has_syntax_error(const syntax::Diagnostics& diags) {
+    for (const auto& d : diags.list())
+        if (d.message.rfind("syntax error", 0) == 0) return true;
+    return false;
+}
+
 struct CheckRun {
     TypeContext ctx;
     std::unique_ptr<Checker> checker;
@@ -141,7 +147,7 @@ TEST(GoCorpus, RunCompileBuildProgramsCheckClean) {
         syntax::File* f = syntax::parse_file(arena, p.string(), src, diags);
         std::string path = f->package_name ? std::string(f->package_name->value) : "main";
         Info info;
-        if (diags.empty()) run.checker->check_files(path, {f}, &info, diags);
+        if (!has_syntax_error(diags)) run.checker->check_files(path, {f}, &info, diags);
         if (diags.empty()) {
             clean++;
         } else {
@@ -188,8 +194,9 @@ TEST(GoCorpus, ErrorcheckPrograms) {
         syntax::File* f = syntax::parse_file(arena, p.string(), src, diags);
         std::string path = f->package_name ? std::string(f->package_name->value) : "main";
         Info info;
-        // The Go compiler type-checks nothing after syntax errors.
-        if (diags.empty()) run.checker->check_files(path, {f}, &info, diags);
+        // As the Go compiler: nothing is type-checked after a syntax error
+        // (other parser errors, such as misplaced branches, do not stop it).
+        if (!has_syntax_error(diags)) run.checker->check_files(path, {f}, &info, diags);
         std::map<int, std::vector<std::string>> have;
         for (const auto& d : diags.list())
             if (d.filename == p.string()) have[static_cast<int>(d.pos.line)].push_back(d.message);
