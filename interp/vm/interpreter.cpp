@@ -1422,10 +1422,20 @@ after_panic_defer : {
     // is being unwound with it, and resume the deferring frame at its
     // recovery point, which returns normally to its caller.
     Panic* q = p->link;
-    while (q && q->defer_frame != kNoFrame && q->defer_frame > owner) q = q->link;
+    bool goexit = false;
+    while (q && q->defer_frame != kNoFrame && q->defer_frame > owner) {
+        goexit |= q->goexit;
+        q = q->link;
+    }
     st.m_panics = q;
     st.m_depth = owner + 1;
     RELOAD();
+    // A panic recovered while runtime.Goexit ran deferred calls does not
+    // undo the Goexit: it goes on with the remaining deferred calls.
+    if (goexit) {
+        F->pc = pc = F->fn->code + (F->fn->recover_pc == kNoRecoverPc ? 0 : F->fn->recover_pc);
+        goto do_goexit;
+    }
     if (F->fn->recover_pc == kNoRecoverPc) {
         st.m_fatal = "recovered in a function without a recovery point";
         goto fatal;

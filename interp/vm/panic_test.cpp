@@ -322,6 +322,54 @@ TEST(Panic, GoexitRunsDeferredCallsAndCannotBeRecovered) {
     EXPECT_EQ(recovered, 0u);
 }
 
+// runtime.Goexit whose deferred call panics, recovered further out: the
+// goroutine still ends (Exit::Goexit), after the remaining deferred calls.
+TEST(Panic, RecoveredPanicDuringGoexitStillEndsTheGoroutine) {
+    static std::int64_t last = 0;
+    last = 0;
+    FunctionBuilder pd("main.f.func1", 0, 0);
+    pd.slots(4);
+    load_string_iface(pd, 0, 2, "during goexit");
+    pd.a(Op::Panic, 0);
+    Function* panicking = must(pd.finish());
+    FunctionBuilder rc("main.rec", 0, 0);
+    rc.slots(2);
+    rc.a(Op::Recover, 0);
+    rc.ab(Op::Return, 0, 0);
+    Function* rec = must(rc.finish());
+    FunctionBuilder mk("main.mark", 0, 0);
+    mk.slots(2);
+    mk.ax(Op::LoadImm, 0, ptr(&last));
+    mk.load_int(1, 1);
+    mk.abc(Op::Store64, 0, 1, 0);
+    mk.ab(Op::Return, 0, 0);
+    Function* mark = must(mk.finish());
+    // inner: defer panicking(); Goexit()
+    FunctionBuilder in("main.inner", 0, 0);
+    in.slots(2);
+    in.ax(Op::FuncValue, 0, ptr(panicking));
+    in.ab(Op::Defer, 0, 0);
+    in.op(Op::Goexit);
+    in.recover_point();
+    in.op(Op::RunDefers);
+    in.ab(Op::Return, 0, 0);
+    Function* inner = must(in.finish());
+    // outer: defer mark(); defer rec(); inner()
+    FunctionBuilder b("main.outer", 0, 0);
+    b.slots(2);
+    b.ax(Op::FuncValue, 0, ptr(mark));
+    b.ab(Op::Defer, 0, 0);
+    b.ax(Op::FuncValue, 0, ptr(rec));
+    b.ab(Op::Defer, 0, 0);
+    b.call(1, inner);
+    b.recover_point();
+    b.op(Op::RunDefers);
+    b.ab(Op::Return, 0, 0);
+    auto r = run(must(b.finish()));
+    EXPECT_EQ(r.exit, Exit::Goexit);
+    EXPECT_EQ(last, 1);
+}
+
 // A host function that throws go::Panic (as runtime code does) panics in
 // the calling script function, where a deferred call recovers it.
 void host_thrower(HostCall&) { go::raise(go::ErrorCode::NilMapAssign); }
