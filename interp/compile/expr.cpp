@@ -41,6 +41,19 @@ void FnCompiler::narrow(std::uint32_t r, const Type* t) {
     }
 }
 
+std::uint32_t FnCompiler::operand(const syn::Expr* e, const Type* t) {
+    const types::TypeAndValue* x = tv(unparen(e));
+    // Constants meet the other operand's type (also in generic code, where
+    // the recorded type may be the constant's default type).
+    if (x && x->mode == types::Mode::Constant && t && sub(x->type) != t && !types::is_untyped(t) &&
+        !types::is_interface(t) && types::is_const_type(t)) {
+        std::uint32_t r = tmp(words(t));
+        constant_to(x->value, t, r);
+        return r;
+    }
+    return expr(e);
+}
+
 std::uint32_t FnCompiler::expr(const syn::Expr* e) {
     e = unparen(e);
     if (auto* n = syn::as<syn::Name>(e)) {
@@ -64,6 +77,10 @@ void FnCompiler::expr_as(const syn::Expr* e, const Type* t, std::uint32_t dst) {
         return;
     }
     const Type* from = type_of(e);
+    if (x && x->mode == types::Mode::Constant && !types::is_interface(t)) {
+        constant_to(x->value, t, dst);
+        return;
+    }
     if (x && x->mode == types::Mode::Constant && types::is_interface(t) && !types::is_interface(from)) {
         std::uint32_t r = tmp(words(from));
         constant_to(x->value, from, r);
@@ -269,6 +286,7 @@ void FnCompiler::cond_jump(const syn::Expr* e, bool jump_if, vm::Label l) {
         const Type* xt = type_of(b->x);
         const types::TypeAndValue* xv = tv(unparen(b->x));
         const types::TypeAndValue* yv = tv(unparen(b->y));
+        if (xv && xv->mode == types::Mode::Constant && !(yv && yv->mode == types::Mode::Constant)) xt = type_of(b->y);
         bool nil_cmp = (xv && xv->mode == types::Mode::NilValue) || (yv && yv->mode == types::Mode::NilValue);
         if (!nil_cmp && (types::is_integer(xt) || types::is_boolean(xt) ||
                          (xt->underlying()->kind() == TypeKind::Pointer))) {
@@ -287,8 +305,9 @@ void FnCompiler::cond_jump(const syn::Expr* e, bool jump_if, vm::Label l) {
             }
             if (op != syn::Token::Eof) {
                 std::uint32_t save = m_top;
-                std::uint32_t x = expr(b->x);
-                std::uint32_t y = expr(b->y);
+                const Type* yt = type_of(b->y);
+                std::uint32_t x = operand(b->x, yt);
+                std::uint32_t y = operand(b->y, xt);
                 switch (op) {
                     case syn::Token::Eql: m_b.jump_cmp(Op::JumpEq, x, y, l); break;
                     case syn::Token::Neq: m_b.jump_cmp(Op::JumpNe, x, y, l); break;
@@ -419,8 +438,9 @@ void FnCompiler::binary(const syn::BinaryExpr* e, std::uint32_t dst) {
                 expr_as(e->x, yt, x);
                 y = expr(e->y);
             } else {
-                x = expr(e->x);
-                y = expr(e->y);
+                if (xv && xv->mode == types::Mode::Constant) ct = yt;
+                x = operand(e->x, yt);
+                y = operand(e->y, xt);
             }
             compare(e->op, ct, x, y, dst);
             m_top = save;
@@ -428,12 +448,13 @@ void FnCompiler::binary(const syn::BinaryExpr* e, std::uint32_t dst) {
         }
         default: break;
     }
-    std::uint32_t x = expr(e->x);
+    std::uint32_t x = operand(e->x, T);
     const types::TypeAndValue* yv = tv(unparen(e->y));
     if ((e->op == syn::Token::Shl || e->op == syn::Token::Shr) && yv && yv->mode == types::Mode::Constant) {
         arith_const_shift(e->op, T, dst, x, constant::to_int(yv->value).uint64_val().value_or(64));
     } else {
-        std::uint32_t y = expr(e->y);
+        bool shift = e->op == syn::Token::Shl || e->op == syn::Token::Shr;
+        std::uint32_t y = shift ? expr(e->y) : operand(e->y, T);
         arith(e->op, T, dst, x, y, type_of(e->y));
     }
     m_top = save;

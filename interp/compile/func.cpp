@@ -38,7 +38,12 @@ const Type* FnCompiler::type_of(const syn::Expr* e) {
             if (auto* o = obj_of(n)) return sub(o->type());
         return m_unit.ctx().invalid();
     }
-    return sub(t->type);
+    const Type* r = sub(t->type);
+    // Untyped constants that reach code take their default type (untyped
+    // types have no size).
+    if (r && types::is_untyped(r) && !types::is_basic_kind(r, types::BasicKind::UntypedNil))
+        return m_unit.ctx().default_type(r);
+    return r;
 }
 
 const go::Type* FnCompiler::rt(const Type* t) { return m_unit.rt(t); }

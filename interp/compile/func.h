@@ -83,6 +83,8 @@ public:
     // ---- expressions (expr.cpp) ----
     void expr_to(const syn::Expr* e, std::uint32_t dst);
     std::uint32_t expr(const syn::Expr* e);
+    // e's value, an untyped constant taking type t.
+    std::uint32_t operand(const syn::Expr* e, const Type* t);
     // e converted (assignability: boxing into interfaces) to t, into dst.
     void expr_as(const syn::Expr* e, const Type* t, std::uint32_t dst);
     // Value of type from in src converted to interface/any type to, into dst.

@@ -6,6 +6,10 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/types/sizes.h"
+#include "interp/vm/disasm.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace goi::compile {
 
@@ -126,6 +130,9 @@ const vm::Function* Unit::finish(vm::FunctionBuilder& b) {
         error(std::string(b.function()->name) + ": " + r.error().message());
         return b.function();
     }
+    // GOI_DISASM=1 lists every compiled function on stderr (debugging aid).
+    static const bool disasm = std::getenv("GOI_DISASM") != nullptr;
+    if (disasm) std::fprintf(stderr, "%s\n", vm::disassemble(*r.value()).c_str());
     return r.value();
 }
 
