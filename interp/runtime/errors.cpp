@@ -55,12 +55,25 @@ struct ErrorTypes {
     }
 };
 
+// The per-thread root that keeps a panic value alive while its exception
+// unwinds (uncollectable memory is scanned; the exception object is not).
+struct PanicRoot {
+    Interface* slot = nullptr;
+    ~PanicRoot() { free_uncollectable(slot); }
+};
+thread_local PanicRoot t_panic_root;
+
 ErrorTypes& error_types() {
     static ErrorTypes types;
     return types;
 }
 
 }  // namespace
+
+Panic::Panic(Interface v) : value(v) {
+    if (!t_panic_root.slot) t_panic_root.slot = static_cast<Interface*>(alloc_uncollectable(sizeof(Interface)));
+    *t_panic_root.slot = v;
+}
 
 ErrorClass error_class(ErrorCode code) { return kErrors[static_cast<int>(code)].cls; }
 const char* error_format(ErrorCode code) { return kErrors[static_cast<int>(code)].format; }

@@ -57,8 +57,15 @@ std::string format_error(ErrorCode code, std::initializer_list<ErrorArg> args = 
 std::string error_message(ErrorCode code, std::initializer_list<ErrorArg> args = {});
 
 // A Go panic in flight: the value given to panic(), or a runtime error value.
+// The exception object lives in memory the collector does not scan, so the
+// constructor also stores the value in a per-thread root until the next
+// panic on that thread; whoever catches a Panic copies the value into
+// scanned memory (a frame, a goroutine) before the next Panic is made on
+// the same thread.
 struct Panic {
     Interface value;
+    Panic() = default;
+    Panic(Interface v);  // NOLINT: Panic{v} is the usual spelling
 };
 
 // A fatal error in flight: message is what Go prints after "fatal error: ".

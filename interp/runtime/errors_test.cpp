@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "interp/runtime/heap.h"
+
 namespace go {
 namespace {
 
@@ -84,6 +89,34 @@ TEST(RuntimeErrors, UnsignedAndMissingArguments) {
     EXPECT_EQ(format_error(ErrorCode::IndexOutOfRange, {1}), "index out of range [1] with length %!d");
     std::string text;
     EXPECT_FALSE(runtime_error_text(Interface{}, &text));
+}
+
+// Collects and reuses memory while a panic unwinds: the value must survive
+// although the exception object itself is not scanned by the collector.
+struct CollectOnUnwind {
+    ~CollectOnUnwind() {
+        for (int round = 0; round < 3; ++round) {
+            collect();
+            for (int i = 0; i < 20000; ++i) std::memset(alloc(48), 'x', 48);
+        }
+    }
+};
+
+[[gnu::noinline]] void raise_with_collection(int i) {
+    CollectOnUnwind c;
+    raise(ErrorCode::IndexOutOfRange, {i, 3});
+}
+
+TEST(RuntimeErrors, PanicValueSurvivesCollectionDuringUnwinding) {
+    for (int i = 0; i < 20; ++i) {
+        try {
+            raise_with_collection(i + 10);
+        } catch (const Panic& p) {
+            std::string text;
+            ASSERT_TRUE(runtime_error_text(p.value, &text));
+            EXPECT_EQ(text, "runtime error: index out of range [" + std::to_string(i + 10) + "] with length 3");
+        }
+    }
 }
 
 }  // namespace
