@@ -347,6 +347,67 @@ TEST(Interpreter, TracebackNamesFramesAndLines) {
     EXPECT_EQ(st->traceback(), "main.deref(...)\n\tmain.go:7\nmain.main(...)\n\tmain.go:4\n");
 }
 
+// type S struct { a int8; b int16; c int32; d int64 } (Go layout: offsets
+// 0, 2, 4, 8; 16 bytes, two slots) held in a frame, copied to and from the
+// heap, fields read with their sign.
+TEST(Interpreter, StructFieldsInFramesAndMemory) {
+    FunctionBuilder b("main.f", 0, 6);
+    b.slots(12);
+    b.ab(Op::Zero, 0, 2);                  // var s S in R0:2
+    b.load_int(2, -3);
+    b.abcx(Op::SetLocal, 0, 2, 0, 1);      // s.a = -3
+    b.load_int(2, -300);
+    b.abcx(Op::SetLocal, 0, 2, 2, 2);      // s.b = -300
+    b.load_int(2, 70000);
+    b.abcx(Op::SetLocal, 0, 2, 4, 4);      // s.c = 70000
+    b.load_int(1, 99);                     // s.d = 99 (a whole slot)
+    go::Type* s_t = testing::basic_type(go::Kind::Struct, 16, "main.S", true);
+    b.ax(Op::New, 4, reinterpret_cast<Word>(s_t));     // p := new(S)
+    b.abcx(Op::StoreBlock, 4, 0, 0, 16);               // *p = s
+    b.ax(Op::New, 5, reinterpret_cast<Word>(s_t));
+    b.abx(Op::CopyMem, 5, 4, 16);                      // *q = *p
+    b.abcx(Op::LoadBlock, 6, 5, 0, 16);                // t := *q  (R6:2)
+    b.abcx(Op::GetLocal, 0, 6, 0, 1 | (Word{1} << 32));  // t.a (signed)
+    b.abcx(Op::GetLocal, 1, 6, 2, 2 | (Word{1} << 32));  // t.b
+    b.abc(Op::Load32S, 2, 5, 4);                         // q.c
+    b.abc(Op::Load8U, 3, 5, 0);                          // q.a as a byte
+    b.abx(Op::AddrOff, 8, 5, 8);                         // &q.d
+    b.abc(Op::Load64, 4, 8, 0);
+    b.abcx(Op::GetLocal, 5, 6, 0, 1);                    // t.a unsigned
+    b.ab(Op::Return, 0, 6);
+    auto r = run(must(b.finish()));
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(s(r.results[0]), -3);
+    EXPECT_EQ(s(r.results[1]), -300);
+    EXPECT_EQ(s(r.results[2]), 70000);
+    EXPECT_EQ(r.results[3], 253u);
+    EXPECT_EQ(r.results[4], 99u);
+    EXPECT_EQ(r.results[5], 253u);
+}
+
+// Globals and wide constants: var g [2]int; g = [2]int{7, 8}; g[1]++
+TEST(Interpreter, GlobalsAndConstants) {
+    static Word g[2];
+    g[0] = g[1] = 0;
+    Word init[2] = {7, 8};
+    FunctionBuilder b("main.f", 0, 2);
+    b.slots(4);
+    b.abx(Op::LoadConst, 0, 2, b.constant(init, 2));
+    b.abx(Op::StoreGlobal, 0, 2, reinterpret_cast<Word>(g));
+    b.ax(Op::LoadImm, 2, reinterpret_cast<Word>(g));
+    b.load_int(3, 1);
+    b.abcxy(Op::ArrayIndexAddr, 2, 2, 3, 2, 8);  // &g[1]
+    b.abc(Op::Load64, 3, 2, 0);
+    b.abc(Op::AddImm, 3, 3, 1);
+    b.abc(Op::Store64, 2, 3, 0);
+    b.abx(Op::LoadGlobal, 0, 2, reinterpret_cast<Word>(g));
+    b.ab(Op::Return, 0, 2);
+    auto r = run(must(b.finish()));
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(r.results[0], 7u);
+    EXPECT_EQ(r.results[1], 9u);
+}
+
 struct SliceCase {
     const char* what;
     std::int64_t len, cap;
