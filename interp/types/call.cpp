@@ -124,6 +124,7 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
                            const Tuple* params, bool variadic, std::vector<Operand>& args, bool report) {
     targs.resize(tps.size(), nullptr);
     auto param_at = [&](std::size_t i) -> const Type* {
+        if (variadic && m_infer_dots && i + 1 == params->size()) return params->at(i);
         if (variadic && i + 1 >= params->size()) {
             const Type* last = params->at(params->size() - 1);
             if (i + 1 == params->size() && args.size() == params->size()) {
@@ -154,8 +155,10 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             return false;
         }
     }
-    // Core types of constraints.
-    for (int round = 0; round < 2; round++) {
+    // Core types of constraints (Go spec: constraint type inference): a
+    // known type argument unifies with its constraint's single term; an
+    // unknown one becomes that term once the parameters it mentions are known.
+    for (int round = 0; round < 3; round++) {
         for (std::size_t i = 0; i < tps.size(); i++) {
             const Interface* c = tps[i]->constraint();
             if (!c || c->all_types() || c->terms().size() != 1) continue;
@@ -164,28 +167,16 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
                 const Type* tu = targs[i]->underlying();
                 if (term.tilde) unify(term.type, tu, tps, targs);
                 else unify(term.type, targs[i], tps, targs);
-            } else if (!term.tilde || !mentions(term.type, tps)) {
-                // A single (non-~) term fixes the type argument.
-                if (!term.tilde) {
-                    std::vector<const Type*> partial = targs;
-                    for (auto& t : partial)
-                        if (!t) t = nullptr;
-                    bool complete = !mentions(term.type, tps);
-                    if (complete) targs[i] = term.type;
-                }
-            } else {
-                // ~[]E with E known gives the type argument []E.
-                std::vector<const Type*> fill = targs;
-                bool all = true;
-                for (std::size_t k = 0; k < tps.size(); k++)
-                    if (mentions(term.type, {tps[k]}) && !fill[k]) all = false;
-                if (all) {
-                    std::vector<const Type*> known = targs;
-                    for (auto& t : known)
-                        if (!t) t = m_ctx.invalid();
-                    targs[i] = m_ctx.subst(term.type, tps, known);
-                }
+                continue;
             }
+            bool all = true;
+            for (std::size_t k = 0; k < tps.size(); k++)
+                if (!targs[k] && mentions(term.type, {tps[k]})) all = false;
+            if (!all) continue;
+            std::vector<const Type*> known = targs;
+            for (auto& t : known)
+                if (!t) t = m_ctx.invalid();
+            targs[i] = m_ctx.subst(term.type, tps, known);
         }
     }
     // Untyped arguments for parameters that are a bare type parameter:
@@ -505,7 +496,9 @@ void PackageChecker::call(Operand& x, const syn::CallExpr* c, const Type* hint) 
         }
         targs.resize(tps.size(), nullptr);
         const Signature* gsig = gf->signature();
+        m_infer_dots = c->has_dots;
         bool inferred = infer(c->pos, tps, targs, gsig->params(), gsig->variadic(), args, false);
+        m_infer_dots = false;
         if (!inferred) {
             std::size_t missing = 0;
             while (missing < targs.size() && targs[missing]) missing++;

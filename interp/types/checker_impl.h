@@ -249,7 +249,8 @@ public:
     };
     std::vector<PendingUnderlying> m_pending_underlying;
     void resolve_pending(bool final);
-    bool m_in_tparams = false;  // declaring type parameters (constraints not all known)
+    bool m_in_tparams = false;
+    bool m_infer_dots = false;  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
     std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"
     std::unordered_map<const Var*, const syn::File*> m_local_files;

@@ -126,6 +126,17 @@ const Type* core_type(const Type* t) {
     return ok ? core : nullptr;
 }
 
+bool all_terms(const Type* t, bool (*pred)(const Type*)) {
+    if (const TypeParam* tp = t ? t->as<TypeParam>() : nullptr) {
+        const Interface* c = tp->constraint();
+        if (!c || c->all_types() || c->terms().empty()) return false;
+        for (const Term& term : c->terms())
+            if (!pred(term.type)) return false;
+        return true;
+    }
+    return pred(t);
+}
+
 const Type* shape_type(const Type* t) {
     if (const Type* c = core_type(t)) return c;
     const TypeParam* tp = t ? t->as<TypeParam>() : nullptr;

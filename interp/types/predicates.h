@@ -26,6 +26,8 @@ const Type* core_type(const Type* t);
 // the first term's underlying type, so operations valid for every term of
 // the kind are accepted.
 const Type* shape_type(const Type* t);
+// pred holds for t, or for every term of a type parameter t with terms.
+bool all_terms(const Type* t, bool (*pred)(const Type*));
 // Identity ignoring struct tags, recursively.
 bool identical_ignore_tags(const Type* a, const Type* b);
 

@@ -172,7 +172,7 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
             Operand x;
             expr(x, is->x);
             if (x.invalid()) return;
-            if (!is_numeric(x.type) && !(is_type_param(x.type) && shape_type(x.type) && is_numeric(shape_type(x.type)))) {
+            if (!all_terms(x.type, [](const Type* t) { return is_numeric(t); })) {
                 std::string op = is->tok == syn::Token::Inc ? "++" : "--";
                 error(syn::start_pos(is->x), "invalid operation: " + expr_str(is->x) + op + " (non-numeric type " +
                                                  type_string(x.type) + ")");
