@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "interp/base/result.h"
+#include "interp/interp.h"
 #include "pkg/logx/logger.h"
 #include "pkg/state/state.h"
 
@@ -92,6 +93,9 @@ public:
 
 private:
     Job() = default;
+    // The symbol tables every interpreter of this job gets, in order: the
+    // standard library's, the system's own, and this job's state.
+    std::vector<const goi::SymbolTable*> script_tables();
     // The script run, once staging has left the module at module_dir.
     Job& run_script(const std::string& module_dir, const std::string& entry,
                     std::chrono::steady_clock::time_point start);
@@ -116,6 +120,7 @@ private:
     std::map<std::string, go::Interface, std::less<>,
              go::GcAllocator<std::pair<const std::string, go::Interface>>>
         m_globals;
+    std::shared_ptr<goi::Interpreter> m_interp;  // the interpreter of the last run
 };
 
 // A Git URL fit to show: a password in its user information, or a lone user

@@ -4,7 +4,14 @@
 // once; later runs of the same job reuse it. The module path comes from the
 // source's go.mod unless module() set it, and is refused when it would put
 // the copy outside the workspace.
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "interp/runtime/duration.h"
 
 #include "pkg/job/gomod.h"
 #include "pkg/job/job.h"
@@ -41,10 +48,61 @@ Job& Job::run(const std::string& entry) {
 
 Job& Job::run_script(const std::string& module_dir, const std::string& entry,
                      std::chrono::steady_clock::time_point start) {
-    (void)module_dir;
-    (void)start;
     m_log->info("Setting up new interpreter...");
-    return record(goi::Error("cannot run " + entry + ": this build has no Go interpreter yet"));
+    std::error_code ec;
+    auto root = std::filesystem::absolute(join_path("workspace", id()), ec);
+    if (ec) return record(goi::Error("getwd: " + ec.message()));
+
+    // The script's standard streams become log entries, line by line.
+    auto out = m_log->writer(logx::Level::Info);
+    auto err = m_log->writer(logx::Level::Warning);
+    if (!out || !err) return record(goi::Error(std::string("pipe: ") + std::strerror(errno)));
+    goi::InterpreterOptions options;
+    options.packageRoot = clean_path(root.string());
+    options.stdout = [out](std::string_view s) { out->write(s); };
+    options.stderr = [err](std::string_view s) { err->write(s); };
+    options.unrestricted = true;
+    m_interp = goi::NewInterpreter(options);
+
+    for (const goi::SymbolTable* table : script_tables())
+        if (auto ok = m_interp->AddSymbols(*table); !ok) return record(ok.error());
+    if (m_autoimport) m_interp->ImportAll();
+
+    m_log->info("Starting job...");
+    if (::chdir(module_dir.c_str()) != 0)
+        return record(goi::Error("chdir " + module_dir + ": " + std::strerror(errno)));
+    m_files.push_back(entry);
+
+    goi::EvalResult result;
+    std::chrono::steady_clock::time_point deadline;
+    if (entry.size() >= 3 && entry.compare(entry.size() - 3, 3, ".go") == 0) {
+        auto text = read_file(entry);
+        if (!text) return record(text.error());
+        deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(m_timeout);
+        result = m_interp->EvalText(deadline, text.value());
+    } else {
+        deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(m_timeout);
+        result = m_interp->EvalAtPath(deadline, clean_path(m_module + "/" + entry));
+    }
+    bool hit_deadline = std::chrono::steady_clock::now() >= deadline;
+    if (!result.error.empty()) record(goi::Error(result.error));
+
+    m_globals.clear();
+    for (auto& [name, value] : m_interp->GlobalValues()) m_globals.emplace(name, value);
+
+    // When the script has ended (not at its deadline), everything it wrote
+    // is captured before the run returns, a last unfinished line included.
+    // A child process may still hold a pipe, so waiting is bounded.
+    if (!hit_deadline) {
+        out->close();
+        err->close();
+        out->wait(std::chrono::milliseconds(500));
+        err->wait(std::chrono::milliseconds(500));
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start);
+    m_log->info("Job finished in: " + go::format_duration(elapsed.count()));
+    return *this;
 }
 
 }  // namespace corvane::job

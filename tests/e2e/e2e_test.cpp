@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -139,6 +140,89 @@ TEST_F(JobFolder, StagesNestedModuleWithLinksAndLogsInOrder) {
     auto setup = o.out.find("'info: Setting up new interpreter...'");
     EXPECT_NE(creating, std::string::npos);
     EXPECT_LT(creating, setup);
+}
+
+TEST_F(JobFolder, RunsTheScriptAndReportsItsOutputAndGlobals) {
+    write("go.mod", "module example.com/hello\n\ngo 1.22\n");
+    write("main.go", R"(package main
+
+import "fmt"
+
+type Target struct {
+	Name  string
+	Ports []int
+}
+
+var (
+	Name   = "demo"
+	Ratio  = 0.25
+	Where  = &Target{Name: "web", Ports: []int{80, 443}}
+	Labels = map[string]string{"b": "2", "a": "1"}
+	Notes  = "line one\nline two\n"
+)
+
+const Limit = 10
+
+func main() {
+	fmt.Println("hello")
+	println("to stderr")
+	fmt.Print("no newline at the end")
+}
+)");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("files:\n    - main.go\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("globals:\n    Labels:\n        a: \"1\"\n        b: \"2\"\n"
+                         "    Name: demo\n    Notes: |\n        line one\n"
+                         "        line two\n    Ratio: 0.25\n    Where:\n        name: web\n"
+                         "        ports:\n            - 80\n            - 443\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("errors: []\n"), std::string::npos);
+    auto info = o.out.find("'info: hello'");
+    auto warn = o.out.find("'warning: to stderr'");
+    auto last = o.out.find("'info: no newline at the end'");
+    auto finished = o.out.find("'info: Job finished in: ");
+    EXPECT_NE(info, std::string::npos) << o.out;
+    EXPECT_NE(warn, std::string::npos);
+    EXPECT_LT(last, finished);  // the unfinished last line is captured before the end
+    EXPECT_NE(o.err.find("level=info msg=hello\n"), std::string::npos) << o.err;
+}
+
+TEST_F(JobFolder, ScriptFailuresAreRecorded) {
+    struct Case {
+        std::string body, error;
+    } cases[] = {
+        {"func main() { panic(\"boom\") }", "0: boom"},
+        {"func main() { x := 1 }", "declared and not used: x"},
+        {"import \"os\"\n\nfunc main() { defer println(\"not run\"); os.Exit(3) }", "0: os.Exit(3)"},
+        {"func main() { var a []int; _ = a[5] }", "0: runtime error: index out of range [5] with length 0"},
+    };
+    write("go.mod", "module example.com/fail\n");
+    for (const auto& c : cases) {
+        write("main.go", "package main\n\n" + c.body + "\n");
+        Outcome o = run();
+        EXPECT_EQ(o.status, 1) << c.body;
+        EXPECT_NE(final_line(o).find(c.error), std::string::npos) << c.body << "\n" << o.err;
+        EXPECT_NE(o.out.find("'info: Job finished in: "), std::string::npos) << c.body;
+        EXPECT_EQ(o.out.find("not run"), std::string::npos);
+    }
+}
+
+TEST_F(JobFolder, AScriptThatNeverEndsHitsTheDeadline) {
+    write("go.mod", "module example.com/loop\n");
+    write("main.go", "package main\n\nvar Spins int\n\nfunc main() {\n\tfor {\n\t\tSpins++\n\t}\n}\n");
+    auto t0 = std::chrono::steady_clock::now();
+    Outcome o = run();
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_GE(took, std::chrono::seconds(10));
+    EXPECT_NE(o.out.find("'error: context deadline exceeded'"), std::string::npos) << o.out;
+    std::smatch m;
+    std::regex re("Job finished in: (\\d+)(\\.\\d+)?s'");
+    ASSERT_TRUE(std::regex_search(o.out, m, re)) << o.out;
+    EXPECT_GE(std::stoi(m[1].str()), 10);
+    EXPECT_EQ(final_line(o).substr(20), "0: context deadline exceeded");
 }
 
 }  // namespace
