@@ -57,6 +57,11 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
     auto& args = e->args;
     auto arg_t = [&](std::size_t i) { return type_of(args[i]); };
     std::uint32_t save = m_top;
+    // f(g()) with a multi-value g: the results become the arguments.
+    if (args.size() == 1) {
+        const types::TypeAndValue* av = tv(args[0]);
+        if (av && av->type && av->type->kind() == TypeKind::Tuple) return builtin_spread(e, id);
+    }
     switch (id) {
         case BuiltinId::Len:
         case BuiltinId::Cap: {
@@ -277,6 +282,69 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
             std::uint32_t dst = tmp(words(T) ? words(T) : 1);
             return dst;
         }
+    }
+}
+
+std::uint32_t FnCompiler::builtin_spread(const syn::CallExpr* e, BuiltinId id) {
+    const Type* T = type_of(e);
+    auto* tup = tv(e->args[0])->type->as<types::Tuple>();
+    std::uint32_t r = call(static_cast<const syn::CallExpr*>(e->args[0]));
+    std::vector<std::pair<const Type*, std::uint32_t>> vals;
+    std::uint32_t off = r;
+    for (const Type* t : tup->types()) {
+        vals.push_back({sub(t), off});
+        off += words(sub(t));
+    }
+    switch (id) {
+        case BuiltinId::Append: {
+            const Type* et = T->underlying()->as<types::Slice>()->elem();
+            std::uint32_t ew = words(et);
+            std::size_t n = vals.size() - 1;
+            std::uint32_t a = tmp(5 + static_cast<std::uint32_t>(n) * ew);
+            load_type(a, et);
+            move(a + 1, vals[0].second, 3);
+            m_b.load_int(a + 4, static_cast<std::int64_t>(n));
+            for (std::size_t i = 0; i < n; ++i)
+                convert_value(vals[i + 1].first, et, vals[i + 1].second, a + 5 + static_cast<std::uint32_t>(i) * ew);
+            native(native::append_values, a);
+            return a;
+        }
+        case BuiltinId::Copy: {
+            const Type* et = vals[0].first->underlying()->as<types::Slice>()->elem();
+            std::uint32_t a = tmp(7);
+            load_type(a, et);
+            move(a + 1, vals[0].second, 3);
+            move(a + 4, vals[1].second, words(vals[1].first));
+            native(types::is_string(vals[1].first) ? native::copy_string : native::copy_slice, a);
+            return a;
+        }
+        case BuiltinId::Complex: {
+            std::uint32_t dst = tmp(words(T));
+            if (bkind(T) == BasicKind::Complex64) {
+                std::uint32_t t = tmp(1);
+                m_b.abc(Op::ShlImm, t, vals[1].second, 32);
+                std::uint32_t lo = tmp(1);
+                m_b.ab(Op::Zext32, lo, vals[0].second);
+                m_b.abc(Op::Or, dst, t, lo);
+            } else {
+                m_b.ab(Op::Move, dst, vals[0].second);
+                m_b.ab(Op::Move, dst + 1, vals[1].second);
+            }
+            return dst;
+        }
+        case BuiltinId::Delete: {
+            const Type* mt = vals[0].first;
+            const Type* kt = mt->underlying()->as<types::Map>()->key();
+            std::uint32_t a = tmp(2 + words(kt));
+            load_type(a, mt);
+            m_b.ab(Op::Move, a + 1, vals[0].second);
+            convert_value(vals[1].first, kt, vals[1].second, a + 2);
+            native(native::map_delete, a);
+            return a;
+        }
+        case BuiltinId::Print:
+        case BuiltinId::Println: emit_print(*this, id == BuiltinId::Println, vals); return r;
+        default: m_unit.error("unsupported multi-value builtin call"); return tmp(words(T) ? words(T) : 1);
     }
 }
 

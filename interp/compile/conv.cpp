@@ -27,6 +27,13 @@ void FnCompiler::conversion(const syn::Expr* arg, const Type* to, std::uint32_t 
         expr_as(arg, to, dst);
         return;
     }
+    // A constant converted to a type parameter's type is no constant to the
+    // checker, but its value converts exactly.
+    if (av && av->mode == types::Mode::Constant && (types::is_numeric(to) || types::is_string(to)) &&
+        (types::is_numeric(from) == types::is_numeric(to))) {
+        constant_to(av->value, to, dst);
+        return;
+    }
     const Type* fu = from->underlying();
     const Type* tu = to->underlying();
     // string(x) for integers, bytes and runes.

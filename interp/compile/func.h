@@ -123,6 +123,7 @@ public:
     // results, in order).
     std::uint32_t call(const syn::CallExpr* e);
     std::uint32_t builtin_call(const syn::CallExpr* e, types::BuiltinId id);
+    std::uint32_t builtin_spread(const syn::CallExpr* e, types::BuiltinId id);
     // go/defer: pushes closure+args and emits Go or Defer.
     void go_or_defer(const syn::CallExpr* e, bool is_go);
     std::uint32_t method_value(const syn::SelectorExpr* e, const types::SelectionInfo& si);

@@ -211,7 +211,7 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()),
                                                    1 + argw, resw);
     m_wrappers[{t, key}] = b->function();
-    const vm::Function* target = function_for(m);
+    const vm::Function* target = m->recv() ? function_for(m) : nullptr;
     // R[0]: pointer to a value of the base type (or the direct value).
     const Type* cur = t;
     bool is_ptr = false;
@@ -234,9 +234,22 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
             cur = ft;
         }
     }
+    std::uint32_t call_at = 1 + argw;
+    if (!m->recv()) {
+        // A method of an embedded interface: call it through that interface.
+        std::uint32_t iv = call_at;
+        b->abcx(Op::LoadBlock, iv, ptr, 0, 16);
+        std::uint32_t at = iv + 2;
+        if (argw) b->abc(Op::MoveN, at + 1, 1, argw);
+        b->abx(Op::CallIface, at, iv, reinterpret_cast<vm::Word>(method_site(m)));
+        b->ab(Op::Return, at, resw);
+        b->slots(at + std::max(1 + argw, resw) + 1);
+        const vm::Function* fn = finish(*b);
+        m_keep.push_back(std::move(b));
+        return fn;
+    }
     const Type* recv_t = m->recv()->type();
     std::uint32_t rw = words(recv_t);
-    std::uint32_t call_at = 1 + argw;
     if (m->pointer_recv() || direct_value) {
         b->ab(Op::Move, call_at, ptr);
     } else {
