@@ -396,6 +396,17 @@ void PackageChecker::rhs_values(std::vector<Operand>& out, const syn::List<syn::
 
 void PackageChecker::assign_vars(const syn::List<syn::Expr*>& lhs, const syn::List<syn::Expr*>& rhs, syn::Pos pos) {
     std::vector<Operand> vals;
+    if (lhs.size() == 1 && rhs.size() == 1) {
+        Operand x;
+        raw_expr(x, rhs[0], nullptr);
+        if (!x.invalid() && x.type && x.type->kind() == TypeKind::Tuple && x.mode != Mode::TypeExpr) {
+            assign_error(1, x.type->as<Tuple>()->size(), rhs, pos);
+            return;
+        }
+        single_value(x);
+        assign_var(lhs[0], x, "assignment");
+        return;
+    }
     rhs_values(vals, rhs, lhs.size());
     if (vals.size() != lhs.size()) {
         bool any_invalid = vals.empty() && rhs.size() == 1;
@@ -418,7 +429,26 @@ void PackageChecker::assign_vars(const syn::List<syn::Expr*>& lhs, const syn::Li
 void PackageChecker::init_vars(const std::vector<Var*>& lhs, const syn::List<syn::Expr*>& rhs, syn::Pos pos,
                                std::string_view context) {
     std::vector<Operand> vals;
-    if (rhs.size() == lhs.size()) {
+    // After an error on the right, the left side counts as used: no
+    // follow-on "declared and not used".
+    auto invalidate = [&] {
+        for (Var* v : lhs) {
+            if (!v->type()) v->set_type(m_ctx.invalid());
+            v->set_used();
+        }
+    };
+    if (rhs.size() == lhs.size() && lhs.size() == 1) {
+        // x := f() with a multi-valued f is a count mismatch.
+        Operand x;
+        raw_expr(x, rhs[0], lhs[0]->type());
+        if (!x.invalid() && x.type && x.type->kind() == TypeKind::Tuple && x.mode != Mode::TypeExpr) {
+            assign_error(1, x.type->as<Tuple>()->size(), rhs, pos);
+            invalidate();
+            return;
+        }
+        single_value(x);
+        vals.push_back(x);
+    } else if (rhs.size() == lhs.size()) {
         for (std::size_t i = 0; i < rhs.size(); i++) {
             Operand x;
             expr(x, rhs[i], lhs[i]->type());
@@ -430,8 +460,7 @@ void PackageChecker::init_vars(const std::vector<Var*>& lhs, const syn::List<syn
     if (vals.size() != lhs.size()) {
         bool any_invalid = vals.empty() && rhs.size() == 1;
         if (!any_invalid) assign_error(lhs.size(), vals.size(), rhs, pos);
-        for (Var* v : lhs)
-            if (!v->type()) v->set_type(m_ctx.invalid());
+        invalidate();
         return;
     }
     for (std::size_t i = 0; i < lhs.size(); i++) {
@@ -439,10 +468,11 @@ void PackageChecker::init_vars(const std::vector<Var*>& lhs, const syn::List<syn
         Operand& x = vals[i];
         if (v->type()) {
             assignment(x, v->type(), context);
-            continue;
+        } else {
+            assignment(x, nullptr, context);
+            v->set_type(x.invalid() ? m_ctx.invalid() : x.type);
         }
-        assignment(x, nullptr, context);
-        v->set_type(x.invalid() ? m_ctx.invalid() : x.type);
+        if (x.invalid()) v->set_used();
     }
 }
 

@@ -1147,7 +1147,7 @@ void PackageChecker::unary(Operand& x, const syn::UnaryExpr* e, const Type* hint
         if (x.mode != Mode::Variable) {
             Operand y = x;
             y.expr = e->x;
-            error(syn::start_pos(e), "invalid operation: cannot take address of " + operand_string(y));
+            error(syn::start_pos(e->x), "invalid operation: cannot take address of " + operand_string(y));
             x.mode = Mode::Invalid;
             return;
         }
@@ -1169,12 +1169,12 @@ void PackageChecker::unary(Operand& x, const syn::UnaryExpr* e, const Type* hint
         Operand y = x;
         y.expr = e->x;
         if (!c) {
-            error(syn::start_pos(e), "invalid operation: cannot receive from non-channel " + operand_string(y));
+            error(syn::start_pos(e->x), "invalid operation: cannot receive from non-channel " + operand_string(y));
             x.mode = Mode::Invalid;
             return;
         }
         if (c->dir() == ChanDir::Send) {
-            error(syn::start_pos(e), "invalid operation: cannot receive from send-only channel " + operand_string(y));
+            error(syn::start_pos(e->x), "invalid operation: cannot receive from send-only channel " + operand_string(y));
             x.mode = Mode::Invalid;
             return;
         }
@@ -1209,8 +1209,8 @@ void PackageChecker::unary(Operand& x, const syn::UnaryExpr* e, const Type* hint
     if (!ok) {
         Operand y = x;
         y.expr = e->x;
-        error(syn::start_pos(e), "invalid operation: operator " + std::string(syn::token_text(e->op)) +
-                                     " not defined on " + operand_string(y));
+        error(syn::start_pos(e->x), "invalid operation: operator " + std::string(syn::token_text(e->op)) +
+                                        " not defined on " + operand_string(y));
         x.mode = Mode::Invalid;
         return;
     }
