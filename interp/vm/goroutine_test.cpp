@@ -211,6 +211,61 @@ TEST(Goroutine, CancellationStopsALoopAtItsBackwardJump) {
     EXPECT_EQ(o->message, "context deadline exceeded");
 }
 
+// One worker, two spinning goroutines: main waits in a busy loop for a flag
+// that only the other goroutine sets, so it finishes only if time slices
+// end at backward jumps and the worker switches.
+TEST(Goroutine, TimeSlicesLetSpinningGoroutinesTakeTurns) {
+    static Word flag;
+    flag = 0;
+    FunctionBuilder sp("main.setter", 0, 0);
+    sp.slots(2);
+    sp.ax(Op::LoadImm, 0, ptr(&flag));
+    sp.load_int(1, 1);
+    Label spin = sp.new_label();
+    sp.bind(spin);
+    sp.abc(Op::Store64, 0, 1, 0);
+    sp.jump(spin);
+    Function* setter = must(sp.finish());
+    FunctionBuilder m("main.main", 0, 0);
+    m.slots(4);
+    m.ax(Op::FuncValue, 0, ptr(setter));
+    m.abc(Op::Go, 1, 0, 0);
+    m.ax(Op::LoadImm, 1, ptr(&flag));
+    Label wait = m.new_label();
+    m.bind(wait);
+    m.abc(Op::Load64, 2, 1, 0);
+    m.jump_if(Op::JumpIfNot, 2, wait);
+    m.ab(Op::Return, 0, 0);
+    go::Outcome o = run_program(must(m.finish()), 1);
+    EXPECT_EQ(o.ending, go::Ending::Returned) << o.message;
+}
+
+// time.Sleep as a host function: it parks the goroutine through the
+// scheduler's timer and the VM resumes after the call.
+void host_sleep(HostCall& call) {
+    go::Goroutine* g = call.stack->goroutine();
+    if (g->sched->sleep(g, static_cast<std::int64_t>(call.args()[0]))) park_after_host(*call.stack);
+}
+
+TEST(Goroutine, HostFunctionsParkAndResumeAfterTheCall) {
+    static Word after;
+    after = 0;
+    Function* sleep = new_host_function("time.Sleep", &host_sleep, 1, 0);
+    FunctionBuilder m("main.main", 0, 0);
+    m.slots(4);
+    for (int i = 0; i < 3; ++i) {
+        m.load_int(1, 1000000);  // 1ms
+        m.call(1, sleep);
+    }
+    m.ax(Op::LoadImm, 1, ptr(&after));
+    m.load_int(2, 1);
+    m.abc(Op::Store64, 1, 2, 0);
+    m.ab(Op::Return, 0, 0);
+    go::Outcome o = run_program(must(m.finish()));
+    EXPECT_EQ(o.ending, go::Ending::Returned) << o.message;
+    EXPECT_EQ(after, 1u);
+}
+
 // select { case v := <-a: ...; case v := <-b: ... } with a goroutine
 // sending on b only, then a select with a default case and nothing ready.
 TEST(Goroutine, SelectPicksTheReadyCase) {
