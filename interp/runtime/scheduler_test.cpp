@@ -406,6 +406,34 @@ struct Spinner : Task {
     }
 };
 
+// A nested loop parked for good (a nil channel) comes back when the program
+// is cancelled, so the VM can unwind it.
+struct NestedForever : Task {
+    std::atomic<bool> returned{false};
+    std::int64_t v = 0;
+    RunResult step(Goroutine* g) override {
+        if (chan_recv(g, nullptr, &v, nullptr) == ChanStatus::Parked) g->sched->park_thread(g);
+        returned = g->sched->cancelled();
+        return RunResult::Done;
+    }
+};
+
+TEST(Scheduler, CancelReleasesThreadParkedGoroutines) {
+    auto s = make_scheduler(2);
+    auto* main = make_task<NestedForever>();
+    main->is_main = true;
+    s->spawn(main, Scheduler::Role::Main);
+    s->spawn(make_task<Spinner>());  // keeps the program from being a deadlock
+    EXPECT_FALSE(s->wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+    s->cancel("context deadline exceeded");
+    EXPECT_EQ(s->wait().ending, Ending::Cancelled);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!main->returned.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(main->returned.load());
+}
+
+
 TEST(Scheduler, CancelEndsAtOnceAndStopsGoroutines) {
     auto s = make_scheduler(2);
     auto* main = make_task<Spinner>();
