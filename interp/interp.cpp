@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -137,12 +138,59 @@ public:
         std::map<std::string, Value> out;
         if (!m_compiler || !m_main || !m_from_text) return out;
         for (const compile::GlobalValue& g : m_compiler->globals(m_main)) {
-            if (g.addr) out[g.name] = go::Interface::box(g.rtype, g.addr);
+            if (g.addr) {
+                out[g.name] = go::Interface::box(g.rtype, g.addr);
+            } else if (g.constant) {
+                Value v = constant_value(g.constant);
+                if (v.type) out[g.name] = v;
+            }
         }
         return out;
     }
 
     const SymbolTable& symbols() const { return m_symbols; }
+
+private:
+    // A constant as a value of its type (untyped constants: their default).
+    Value constant_value(const types::Const* c) {
+        const types::Type* t = c->type();
+        if (types::is_untyped(t)) t = m_ctx->default_type(t);
+        const go::Type* rt = m_compiler->runtime_type(t);
+        const constant::Value& v = c->value();
+        alignas(16) unsigned char buf[16] = {};
+        if (types::is_boolean(t)) {
+            buf[0] = v.bool_val();
+        } else if (types::is_string(t)) {
+            go::String s = go::String::from(v.string_val());
+            std::memcpy(buf, &s, sizeof s);
+        } else if (types::is_integer(t)) {
+            constant::Value iv = constant::to_int(v);
+            std::int64_t x = iv.int64_val() ? *iv.int64_val() : static_cast<std::int64_t>(iv.uint64_val().value_or(0));
+            std::memcpy(buf, &x, 8);
+        } else if (types::is_float(t)) {
+            double d = v.float64_val();
+            if (rt->size == 4) {
+                float f = static_cast<float>(d);
+                std::memcpy(buf, &f, 4);
+            } else {
+                std::memcpy(buf, &d, 8);
+            }
+        } else if (types::is_complex(t)) {
+            double re = v.real().float64_val(), im = v.imag().float64_val();
+            if (rt->size == 8) {
+                float p[2] = {static_cast<float>(re), static_cast<float>(im)};
+                std::memcpy(buf, p, 8);
+            } else {
+                double p[2] = {re, im};
+                std::memcpy(buf, p, 16);
+            }
+        } else {
+            return {};
+        }
+        return go::Interface::box(rt, buf);
+    }
+
+public:
 
 private:
     EvalResult eval_dir(const std::string& dir, std::chrono::steady_clock::time_point deadline) {

@@ -1,0 +1,204 @@
+// The public interface: evaluation results (output, panics, os.Exit,
+// deadlines, fatal errors, compile errors), symbol tables and ImportAll's
+// naming rules, and GlobalValues.
+#include "interp/interp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "interp/runtime/strings.h"
+
+namespace goi {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Outcome {
+    EvalResult result;
+    std::string out, err;
+};
+
+Outcome eval(const std::string& src, std::chrono::milliseconds limit = 20s, bool import_all = false,
+         std::unique_ptr<Interpreter>* keep = nullptr) {
+    Outcome r;
+    InterpreterOptions o;
+    o.stdout = [&r](std::string_view s) { r.out += s; };
+    o.stderr = [&r](std::string_view s) { r.err += s; };
+    auto in = NewInterpreter(o);
+    EXPECT_TRUE(in->AddSymbols(builtin_symbols()).ok());
+    if (import_all) in->ImportAll();
+    r.result = in->EvalText(std::chrono::steady_clock::now() + limit, src);
+    if (keep) *keep = std::move(in);
+    return r;
+}
+
+TEST(Interp, RunsMainAfterInitialisers) {
+    Outcome r = eval(R"(package main
+import "fmt"
+var order = trace("var")
+func trace(s string) string { fmt.Println(s); return s }
+func init() { fmt.Println("init") }
+func main() { fmt.Println("main", order); println("to stderr") }
+)");
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.out, "var\ninit\nmain var\n");
+    EXPECT_EQ(r.err, "to stderr\n");
+}
+
+TEST(Interp, PanicsBecomeErrorsWithGoText) {
+    struct Case {
+        const char* body;
+        const char* text;
+    } cases[] = {
+        {"panic(\"boom\")", "boom"},
+        {"var s []int; _ = s[5]", "runtime error: index out of range [5] with length 0"},
+        {"var m map[string]int; m[\"a\"] = 1", "assignment to entry in nil map"},
+        {"panic(fmt.Errorf(\"wrapped %d\", 7))", "wrapped 7"},
+        {"var p *struct{ x int }; p.x = 1", "runtime error: invalid memory address or nil pointer dereference"},
+        {"a, b := 1, 0; _ = a / b", "runtime error: integer divide by zero"},
+        {"var i interface{} = 1; _ = i.(string)", "interface conversion: interface {} is int, not string"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = eval(std::string("package main\nimport \"fmt\"\nvar _ = fmt.Sprint\nfunc main() { ") + c.body + " }\n");
+        EXPECT_TRUE(r.result.panicked) << c.body;
+        EXPECT_EQ(r.result.error, c.text) << c.body;
+    }
+}
+
+TEST(Interp, RecoveredPanicsDoNotEndTheProgram) {
+    Outcome r = eval(R"(package main
+import "fmt"
+func f() (err error) {
+	defer func() {
+		if r := recover(); r != nil { err = fmt.Errorf("caught: %v", r) }
+	}()
+	var a []int
+	return fmt.Errorf("%d", a[3])
+}
+func main() { fmt.Println(f()) }
+)");
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.out, "caught: runtime error: index out of range [3] with length 0\n");
+}
+
+TEST(Interp, ExitEndsAtOnceWithoutDeferredCalls) {
+    Outcome r = eval(R"(package main
+import ("fmt"; "os")
+func main() {
+	defer fmt.Println("deferred")
+	fmt.Println("before")
+	os.Exit(3)
+	fmt.Println("after")
+}
+)");
+    EXPECT_EQ(r.result.error, "os.Exit(3)");
+    EXPECT_TRUE(r.result.exited);
+    EXPECT_EQ(r.result.exit_code, 3);
+    EXPECT_EQ(r.out, "before\n");
+}
+
+TEST(Interp, DeadlineStopsARunawayScript) {
+    Outcome r = eval("package main\nfunc main() { x := 0; for { x++ } }\n", 200ms);
+    EXPECT_EQ(r.result.error, "context deadline exceeded");
+    // A goroutine spinning in the background does not keep main alive.
+    Outcome r2 = eval("package main\nfunc main() { go func() { for {} }(); println(\"done\") }\n");
+    EXPECT_EQ(r2.result.error, "");
+    EXPECT_EQ(r2.err, "done\n");
+}
+
+TEST(Interp, FatalErrors) {
+    Outcome r = eval("package main\nfunc main() { ch := make(chan int); <-ch }\n");
+    EXPECT_TRUE(r.result.fatal);
+    EXPECT_EQ(r.result.error, "all goroutines are asleep - deadlock!");
+}
+
+TEST(Interp, CompileErrorsInGoWording) {
+    Outcome r = eval("package main\nfunc main() { x = 1 }\n");
+    EXPECT_NE(r.result.error.find("main.go:2:15: undefined: x"), std::string::npos) << r.result.error;
+}
+
+TEST(Interp, GoroutinesAndChannels) {
+    Outcome r = eval(R"(package main
+import "fmt"
+func main() {
+	ping, pong := make(chan int), make(chan int)
+	go func() { for v := range ping { pong <- v * 2 }; close(pong) }()
+	sum := 0
+	for i := 1; i <= 100; i++ { ping <- i; sum += <-pong }
+	close(ping)
+	_, ok := <-pong
+	results := make(chan string, 3)
+	for i := 0; i < 3; i++ { go func(n int) { results <- fmt.Sprint(n) }(i) }
+	got := map[string]bool{}
+	for i := 0; i < 3; i++ { got[<-results] = true }
+	select {
+	case v := <-results: fmt.Println("unexpected", v)
+	default: fmt.Println(sum, ok, len(got))
+	}
+}
+)");
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.out, "10100 false 3\n");
+}
+
+TEST(Interp, AddSymbolsRejectsKeysWithoutSlash) {
+    auto in = NewInterpreter({});
+    SymbolTable bad;
+    bad["fmt"]["Println"] = builtin_symbols().at("fmt/fmt").at("Println");
+    Status s = in->AddSymbols(bad);
+    EXPECT_FALSE(s.ok());
+}
+
+TEST(Interp, ImportAllNamingRules) {
+    // fmt binds as fmt; two packages ending in "x" both lose the name; a
+    // version-suffixed element binds nothing.
+    SymbolTable t;
+    const Symbol& println_sym = builtin_symbols().at("fmt/fmt").at("Println");
+    t["a/x/x"]["P"] = println_sym;
+    t["b/x/x"]["P"] = println_sym;
+    t["gopkg.in/yaml.v3/yaml"]["P"] = println_sym;
+    auto make = [&] {
+        InterpreterOptions o;
+        o.stdout = [](std::string_view) {};
+        auto in = NewInterpreter(o);
+        EXPECT_TRUE(in->AddSymbols(builtin_symbols()).ok());
+        EXPECT_TRUE(in->AddSymbols(t).ok());
+        in->ImportAll();
+        return in;
+    };
+    auto deadline = [] { return std::chrono::steady_clock::now() + 20s; };
+    EXPECT_EQ(make()->EvalText(deadline(), "package main\nfunc main() { fmt.Println(1) }\n").error, "");
+    EXPECT_NE(make()->EvalText(deadline(), "package main\nfunc main() { x.P(1) }\n").error, "");
+    EXPECT_EQ(make()->EvalText(deadline(), "package main\nimport \"a/x\"\nfunc main() { x.P(1) }\n").error, "");
+    EXPECT_EQ(make()->EvalText(deadline(), "package main\nimport \"gopkg.in/yaml.v3\"\nfunc main() { yaml.P(1) }\n").error,
+              "");
+}
+
+TEST(Interp, GlobalValuesOfMain) {
+    std::unique_ptr<Interpreter> in;
+    Outcome r = eval(R"(package main
+var Count = 3
+var name = "x"
+var _ = 5
+const Limit = 10
+type T struct{ A int }
+var t = T{A: 4}
+func main() { Count++; name += "y" }
+)", 20s, false, &in);
+    ASSERT_EQ(r.result.error, "");
+    auto g = in->GlobalValues();
+    EXPECT_EQ(g.size(), 4u);
+    ASSERT_TRUE(g.count("Count"));
+    EXPECT_EQ(*static_cast<const std::int64_t*>(g["Count"].data), 4);
+    ASSERT_TRUE(g.count("name"));
+    EXPECT_EQ(static_cast<const go::String*>(g["name"].data)->view(), "xy");
+    ASSERT_TRUE(g.count("Limit"));
+    EXPECT_EQ(*static_cast<const std::int64_t*>(g["Limit"].data), 10);
+    EXPECT_STREQ(g["t"].type->name, "main.T");
+    EXPECT_FALSE(g.count("_"));
+}
+
+}  // namespace
+}  // namespace goi
