@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "interp/vm/builder.h"
+#include "interp/vm/methods.h"
 #include "interp/vm/test_support.h"
 
 namespace goi::vm {
@@ -131,6 +132,58 @@ TEST(VmBench, DISABLED_ClosureCalls) {
     double vm = seconds([&] { r = run(fn, {n}); });
     ASSERT_EQ(static_cast<std::int64_t>(r.results[0]), want);
     std::printf("closure calls (1e7): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
+}
+
+struct Adder {
+    virtual ~Adder() = default;
+    virtual std::int64_t add(std::int64_t x) const = 0;
+};
+struct AddK : Adder {
+    std::int64_t k;
+    explicit AddK(std::int64_t v) : k(v) {}
+    std::int64_t add(std::int64_t x) const override { return x + k; }
+};
+
+// s := 0; for i := 0; i < n; i++ { s = v.Add(s) } with v an interface
+// holding a *T whose Add adds T's field.
+TEST(VmBench, DISABLED_InterfaceCalls) {
+    go::Type* t = testing::basic_type(go::Kind::Pointer, 8, "*main.T");
+    FunctionBuilder m("main.(*T).Add", 2, 1);
+    m.slots(3);
+    m.abc(Op::Load64, 2, 0, 0);
+    m.abc(Op::Add, 0, 1, 2);
+    m.ab(Op::Return, 0, 1);
+    go::Method meth;
+    meth.name = "Add";
+    meth.fn = must(m.finish());
+    t->methods = make_method_table(&meth, 1);
+    static std::int64_t field = 3;
+    MethodSite* site = new_method_site("Add");
+    FunctionBuilder b("main.loop", 1, 1);
+    b.slots(8);
+    b.ax(Op::LoadImm, 1, reinterpret_cast<Word>(&field));
+    b.abx(Op::MakeIface, 2, 1, reinterpret_cast<Word>(t));
+    b.load_int(4, 0);  // s
+    b.load_int(5, 0);  // i
+    Label top = b.new_label();
+    b.bind(top);
+    b.ab(Op::Move, 7, 4);
+    b.abx(Op::CallIface, 6, 2, reinterpret_cast<Word>(site));
+    b.ab(Op::Move, 4, 6);
+    b.inc_jump(Op::IncJumpLtS, 5, 0, 1, top);
+    b.ab(Op::Return, 4, 1);
+    Function* fn = must(b.finish());
+    constexpr std::int64_t n = 10000000;
+    AddK impl(3);
+    const Adder* volatile a = &impl;
+    std::int64_t want = 0;
+    double ref = seconds([&] {
+        for (std::int64_t i = 0; i < n; ++i) want = a->add(want);
+    });
+    testing::RunResult r;
+    double vm = seconds([&] { r = run(fn, {n}); });
+    ASSERT_EQ(static_cast<std::int64_t>(r.results[0]), want);
+    std::printf("interface calls (1e7): vm %.3fs, C++ %.3fs, ratio %.1f\n", vm, ref, vm / ref);
 }
 
 }  // namespace
