@@ -72,13 +72,19 @@ bool PackageChecker::unify(const Type* p, const Type* a, const std::vector<TypeP
     if (!mentions(p, tps)) return true;  // nothing to learn; assignability is checked later
     if (const Named* pn = p->as<Named>()) {
         const Named* an = a->as<Named>();
+        // A defined parameter type against a type literal: its underlying type.
+        if (!an && a->kind() != TypeKind::TypeParam && pn->underlying())
+            return unify(pn->underlying(), a, tps, targs, depth + 1);
         if (!an || an->origin() != pn->origin()) return false;
         for (std::size_t i = 0; i < pn->type_args().size() && i < an->type_args().size(); i++)
             if (!unify(pn->type_args()[i], an->type_args()[i], tps, targs, depth + 1)) return false;
         return true;
     }
-    // A type literal parameter against a named argument: use its underlying type.
-    const Type* au = a->kind() == TypeKind::Named ? a->underlying() : a;
+    // A type literal parameter against a named argument: use its underlying
+    // type (a type parameter argument: its core type).
+    const Type* au = a->kind() == TypeKind::Named       ? a->underlying()
+                     : a->kind() == TypeKind::TypeParam ? core_type(a)
+                                                        : a;
     if (!au || au->kind() != p->kind()) return false;
     switch (p->kind()) {
         case TypeKind::Pointer:
@@ -155,6 +161,7 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             return false;
         }
     }
+    auto core_types = [&] {
     // Core types of constraints (Go spec: constraint type inference): a
     // known type argument unifies with its constraint's single term; an
     // unknown one becomes that term once the parameters it mentions are known.
@@ -179,6 +186,8 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             targs[i] = m_ctx.subst(term.type, tps, known);
         }
     }
+    };
+    core_types();
     // Untyped arguments for parameters that are a bare type parameter:
     // the default type of the largest kind (only where no typed argument
     // decided the type argument).
@@ -209,6 +218,7 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             }
         }
     }
+    core_types();  // defaults may complete what constraints need
     for (std::size_t i = 0; i < tps.size(); i++) {
         if (!targs[i]) {
             if (report) error(pos, "in call to " + std::string("function") + ", cannot infer " + std::string(tps[i]->obj()->name()));

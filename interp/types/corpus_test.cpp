@@ -92,16 +92,17 @@ Action action_of(const Checker& checker, const std::string& src) {
     return {};
 }
 
+// The folders the Go test runner walks (bench/ and stress/ are not tests).
 std::vector<fs::path> test_files() {
+    static const char* const kDirs[] = {".",       "ken",     "chan",    "interface", "syntax",   "dwarf",
+                                        "fixedbugs", "codegen", "runtime", "abi",       "typeparam",
+                                        "typeparam/mdempsky"};
     std::vector<fs::path> files;
-    fs::path root = fs::path(kGoRoot) / "test";
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_directory() && (it->path().extension() == ".dir" || it->path().filename() == "testdata")) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file() && it->path().extension() == ".go") files.push_back(it->path());
+    for (const char* d : kDirs) {
+        fs::path dir = fs::path(kGoRoot) / "test" / d;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".go") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     return files;
