@@ -70,6 +70,10 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
             std::uint32_t dst = tmp(1);
             if (auto* p = u->as<types::Pointer>()) u = p->elem()->underlying();
             if (auto* at = u->as<types::Array>()) {
+                // Not a constant (else it was folded): evaluate for effects.
+                std::uint32_t s2 = m_top;
+                expr(args[0]);
+                m_top = s2;
                 m_b.load_int(dst, at->len());
                 return dst;
             }

@@ -156,13 +156,12 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         et = at->elem();
         alen = at->len();
         m_b.load_int(len, alen);
-        if (s->value) {
-            src_kind = ArraySlots;
+        src_kind = ArraySlots;
+        const types::TypeAndValue* xv = tv(s->x);
+        bool plain = syn::as<syn::Name>(unparen(s->x)) != nullptr;
+        if (s->value || (!plain && !(xv && xv->mode == types::Mode::Constant))) {
             src = tmp(words(xt));
             expr_to(s->x, src);
-        } else {
-            src_kind = ArraySlots;
-            src = 0;
         }
     } else if (auto* pt = xu->as<types::Pointer>()) {
         auto* at = pt->elem()->underlying()->as<types::Array>();

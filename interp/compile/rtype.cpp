@@ -13,6 +13,11 @@
 #include "interp/types/predicates.h"
 #include "interp/types/sizes.h"
 #include "interp/vm/methods.h"
+#include "interp/vm/panic.h"
+#include "interp/runtime/errors.h"
+
+#include <mutex>
+#include <unordered_map>
 
 namespace goi::compile {
 
@@ -75,7 +80,87 @@ std::string pkg_path_of(const types::Object* o) {
     return o->pkg()->path();
 }
 
+// Method matching compares signatures by pointer: each distinct signature
+// gets one token, process-wide, keyed by a spelling in which defined types
+// appear by descriptor address (so equal spellings mean identical types).
+const go::Type* signature_token(const std::string& key) {
+    static std::mutex mu;
+    static auto* tokens = new std::unordered_map<std::string, const go::Type*>();
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = tokens->find(key);
+    if (it != tokens->end()) return it->second;
+    auto* t = new (go::alloc_uncollectable(sizeof(go::Type))) go::Type();
+    t->kind = go::Kind::Func;
+    t->name = vm::gc_strdup(key.c_str());
+    (*tokens)[key] = t;
+    return t;
+}
+
 }  // namespace
+
+std::string TypeDescriptors::key(const types::Type* t) {
+    char buf[32];
+    switch (t->kind()) {
+        case TypeKind::Named:
+            std::snprintf(buf, sizeof buf, "N%p", static_cast<const void*>(get(t)));
+            return buf;
+        case TypeKind::Basic: return std::string(t->as<types::Basic>()->name());
+        case TypeKind::Pointer: return "*" + key(t->as<types::Pointer>()->elem());
+        case TypeKind::Slice: return "[]" + key(t->as<types::Slice>()->elem());
+        case TypeKind::Array:
+            return "[" + std::to_string(t->as<types::Array>()->len()) + "]" + key(t->as<types::Array>()->elem());
+        case TypeKind::Map: return "map[" + key(t->as<types::Map>()->key()) + "]" + key(t->as<types::Map>()->elem());
+        case TypeKind::Chan:
+            return "chan" + std::to_string(static_cast<int>(t->as<types::Chan>()->dir())) + " " +
+                   key(t->as<types::Chan>()->elem());
+        case TypeKind::Signature: {
+            auto* sig = t->as<types::Signature>();
+            std::string k = "func(";
+            for (const types::Type* p : sig->params()->types()) k += key(p) + ",";
+            k += sig->variadic() ? "...)(" : ")(";
+            for (const types::Type* r : sig->results()->types()) k += key(r) + ",";
+            return k + ")";
+        }
+        case TypeKind::Struct: {
+            auto* st = t->as<types::Struct>();
+            std::string k = "struct{";
+            for (std::size_t i = 0; i < st->num_fields(); ++i) {
+                types::Var* f = st->field(i);
+                k += std::string(f->name()) + (f->embedded() ? "!" : "") + " " + key(f->type()) + " " +
+                     std::string(st->tag(i)) + ";";
+                if (!f->exported() && f->pkg()) k += f->pkg()->path() + ";";
+            }
+            return k + "}";
+        }
+        case TypeKind::Interface: {
+            auto* it = t->as<types::Interface>();
+            std::string k = "interface{";
+            for (types::Func* m : it->methods()) k += std::string(m->name()) + key(m->type()) + ";";
+            return k + "}";
+        }
+        default: return t->string(nullptr, types::TypeStyle::Reflect);
+    }
+}
+
+const go::Type* TypeDescriptors::token(const types::Type* sig) { return signature_token(key(sig)); }
+
+TypeDescriptors::TypeDescriptors(types::TypeContext& ctx, MethodSource& methods) : m_ctx(ctx), m_methods(methods) {
+    // The VM's own error types carry Error() string and RuntimeError():
+    // give their methods the same signature tokens compiled code uses.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        vm::install_error_methods();
+        for (go::ErrorClass cls : {go::ErrorClass::Bounds, go::ErrorClass::Runtime, go::ErrorClass::Plain,
+                                   go::ErrorClass::TypeAssertion}) {
+            go::Type* t = go::runtime_error_type(cls);
+            if (!t || !t->methods) continue;
+            for (std::int32_t i = 0; i < t->methods->num_methods; ++i) {
+                auto& m = const_cast<go::Method&>(t->methods->methods[i]);
+                if (!m.func) m.func = signature_token(std::strcmp(m.name, "Error") == 0 ? "func()(string,)" : "func()()");
+            }
+        }
+    });
+}
 
 const go::Type* TypeDescriptors::get(const types::Type* t) {
     if (!t) return nullptr;
@@ -170,11 +255,7 @@ go::Type* TypeDescriptors::make(const types::Type* t) {
                 types::Func* f = it->method(i);
                 ms[i].name = dup(std::string(f->name()));
                 ms[i].pkg_path = dup(pkg_path_of(f));
-                // Signatures are left out of method matching: the VM's own
-                // error methods carry none, and the checker has verified
-                // signatures statically.
-                ms[i].func = nullptr;
-                (void)get(f->type());
+                ms[i].func = token(f->type());
             }
             // Go sorts an interface's methods by name, then package.
             std::sort(ms, ms + n, [](const go::InterfaceMethod& a, const go::InterfaceMethod& b) {
@@ -210,7 +291,7 @@ void TypeDescriptors::finish_methods() {
             go::Method m;
             m.name = dup(std::string(f->name()));
             m.pkg_path = dup(pkg_path_of(f));
-            m.func = nullptr;
+            m.func = token(f->type());
             m.fn = m_methods.method_entry(t, s);
             if (m.fn) table.push_back(m);
         }

@@ -5,6 +5,7 @@
 // any code or value refers to them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "interp/runtime/type.h"
@@ -26,7 +27,7 @@ public:
 
 class TypeDescriptors {
 public:
-    TypeDescriptors(types::TypeContext& ctx, MethodSource& methods) : m_ctx(ctx), m_methods(methods) {}
+    TypeDescriptors(types::TypeContext& ctx, MethodSource& methods);
 
     // The descriptor of t (made on first use). t must have a size (no type
     // parameters left).
@@ -36,7 +37,12 @@ public:
     // method functions may need descriptors themselves, so tables come last).
     void finish_methods();
 
+    // The token standing for signature sig in method tables (Method::func,
+    // InterfaceMethod::func): identical signatures share one.
+    const go::Type* token(const types::Type* sig);
+
 private:
+    std::string key(const types::Type* t);
     go::Type* make(const types::Type* t);
 
     types::TypeContext& m_ctx;

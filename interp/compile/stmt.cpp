@@ -515,7 +515,13 @@ void FnCompiler::select_stmt(const syn::SelectStmt* s, const syn::Name* label) {
                     }
                 } else {
                     Place p = place(l);
-                    store(p, src);
+                    if (types::is_interface(p.type) && !types::is_interface(st)) {
+                        std::uint32_t cv = tmp(2);
+                        convert_value(st, p.type, src, cv);
+                        store(p, cv);
+                    } else {
+                        store(p, src);
+                    }
                 }
             }
         }
