@@ -565,6 +565,74 @@ TEST(Interpreter, InterfaceCallsAndAssertions) {
     EXPECT_EQ(ok.results[0], 7u);
 }
 
+// struct { a int; s string } compared in slots through its descriptor, and
+// the comma-ok assertion to an interface type.
+TEST(Interpreter, TypedEqualityAndCommaOkInterfaceAssertion) {
+    go::Type* int_t = testing::basic_type(go::Kind::Int, 8, "int");
+    go::Type* str_t = testing::basic_type(go::Kind::String, 16, "string");
+    auto* fields = static_cast<go::FieldInfo*>(go::alloc(2 * sizeof(go::FieldInfo)));
+    new (&fields[0]) go::FieldInfo();
+    new (&fields[1]) go::FieldInfo();
+    fields[0].name = "a";
+    fields[0].type = int_t;
+    fields[1].name = "s";
+    fields[1].type = str_t;
+    fields[1].offset = 8;
+    auto* info = static_cast<go::StructInfo*>(go::alloc(sizeof(go::StructInfo)));
+    info->fields = fields;
+    info->num_fields = 2;
+    auto* st = new (go::alloc(sizeof(go::Type))) go::Type();
+    st->kind = go::Kind::Struct;
+    st->size = 24;
+    st->align = 8;
+    st->name = "struct { a int; s string }";
+    st->flags = go::kComparable;
+    st->extra = info;
+    go::install_hash_equal(st);
+    ASSERT_NE(st->equal, nullptr);
+
+    FunctionBuilder b("main.eq", 0, 2);
+    b.slots(8);
+    b.load_int(2, 1);
+    b.load_string(3, "x");
+    b.load_int(5, 1);
+    b.load_string(6, std::string("x"));  // equal bytes, another allocation
+    b.abcx(Op::EqualT, 0, 2, 5, reinterpret_cast<Word>(st));
+    b.load_int(5, 2);
+    b.abcx(Op::EqualT, 1, 2, 5, reinterpret_cast<Word>(st));
+    b.ab(Op::Return, 0, 2);
+    auto r = run(must(b.finish()));
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(r.results[0], 1u);
+    EXPECT_EQ(r.results[1], 0u);
+
+    // v, ok := x.(Stringer) for a type with and without String.
+    go::Type* with = testing::basic_type(go::Kind::Int, 8, "main.W", true);
+    go::Type* without = testing::basic_type(go::Kind::Int, 8, "main.N", true);
+    go::Method m;
+    m.name = "String";
+    m.fn = new_host_function("main.W.String", [](HostCall&) {}, 1, 2);
+    with->methods = make_method_table(&m, 1);
+    go::InterfaceMethod im;
+    im.name = "String";
+    auto* ii = static_cast<go::InterfaceInfo*>(go::alloc(sizeof(go::InterfaceInfo)));
+    ii->methods = &im;
+    ii->num_methods = 1;
+    go::Type* stringer = testing::basic_type(go::Kind::Interface, 16, "fmt.Stringer", true);
+    stringer->extra = ii;
+    for (auto [t, want] : {std::pair{with, 1u}, std::pair{without, 0u}}) {
+        FunctionBuilder f("main.ok", 1, 3);
+        f.slots(5);
+        f.abx(Op::MakeIface, 3, 0, reinterpret_cast<Word>(t));
+        f.abcx(Op::IfaceAssertOk, 0, 3, 2, reinterpret_cast<Word>(stringer));
+        f.ab(Op::Return, 0, 3);
+        auto rr = run(must(f.finish()), {5});
+        ASSERT_EQ(rr.exit, Exit::Returned) << rr.panic;
+        EXPECT_EQ(rr.results[2], want) << t->name;
+        EXPECT_EQ(rr.results[0], want ? reinterpret_cast<Word>(t) : 0u) << t->name;
+    }
+}
+
 TEST(Interpreter, InterfaceEqualityPanicsForUncomparableTypes) {
     go::Type* slice_t = testing::basic_type(go::Kind::Slice, 24, "[]int");
     slice_t->flags = 0;
