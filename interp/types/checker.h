@@ -27,6 +27,22 @@
 //     used by that Name (inferred or explicit);
 //   - pkg->init_order(): package-level variables in initialisation order,
 //     pkg->init_funcs(): the init functions.
+// Forms the compiler tells apart from the record:
+//   - a conversion T(x): info.types[call.fun] has Mode::TypeExpr;
+//   - a builtin call: info.uses[name] is a Builtin (its id says which);
+//   - v, ok := m[k] / x.(T) / <-ch: the right side is recorded with
+//     Mode::CommaOk and the value's type (ok is an untyped bool, bool when
+//     assigned to a new variable);
+//   - a value assigned to an interface-typed target keeps its own type in
+//     info.types; the target's type (from the assignment, call signature,
+//     composite literal element, ...) tells the compiler to convert;
+//   - constant expressions have Mode::Constant and their exact value at the
+//     outermost node: the compiler needs no operand below it.
+// Lifetime: Info and objects point into the syntax trees (Func::decl(),
+// map keys), so the caller keeps parsed files alive as long as it uses
+// them; packages loaded by the checker keep their own trees.
+// Syntax errors: as the Go compiler, do not type-check a file set that had
+// a "syntax error: ..." diagnostic (check_dir and import_package don't).
 // Source packages imported by a package are loaded from
 // `<package_root>/src/<import path>` (or a module directory), parsed and
 // checked once; their Info stays available through info_of().

@@ -48,6 +48,7 @@ std::map<std::string, long> expected_figures() {
 struct Action {
     std::string verb;
     bool flags = false;
+    bool more_files = false;  // the flags name other .go files of the program
 };
 
 Action action_of(const Checker& checker, const std::string& src) {
@@ -86,7 +87,10 @@ Action action_of(const Checker& checker, const std::string& src) {
         std::istringstream words(line.substr(3));
         words >> a.verb;
         std::string rest;
-        if (words >> rest) a.flags = true;
+        while (words >> rest) {
+            a.flags = true;
+            if (rest.size() > 3 && rest.ends_with(".go")) a.more_files = true;
+        }
         return a;
     }
     return {};
@@ -138,7 +142,9 @@ TEST(GoCorpus, RunCompileBuildProgramsCheckClean) {
         std::string src = read(p);
         Action a = action_of(*run.checker, src);
         if (a.verb != "run" && a.verb != "compile" && a.verb != "build") continue;
-        if (a.flags) {
+        // Compiler flags do not matter to the type checker; programs made
+        // of several files named in the flags are not single-file programs.
+        if (a.more_files) {
             flagged++;
             continue;
         }
@@ -156,7 +162,7 @@ TEST(GoCorpus, RunCompileBuildProgramsCheckClean) {
         }
     }
     write_report("run", report);
-    std::printf("run/compile/build: %ld of %ld clean (%ld with compiler flags not tried)\n", clean, total, flagged);
+    std::printf("run/compile/build: %ld of %ld clean (%ld programs of several files left out)\n", clean, total, flagged);
     EXPECT_GE(clean, expected_figures()["run_compile_build_clean"]);
 }
 

@@ -95,8 +95,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     if (!imp) {
                         // A stand-in so that uses of the name are no further errors.
                         std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-                        imp = m_ctx.new_package(path, last);
-                        imp->set_complete();
+                        imp = m_ctx.new_package(path, last);  // left incomplete: its names are not reported
                     }
                     m_pkg->add_import(imp);
                     std::string_view name = imp->name();

@@ -676,9 +676,9 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
             if (!m || (!m->exported() && imp != m_pkg)) {
                 if (m && !m->exported()) {
                     error(e->sel->pos, "name " + std::string(sel) + " not exported by package " + imp->name());
-                } else if (imp && imp->complete() && !imp->scope()->objects().empty()) {
-                    error(e->sel->pos, "undefined: " + std::string(n->value) + "." + std::string(sel));
                 } else if (imp && imp->complete()) {
+                    // (A package that failed to import is incomplete: its
+                    // uses are follow-on errors and not reported.)
                     error(e->sel->pos, "undefined: " + std::string(n->value) + "." + std::string(sel));
                 }
                 return;
