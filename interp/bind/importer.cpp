@@ -100,7 +100,9 @@ types::Package* HostImporter::import(types::TypeContext& ctx, std::string_view p
                 break;
             }
             case Symbol::Kind::Const: {
-                const types::Type* t = sym.type ? realise(ctx, sym.type) : untyped_for(ctx, sym.value);
+                const types::Type* t = sym.type           ? realise(ctx, sym.type)
+                                       : sym.untyped_rune ? ctx.basic(types::BasicKind::UntypedRune)
+                                                          : untyped_for(ctx, sym.value);
                 obj = ctx.make<types::Const>(pkg, n, t, sym.value);
                 break;
             }

@@ -121,6 +121,28 @@ Package& Package::type_symbol(std::string_view name, const TypeDesc* t) {
     return *this;
 }
 
+const TypeDesc* Package::interface(std::string_view name, const std::vector<MethodSpec>& methods) {
+    std::vector<MethodDesc> ms;
+    for (const MethodSpec& m : methods) {
+        MethodDesc d;
+        d.name = m.name;
+        d.signature = m.signature;
+        d.pointer_receiver = false;
+        ms.push_back(d);
+    }
+    TypeDesc* d = declare_named(m_path, m_name, std::string(name));
+    d->underlying = interface_of(std::move(ms));
+    m_table.add(m_key, name, Symbol::type_name(d));
+    return d;
+}
+
+Package& Package::rune_constant(std::string_view name, std::int32_t r) {
+    Symbol s = Symbol::constant(nullptr, constant::Value::make_int64(r));
+    s.untyped_rune = true;
+    m_table.add(m_key, name, std::move(s));
+    return *this;
+}
+
 Package& Package::constant(std::string_view name, constant::Value v, const TypeDesc* type) {
     m_table.add(m_key, name, Symbol::constant(type, std::move(v)));
     return *this;

@@ -132,13 +132,23 @@ public:
         auto b = declare<T>(name, underlying);
         return TypeBuilder<T>(*this, b.second, b.first);
     }
-    // Any described type under a name (interfaces, wrapper records, types
-    // of other packages).
+    // Any described type under a name (wrapper records, types of other
+    // packages): an alias of it.
     Package& type_symbol(std::string_view name, const TypeDesc* t);
+
+    // A named interface type of this package with the given methods
+    // (signatures as func descriptions), added as a symbol.
+    struct MethodSpec {
+        std::string name;
+        const TypeDesc* signature;
+    };
+    const TypeDesc* interface(std::string_view name, const std::vector<MethodSpec>& methods);
 
     // An untyped constant (its kind follows the value: math.Pi), or one of
     // the given type.
     Package& constant(std::string_view name, constant::Value v, const TypeDesc* type = nullptr);
+    // An untyped rune constant (unicode.MaxRune).
+    Package& rune_constant(std::string_view name, std::int32_t r);
     // A typed constant from a C++ value of a basic Go type.
     template <typename T>
     Package& typed_constant(std::string_view name, T v) {
@@ -152,6 +162,22 @@ public:
     Package& var(std::string_view name, T* addr) {
         m_table.add(m_key, name, Symbol::variable(type_desc<T>(), static_cast<void*>(addr)));
         return *this;
+    }
+
+    // A variable of an explicitly described type (a map, whose key and
+    // value types go::Map does not carry).
+    Package& var_as(std::string_view name, const TypeDesc* type, void* addr) {
+        m_table.add(m_key, name, Symbol::variable(type, addr));
+        return *this;
+    }
+
+    // A variable in a cell of its own (scanned, never freed) holding init.
+    template <typename T>
+    T* var_cell(std::string_view name, const T& init) {
+        auto* cell = static_cast<T*>(go::alloc_uncollectable(sizeof(T)));
+        new (cell) T(init);
+        var(name, cell);
+        return cell;
     }
 
     // Type-erased registration of a host function under name.

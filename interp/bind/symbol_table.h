@@ -37,6 +37,7 @@ struct Symbol {
     const vm::Function* fn = nullptr;  // Func: a host function (or any Function)
     constant::Value value;             // Const
     void* addr = nullptr;              // Var: the variable itself, read and written in place
+    bool untyped_rune = false;         // Const: an untyped rune constant ('x', unicode.MaxRune)
 
     static Symbol function(const TypeDesc* sig, const vm::Function* fn);
     static Symbol type_name(const TypeDesc* t);

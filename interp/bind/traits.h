@@ -105,6 +105,10 @@ template <typename T, std::size_t N>
 struct TypeOf<std::array<T, N>> {
     static const TypeDesc* get() { return array_of(type_desc<T>(), static_cast<std::int64_t>(N)); }
 };
+template <typename T, std::size_t N>
+struct TypeOf<T[N]> {
+    static const TypeDesc* get() { return array_of(type_desc<T>(), static_cast<std::int64_t>(N)); }
+};
 template <typename T>
 struct TypeOf<T*> {
     static const TypeDesc* get() {

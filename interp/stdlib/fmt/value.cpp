@@ -1,0 +1,254 @@
+// The value hook: methods first (as Go's handleMethods), then composite
+// values by kind (as Go's printValue), elements printed through the
+// printer again so that each gets the verb, flags and its own methods.
+#include "interp/stdlib/fmt/value.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "interp/bind/dynamic.h"
+#include "interp/runtime/map.h"
+
+namespace goi::stdlib::fmt {
+
+namespace {
+
+thread_local int t_depth = 0;
+thread_local bool t_wrapping = false;
+thread_local bind::Error t_wrapped;
+
+bool string_method(const go::Type* t, const char* name, const go::Method** out) {
+    const go::Method* m = bind::method_of(t, name);
+    const go::FuncInfo* sig = bind::signature_of(m);
+    if (!sig || sig->num_params != 0 || sig->num_results != 1 || sig->results[0]->kind != go::Kind::String)
+        return false;
+    *out = m;
+    return true;
+}
+
+// An element at p of static type t, as an interface value (an interface
+// element is its own dynamic value).
+go::Interface element(const go::Type* t, const void* p) {
+    if (t->kind == go::Kind::Interface) return *static_cast<const go::Interface*>(p);
+    go::Interface v;
+    v.type = t;
+    v.data = t->direct() ? *static_cast<void* const*>(p) : const_cast<void*>(p);
+    return v;
+}
+
+struct Depth {
+    Depth() { ++t_depth; }
+    ~Depth() { --t_depth; }
+};
+
+void print_elem(Printer& p, const go::Type* t, const void* at, char32_t verb) {
+    Depth d;
+    p.print_arg(element(t, at), verb);
+}
+
+// Go's handleMethods; verb may change from 'w' to 'v'.
+bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool erroring) {
+    if (erroring) return false;
+    const go::Type* t = arg.type;
+    const go::Method* m = nullptr;
+    if (verb == 'w') {
+        bool is_error = string_method(t, "Error", &m);
+        if (!is_error || !t_wrapping || !t_wrapped.is_nil()) {
+            t_wrapping = false;
+            p.bad_verb(verb);
+            return true;
+        }
+        t_wrapped = bind::Error(arg);
+        verb = 'v';
+    }
+    if (p.spec().sharp_v) {
+        if (string_method(t, "GoString", &m)) {
+            go::String s = bind::call_method<go::String>(arg, m);
+            p.print_string(s.view(), 's');
+            return true;
+        }
+        return false;
+    }
+    switch (verb) {
+        case 'v':
+        case 's':
+        case 'x':
+        case 'X':
+        case 'q':
+            if (string_method(t, "Error", &m) || string_method(t, "String", &m)) {
+                go::String s = bind::call_method<go::String>(arg, m);
+                p.print_string(s.view(), verb);
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+// Map keys in Go's printing order (internal/fmtsort): numbers and strings by
+// value, booleans false first; other keys keep the iteration order.
+bool key_less(const go::Type* t, const void* a, const void* b) {
+    switch (t->kind) {
+        case go::Kind::Int: case go::Kind::Int64: return *static_cast<const std::int64_t*>(a) < *static_cast<const std::int64_t*>(b);
+        case go::Kind::Int32: return *static_cast<const std::int32_t*>(a) < *static_cast<const std::int32_t*>(b);
+        case go::Kind::Int16: return *static_cast<const std::int16_t*>(a) < *static_cast<const std::int16_t*>(b);
+        case go::Kind::Int8: return *static_cast<const std::int8_t*>(a) < *static_cast<const std::int8_t*>(b);
+        case go::Kind::Uint: case go::Kind::Uint64: case go::Kind::Uintptr:
+            return *static_cast<const std::uint64_t*>(a) < *static_cast<const std::uint64_t*>(b);
+        case go::Kind::Uint32: return *static_cast<const std::uint32_t*>(a) < *static_cast<const std::uint32_t*>(b);
+        case go::Kind::Uint16: return *static_cast<const std::uint16_t*>(a) < *static_cast<const std::uint16_t*>(b);
+        case go::Kind::Uint8: return *static_cast<const std::uint8_t*>(a) < *static_cast<const std::uint8_t*>(b);
+        case go::Kind::Float64: return *static_cast<const double*>(a) < *static_cast<const double*>(b);
+        case go::Kind::Float32: return *static_cast<const float*>(a) < *static_cast<const float*>(b);
+        case go::Kind::Bool: return !*static_cast<const bool*>(a) && *static_cast<const bool*>(b);
+        case go::Kind::String: return static_cast<const go::String*>(a)->view() < static_cast<const go::String*>(b)->view();
+        case go::Kind::Pointer: case go::Kind::Chan:
+            return *static_cast<const std::uintptr_t*>(a) < *static_cast<const std::uintptr_t*>(b);
+        case go::Kind::Struct: {
+            auto* info = static_cast<const go::StructInfo*>(t->extra);
+            for (std::int32_t i = 0; i < info->num_fields; ++i) {
+                const go::FieldInfo& f = info->fields[i];
+                const char* pa = static_cast<const char*>(a) + f.offset;
+                const char* pb = static_cast<const char*>(b) + f.offset;
+                if (key_less(f.type, pa, pb)) return true;
+                if (key_less(f.type, pb, pa)) return false;
+            }
+            return false;
+        }
+        case go::Kind::Array:
+            for (std::int64_t i = 0; i < t->len; ++i) {
+                const char* pa = static_cast<const char*>(a) + i * t->elem->size;
+                const char* pb = static_cast<const char*>(b) + i * t->elem->size;
+                if (key_less(t->elem, pa, pb)) return true;
+                if (key_less(t->elem, pb, pa)) return false;
+            }
+            return false;
+        case go::Kind::Interface: {
+            auto* x = static_cast<const go::Interface*>(a);
+            auto* y = static_cast<const go::Interface*>(b);
+            if (!x->type || !y->type) return !x->type && y->type;
+            if (x->type != y->type) return std::strcmp(x->type->name, y->type->name) < 0;
+            return key_less(x->type, x->value_ptr(), y->value_ptr());
+        }
+        default: return false;
+    }
+}
+
+void print_struct(Printer& p, const go::Type* t, const void* v, char32_t verb) {
+    bool sharp = p.spec().sharp_v;
+    if (sharp) p.out() += t->name;
+    p.out() += '{';
+    auto* info = static_cast<const go::StructInfo*>(t->extra);
+    for (std::int32_t i = 0; i < info->num_fields; ++i) {
+        const go::FieldInfo& f = info->fields[i];
+        if (i > 0) p.out() += sharp ? ", " : " ";
+        if (p.spec().plus_v || sharp) {
+            p.out() += f.name;
+            p.out() += ':';
+        }
+        print_elem(p, f.type, static_cast<const char*>(v) + f.offset, verb);
+    }
+    p.out() += '}';
+}
+
+void print_list(Printer& p, const go::Type* t, const char* base, std::int64_t n, bool nil_slice, char32_t verb) {
+    const go::Type* et = t->elem;
+    if (et->kind == go::Kind::Uint8 && (verb == 's' || verb == 'q' || verb == 'x' || verb == 'X')) {
+        p.print_bytes(std::string_view(base, static_cast<std::size_t>(n)), nil_slice, verb, t->name);
+        return;
+    }
+    if (p.spec().sharp_v) {
+        p.out() += t->name;
+        if (nil_slice) {
+            p.out() += "(nil)";
+            return;
+        }
+        p.out() += '{';
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (i > 0) p.out() += ", ";
+            print_elem(p, et, base + i * et->size, verb);
+        }
+        p.out() += '}';
+        return;
+    }
+    p.out() += '[';
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (i > 0) p.out() += ' ';
+        print_elem(p, et, base + i * et->size, verb);
+    }
+    p.out() += ']';
+}
+
+void print_map(Printer& p, const go::Type* t, go::Map m, char32_t verb) {
+    bool sharp = p.spec().sharp_v;
+    if (sharp) {
+        p.out() += t->name;
+        if (!m) {
+            p.out() += "(nil)";
+            return;
+        }
+        p.out() += '{';
+    } else {
+        p.out() += "map[";
+    }
+    std::vector<std::pair<const void*, const void*>> entries;
+    go::MapIter it;
+    go::map_iter_init(&it, m);
+    while (go::map_iter_next(&it)) entries.emplace_back(it.key, it.value);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return key_less(t->key, a.first, b.first); });
+    bool first = true;
+    for (const auto& [k, v] : entries) {
+        if (!first) p.out() += sharp ? ", " : " ";
+        first = false;
+        print_elem(p, t->key, k, verb);
+        p.out() += ':';
+        print_elem(p, t->elem, v, verb);
+    }
+    p.out() += sharp ? '}' : ']';
+}
+
+bool hook(Printer& p, const go::Interface& arg, char32_t verb, bool erroring) {
+    if (handle_methods(p, arg, verb, erroring)) return true;
+    const go::Type* t = arg.type;
+    const void* v = arg.value_ptr();
+    switch (t->kind) {
+        case go::Kind::Struct: print_struct(p, t, v, verb); return true;
+        case go::Kind::Array: print_list(p, t, static_cast<const char*>(v), t->len, false, verb); return true;
+        case go::Kind::Slice: {
+            auto* s = static_cast<const go::Slice<char>*>(v);
+            print_list(p, t, s->ptr, s->len, s->ptr == nullptr, verb);
+            return true;
+        }
+        case go::Kind::Map: print_map(p, t, static_cast<go::Map>(arg.data), verb); return true;
+        case go::Kind::Pointer: {
+            if (t_depth != 0 || arg.data == nullptr) return false;
+            go::Kind ek = t->elem->kind;
+            if (ek != go::Kind::Array && ek != go::Kind::Slice && ek != go::Kind::Struct && ek != go::Kind::Map)
+                return false;
+            p.out() += '&';
+            print_elem(p, t->elem, arg.data, verb);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void install_value_hook() { Printer::set_value_hook(&hook); }
+
+void begin_wrapping() {
+    t_wrapping = true;
+    t_wrapped = {};
+}
+
+bind::Error end_wrapping() {
+    bind::Error e = t_wrapping ? t_wrapped : bind::Error{};
+    t_wrapping = false;
+    t_wrapped = {};
+    return e;
+}
+
+}  // namespace goi::stdlib::fmt
