@@ -130,6 +130,8 @@ public:
                 syn::Token op, syn::Pos op_pos, const Type* hint);
     void shift(Operand& x, Operand& y, const syn::Expr* e, syn::Token op);
     void comparison(Operand& x, Operand& y, syn::Token op, const syn::Expr* e);
+    // Why x op y is no valid comparison ("slice can only be compared to nil"), or "".
+    std::string comparison_cause(Operand& x, Operand& y, syn::Token op);
     void match_types(Operand& x, Operand& y);
     bool index_value(const syn::Expr* e, std::int64_t max, std::int64_t* out, bool allow_negative_const = false);
     void single_value(Operand& x);

@@ -127,6 +127,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     const syn::ConstDecl* src = d->values.empty() && d->implicit_from ? d->implicit_from : d;
                     for (std::size_t i = 0; i < d->names.size(); i++) {
                         const syn::Name* n = d->names[i];
+                        if (n->value == "init") error(n->pos, "cannot declare init - must be func");
                         Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
                         c->set_pos(m_ctx.intern(file->filename), n->pos);
                         c->set_order(order++);
@@ -153,6 +154,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     auto* d = static_cast<const syn::VarDecl*>(decl);
                     std::vector<Var*> vars;
                     for (const syn::Name* n : d->names) {
+                        if (n->value == "init") error(n->pos, "cannot declare init - must be func");
                         Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
                         v->set_pos(m_ctx.intern(file->filename), n->pos);
                         v->set_global();
@@ -188,6 +190,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                 }
                 case syn::NodeKind::TypeDecl: {
                     auto* d = static_cast<const syn::TypeDecl*>(decl);
+                    if (d->name->value == "init") error(d->name->pos, "cannot declare init - must be func");
                     TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
                     tn->set_pos(m_ctx.intern(file->filename), d->name->pos);
                     tn->set_order(order++);
@@ -480,9 +483,18 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
             else break;
         }
         auto* base = syn::as<syn::Name>(rt);
-        if (!base || base->value != obj->name()) continue;
-        // Only when the name resolves to this very type (same package scope).
-        if (m_pkg->scope()->lookup_local(base->value) != obj) continue;
+        if (!base) continue;
+        // Only when the name resolves to this very type (same package
+        // scope), directly or through an alias (type A = T; func (A) M()).
+        Object* bo = m_pkg->scope()->lookup_local(base->value);
+        if (!bo || bo->kind() != ObjKind::TypeName) continue;
+        if (bo != obj) {
+            auto di = m_decls.find(bo);
+            auto* td = di == m_decls.end() ? nullptr : syn::as<syn::TypeDecl>(di->second->node);
+            if (!td || !td->alias) continue;
+            obj_decl(bo);
+            if (bo->type() != n) continue;
+        }
         bool dup = false;
         for (Func* m : n->methods()) {
             if (m->name() == f->name() && f->name() != "_") {

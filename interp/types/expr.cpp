@@ -505,7 +505,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
         // &T elided in an element of pointer type: {…} means &T{…}.
         if (const Pointer* p = core_type(hint) ? core_type(hint)->as<Pointer>() : nullptr) base = p->elem();
     } else {
-        error(lit->pos, "invalid composite literal type: missing type");
+        error(lit->pos, "missing type in composite literal");
         use_exprs(lit->elems);
         return;
     }
@@ -558,7 +558,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
                     }
                     seen[idx] = true;
                     Operand v;
-                    expr(v, kv->value, f->type());
+                    expr(v, kv->value);  // no type elision for struct fields
                     assignment(v, f->type(), "struct literal");
                 }
             } else {
@@ -573,7 +573,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
                     }
                     Operand v;
                     const Type* ft = i < st->num_fields() ? st->field(i)->type() : nullptr;
-                    expr(v, el, ft);
+                    expr(v, el);  // no type elision for struct fields
                     if (i >= st->num_fields()) {
                         error(syn::start_pos(el), "too many values in struct literal of type " + type_string(base));
                         break;
@@ -1276,6 +1276,25 @@ void PackageChecker::comparison(Operand& x, Operand& y, syn::Token op, const syn
         x.mode = Mode::Invalid;
         return;
     }
+    std::string cause = comparison_cause(x, y, op);
+    if (!cause.empty()) {
+        error(syn::start_pos(e), "invalid operation: " + expr_str(e) + " (" + cause + ")");
+        x.mode = Mode::Invalid;
+        return;
+    }
+    if (x.mode == Mode::Constant && y.mode == Mode::Constant) {
+        x.val = constant::Value::make_bool(constant::compare(x.val, const_op(op), y.val));
+        x.mode = Mode::Constant;
+    } else {
+        x.mode = Mode::Value;
+        // Untyped operands of a non-constant comparison take default types.
+        if (is_untyped(x.type) && !x.is_nil()) convert_untyped(x, m_ctx.default_type(x.type));
+        if (is_untyped(y.type) && !y.is_nil()) convert_untyped(y, m_ctx.default_type(y.type));
+    }
+    x.type = m_ctx.basic(BasicKind::UntypedBool);
+}
+
+std::string PackageChecker::comparison_cause(Operand& x, Operand& y, syn::Token op) {
     std::string cause;
     bool ok = true;
     bool xa = assignable_to(x, y.type, nullptr), ya = assignable_to(y, x.type, nullptr);
@@ -1338,21 +1357,8 @@ void PackageChecker::comparison(Operand& x, Operand& y, syn::Token op, const syn
         }
         cause = "operator " + std::string(syn::token_text(op)) + " not defined on " + what;
     }
-    if (!ok) {
-        error(syn::start_pos(e), "invalid operation: " + expr_str(e) + " (" + cause + ")");
-        x.mode = Mode::Invalid;
-        return;
-    }
-    if (x.mode == Mode::Constant && y.mode == Mode::Constant) {
-        x.val = constant::Value::make_bool(constant::compare(x.val, const_op(op), y.val));
-        x.mode = Mode::Constant;
-    } else {
-        x.mode = Mode::Value;
-        // Untyped operands of a non-constant comparison take default types.
-        if (is_untyped(x.type) && !x.is_nil()) convert_untyped(x, m_ctx.default_type(x.type));
-        if (is_untyped(y.type) && !y.is_nil()) convert_untyped(y, m_ctx.default_type(y.type));
-    }
-    x.type = m_ctx.basic(BasicKind::UntypedBool);
+    if (!ok && cause.empty()) cause = "mismatched types " + type_string(x.type) + " and " + type_string(y.type);
+    return ok ? std::string() : cause;
 }
 
 void PackageChecker::shift(Operand& x, Operand& y, const syn::Expr* e, syn::Token op) {

@@ -494,11 +494,11 @@ void PackageChecker::switch_stmt(const syn::SwitchStmt* s, StmtContext ctx) {
             // Go spec: the case expression is compared with the tag: x == tag.
             match_types(vv, t);
             if (vv.invalid() || t.invalid()) continue;
-            bool ok = assignable_to(vv, t.type, nullptr) || assignable_to(t, vv.type, nullptr);
-            if (!ok) {
+            std::string cause = comparison_cause(vv, t, syn::Token::Eql);
+            if (!cause.empty()) {
                 if (s->tag)
-                    error(syn::start_pos(e), "invalid case " + expr_str(e) + " in switch on " + expr_str(s->tag) +
-                                                 " (mismatched types " + type_string(vv.type) + " and " + type_string(t.type) + ")");
+                    error(syn::start_pos(e), "invalid case " + expr_str(e) + " in switch on " + expr_str(s->tag) + " (" +
+                                                 cause + ")");
                 else
                     error(syn::start_pos(e), "invalid case " + expr_str(e) + " in switch (mismatched types " +
                                                  type_string(vv.type) + " and bool)");
