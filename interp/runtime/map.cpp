@@ -118,6 +118,10 @@ void map_clear(Map m) {
     ++m->epoch;
 }
 
+void map_check_key(const Type* key_type, const void* key) {
+    if (key_type->hash && !(key_type->flags & kRegularMem)) (void)key_type->hash(key_type, key, 0);
+}
+
 const void* map_lookup(Map m, const void* key) { return map_lookup_t<GenericKeyOps>(m, key); }
 void* map_assign(Map m, const void* key) { return map_assign_t<GenericKeyOps>(m, key); }
 void map_delete(Map m, const void* key) { map_delete_t<GenericKeyOps>(m, key); }

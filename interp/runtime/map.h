@@ -46,6 +46,12 @@ const Type* map_type(Map m);
 // uncomparable dynamic type.
 const void* map_lookup(Map m, const void* key);
 
+// A nil map knows no key type, but Go hashes the key of a lookup or delete on
+// a nil map anyway, so an interface key holding an uncomparable value panics
+// ("hash of unhashable type T"). The VM calls this on the nil-map path when
+// the key type is or contains an interface; no effect for other keys.
+void map_check_key(const Type* key_type, const void* key);
+
 // m[key] = ...: a pointer to the value slot (zeroed when the key is new) to
 // store into at once. Raises NilMapAssign for a nil map.
 void* map_assign(Map m, const void* key);

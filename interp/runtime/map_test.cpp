@@ -196,6 +196,21 @@ TEST(Map, NilMap) {
     MapIter it;
     map_iter_init(&it, m);
     EXPECT_FALSE(map_iter_next(&it));
+    // Lookups on a nil map still hash an interface key, as Go does.
+    const Type* any = types().any();
+    Slice<std::int64_t> sl;
+    Interface bad = Interface::box(types().slice_of(types().int64(), "[]int64"), &sl);
+    try {
+        map_check_key(any, &bad);
+        ADD_FAILURE() << "no panic";
+    } catch (const Panic& p) {
+        std::string text;
+        ASSERT_TRUE(runtime_error_text(p.value, &text));
+        EXPECT_EQ(text, "runtime error: hash of unhashable type []int64");
+    }
+    std::int64_t one = 1;
+    Interface good = Interface::box(types().int64(), &one);
+    map_check_key(any, &good);
     try {
         map_assign_str(m, String::from("x"));
         ADD_FAILURE() << "no panic";
