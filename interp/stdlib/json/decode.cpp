@@ -151,11 +151,12 @@ bool base64_decode(std::string_view s, std::string& out, std::int64_t& bad) {
     out.clear();
     std::uint32_t acc = 0;
     int n = 0;
-    std::size_t i = 0;
+    std::size_t i = 0, quantum_start = 0;
     for (; i < s.size(); ++i) {
         char c = s[i];
         if (c == '\n' || c == '\r') continue;
         if (c == '=') break;
+        if (n == 0) quantum_start = i;
         int v = val(c);
         if (v < 0) {
             bad = static_cast<std::int64_t>(i);
@@ -173,7 +174,7 @@ bool base64_decode(std::string_view s, std::string& out, std::int64_t& bad) {
     if (i == s.size()) {
         // Unpadded input must end on a whole quantum.
         if (n != 0) {
-            bad = static_cast<std::int64_t>(s.size());
+            bad = static_cast<std::int64_t>(quantum_start);
             return false;
         }
         return true;

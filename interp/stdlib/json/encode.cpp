@@ -98,25 +98,32 @@ class Encoder {
   public:
     Encoder(Env& env, std::string& out, bool escape_html) : m_env(env), m_out(out), m_html(escape_html) {}
 
-    Error value(const go::Type* t, const void* p, bool addressable, bool quoted) {
-        if (++m_depth > kMaxEncodeDepth) {
-            Error e;
-            e.kind = Error::Kind::kUnsupportedValue;
-            e.msg = std::string("value nested too deeply via ") + t->name;
-            return e;
-        }
-        Error e = dispatch(t, p, addressable, quoted);
+    // Writes the value; false on failure, with the error in error().
+    bool value(const go::Type* t, const void* p, bool addressable, bool quoted) {
+        if (++m_depth > kMaxEncodeDepth) return too_deep(t);
+        bool ok = dispatch(t, p, addressable, quoted);
         --m_depth;
-        return e;
+        return ok;
     }
+    Error& error() { return m_error; }
 
   private:
+    [[gnu::noinline]] bool too_deep(const go::Type* t) {
+        Error e;
+        e.kind = Error::Kind::kUnsupportedValue;
+        e.msg = std::string("value nested too deeply via ") + t->name;
+        return fail(std::move(e));
+    }
+    [[gnu::noinline]] bool fail(Error e) {
+        m_error = std::move(e);
+        return false;
+    }
     bool has(const go::Type* t, Method m) { return m_env.methods && m_env.methods->has(t, m); }
     bool has_ptr(const go::Type* t, Method m) {
         return m_env.methods && t->kind != go::Kind::Pointer && m_env.methods->has_on_pointer(t, m);
     }
 
-    Error dispatch(const go::Type* t, const void* p, bool addressable, bool quoted) {
+    bool dispatch(const go::Type* t, const void* p, bool addressable, bool quoted) {
         if (t == m_env.types.raw_message && t) return raw_message(t, p);
         if (addressable && has_ptr(t, Method::kMarshalJSON)) return call_marshal(t, p, true, Method::kMarshalJSON);
         if (has(t, Method::kMarshalJSON)) return call_marshal(t, p, false, Method::kMarshalJSON);
@@ -128,7 +135,7 @@ class Encoder {
                 if (quoted) m_out += '"';
                 m_out += v ? "true" : "false";
                 if (quoted) m_out += '"';
-                return {};
+                return true;
             }
             case go::Kind::Float32: return floating(*static_cast<const float*>(p), 32, quoted);
             case go::Kind::Float64: return floating(*static_cast<const double*>(p), 64, quoted);
@@ -137,7 +144,7 @@ class Encoder {
                 const auto* i = static_cast<const go::Interface*>(p);
                 if (i->is_nil()) {
                     m_out += "null";
-                    return {};
+                    return true;
                 }
                 return value(i->type, i->value_ptr(), false, false);
             }
@@ -154,9 +161,9 @@ class Encoder {
                     else
                         m_out += std::to_string(load_uint(t, p));
                     if (quoted) m_out += '"';
-                    return {};
+                    return true;
                 }
-                return unsupported_type(t);
+                return fail(unsupported_type(t));
         }
     }
 
@@ -175,11 +182,11 @@ class Encoder {
         return e;
     }
 
-    [[gnu::noinline]] Error call_marshal(const go::Type* t, const void* p, bool on_pointer, Method m) {
+    [[gnu::noinline]] bool call_marshal(const go::Type* t, const void* p, bool on_pointer, Method m) {
         // A nil pointer receiver writes null without calling the method.
         if (!on_pointer && t->kind == go::Kind::Pointer && *static_cast<void* const*>(p) == nullptr) {
             m_out += "null";
-            return {};
+            return true;
         }
         MethodResult r = m_env.methods->call(m, t, const_cast<void*>(p), on_pointer, {});
         const char* func = m == Method::kMarshalJSON ? "MarshalJSON" : "MarshalText";
@@ -187,42 +194,42 @@ class Encoder {
             Error e = marshaler_error(t, func);
             e.cause = r.err;
             e.cause_text = m_env.methods->error_text(r.err);
-            return e;
+            return fail(std::move(e));
         }
         if (m == Method::kMarshalText) {
             write_string(m_out, r.out, m_html);
-            return {};
+            return true;
         }
         Error c = compact(m_out, r.out, m_html);
         if (!c.ok()) {
             Error e = marshaler_error(t, func);
             e.inner = std::make_shared<const Error>(std::move(c));
-            return e;
+            return fail(std::move(e));
         }
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error raw_message(const go::Type* t, const void* p) {
+    [[gnu::noinline]] bool raw_message(const go::Type* t, const void* p) {
         const auto* s = static_cast<const go::Slice<std::uint8_t>*>(p);
         if (s->len == 0) {
             m_out += "null";
-            return {};
+            return true;
         }
         Error c = compact(m_out, {reinterpret_cast<const char*>(s->ptr), static_cast<std::size_t>(s->len)}, m_html);
         if (!c.ok()) {
             Error e = marshaler_error(t, "MarshalJSON");
             e.inner = std::make_shared<const Error>(std::move(c));
-            return e;
+            return fail(std::move(e));
         }
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error floating(double f, int bits, bool quoted) {
+    [[gnu::noinline]] bool floating(double f, int bits, bool quoted) {
         if (std::isnan(f) || std::isinf(f)) {
             Error e;
             e.kind = Error::Kind::kUnsupportedValue;
             strconv::put_float(e.msg, f, 'g', -1, bits);
-            return e;
+            return fail(std::move(e));
         }
         if (quoted) m_out += '"';
         double a = std::fabs(f);
@@ -243,30 +250,30 @@ class Encoder {
             }
         }
         if (quoted) m_out += '"';
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error string(const go::Type* t, go::String s, bool quoted) {
+    [[gnu::noinline]] bool string(const go::Type* t, go::String s, bool quoted) {
         if (t == m_env.types.number) {
             std::string_view num = s.len == 0 ? std::string_view("0") : s.view();
             if (!is_valid_number(num)) {
                 std::string q;
                 strconv::put_quoted(q, num, '"', strconv::QuoteMode::kPrintable);
-                return Error::text_error("json: invalid number literal " + q);
+                return fail(Error::text_error("json: invalid number literal " + q));
             }
             if (quoted) m_out += '"';
             m_out += num;
             if (quoted) m_out += '"';
-            return {};
+            return true;
         }
         if (quoted) {
             std::string inner;
             write_string(inner, s.view(), m_html);
             write_string(m_out, inner, false);
-            return {};
+            return true;
         }
         write_string(m_out, s.view(), m_html);
-        return {};
+        return true;
     }
 
     // Remembers a reference while it is written, once nesting is deep enough
@@ -278,26 +285,26 @@ class Encoder {
     void leave(const void* ref, std::int64_t len) {
         if (m_ref_level-- > kCycleCheckDepth) m_seen.erase({ref, len});
     }
-    [[gnu::noinline]] Error cycle(const go::Type* t) {
+    [[gnu::noinline]] bool cycle(const go::Type* t) {
         --m_ref_level;
         Error e;
         e.kind = Error::Kind::kUnsupportedValue;
         e.msg = std::string("encountered a cycle via ") + t->name;
-        return e;
+        return fail(std::move(e));
     }
 
-    Error pointer(const go::Type* t, const void* target, bool quoted) {
+    bool pointer(const go::Type* t, const void* target, bool quoted) {
         if (!target) {
             m_out += "null";
-            return {};
+            return true;
         }
         if (!enter(target, -1)) return cycle(t);
-        Error e = value(t->elem, target, true, quoted);
+        bool ok = value(t->elem, target, true, quoted);
         leave(target, -1);
-        return e;
+        return ok;
     }
 
-    [[gnu::noinline]] Error record(const go::Type* t, const void* p, bool addressable) {
+    [[gnu::noinline]] bool record(const go::Type* t, const void* p, bool addressable) {
         char next = '{';
         for (const Field& f : struct_fields(t)) {
             const go::Type* ct = t;
@@ -321,22 +328,21 @@ class Encoder {
             m_out += next;
             next = ',';
             m_out += m_html ? f.key_html : f.key_plain;
-            Error e = value(ct, cp, addr, f.quoted);
-            if (!e.ok()) return e;
+            if (!value(ct, cp, addr, f.quoted)) return false;
         }
         if (next == '{') m_out += '{';
         m_out += '}';
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error map(const go::Type* t, go::Map m) {
+    [[gnu::noinline]] bool map(const go::Type* t, go::Map m) {
         const go::Type* kt = t->key;
         bool key_ok = kt->kind == go::Kind::String || is_int_kind(kt->kind) || is_uint_kind(kt->kind) ||
                       has(kt, Method::kMarshalText);
-        if (!key_ok) return unsupported_type(t);
+        if (!key_ok) return fail(unsupported_type(t));
         if (!m) {
             m_out += "null";
-            return {};
+            return true;
         }
         if (!enter(m, -2)) return cycle(t);
         struct Entry {
@@ -356,10 +362,9 @@ class Encoder {
         std::size_t k = 0;
         while (go::map_iter_next(&it) && k < n) {
             Entry en;
-            Error e = key_name(kt, it.key, en.key);
-            if (!e.ok()) {
+            if (!key_name(kt, it.key, en.key)) {
                 leave(m, -2);
-                return e;
+                return false;
             }
             char* copy = block + k * esize;
             if (t->elem->size) std::memcpy(copy, it.value, t->elem->size);
@@ -373,77 +378,76 @@ class Encoder {
             if (i) m_out += ',';
             write_string(m_out, entries[i].key, m_html);
             m_out += ':';
-            Error e = value(t->elem, entries[i].value, false, false);
-            if (!e.ok()) {
+            if (!value(t->elem, entries[i].value, false, false)) {
                 leave(m, -2);
-                return e;
+                return false;
             }
         }
         m_out += '}';
         leave(m, -2);
         block[0] = block[0];  // keeps the block referenced from this frame to here
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error key_name(const go::Type* kt, const void* k, std::string& out) {
+    [[gnu::noinline]] bool key_name(const go::Type* kt, const void* k, std::string& out) {
         if (kt->kind == go::Kind::String) {
             out = static_cast<const go::String*>(k)->str();
-            return {};
+            return true;
         }
         if (has(kt, Method::kMarshalText)) {
-            if (kt->kind == go::Kind::Pointer && *static_cast<void* const*>(k) == nullptr) return {};
+            if (kt->kind == go::Kind::Pointer && *static_cast<void* const*>(k) == nullptr) return true;
             MethodResult r = m_env.methods->call(Method::kMarshalText, kt, const_cast<void*>(k), false, {});
             if (!r.err.is_nil()) {
                 std::string text = m_env.methods->error_text(r.err);
                 std::string q1, q2;
                 strconv::put_quoted(q1, kt->name, '"', strconv::QuoteMode::kPrintable);
                 strconv::put_quoted(q2, text, '"', strconv::QuoteMode::kPrintable);
-                return Error::text_error("json: encoding error for type " + q1 + ": " + q2);
+                return fail(Error::text_error("json: encoding error for type " + q1 + ": " + q2));
             }
             out = std::move(r.out);
-            return {};
+            return true;
         }
         out = is_int_kind(kt->kind) ? std::to_string(load_int(kt, k)) : std::to_string(load_uint(kt, k));
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error slice(const go::Type* t, go::Slice<std::uint8_t> s) {
+    [[gnu::noinline]] bool slice(const go::Type* t, go::Slice<std::uint8_t> s) {
         if (!s.ptr) {
             m_out += "null";
-            return {};
+            return true;
         }
         const go::Type* et = t->elem;
         if (et->kind == go::Kind::Uint8 && !has_ptr(et, Method::kMarshalJSON) &&
             !has_ptr(et, Method::kMarshalText) && !has(et, Method::kMarshalJSON) &&
             !has(et, Method::kMarshalText)) {
             write_base64(m_out, s.ptr, static_cast<std::size_t>(s.len));
-            return {};
+            return true;
         }
         if (!enter(s.ptr, s.len)) return cycle(t);
-        Error e = elements(et, s.ptr, s.len, true);
+        bool ok = elements(et, s.ptr, s.len, true);
         leave(s.ptr, s.len);
-        return e;
+        return ok;
     }
 
-    Error array(const go::Type* t, const void* p, bool addressable) {
+    bool array(const go::Type* t, const void* p, bool addressable) {
         return elements(t->elem, p, t->len, addressable);
     }
 
-    Error elements(const go::Type* et, const void* base, std::int64_t n, bool addressable) {
+    bool elements(const go::Type* et, const void* base, std::int64_t n, bool addressable) {
         m_out += '[';
         const char* b = static_cast<const char*>(base);
         for (std::int64_t i = 0; i < n; ++i) {
             if (i) m_out += ',';
-            Error e = value(et, b + static_cast<std::size_t>(i) * et->size, addressable, false);
-            if (!e.ok()) return e;
+            if (!value(et, b + static_cast<std::size_t>(i) * et->size, addressable, false)) return false;
         }
         m_out += ']';
-        return {};
+        return true;
     }
 
     Env& m_env;
     std::string& m_out;
     bool m_html;
+    Error m_error;
     int m_depth = 0;
     int m_ref_level = 0;
     std::set<std::pair<const void*, std::int64_t>> m_seen;
@@ -458,12 +462,12 @@ Error marshal(Env& env, const go::Type* t, const void* p, std::string& out, cons
     }
     if (opt.prefix.empty() && opt.indent.empty()) {
         Encoder enc(env, out, opt.escape_html);
-        return enc.value(t, p, false, false);
+        if (!enc.value(t, p, false, false)) return std::move(enc.error());
+        return {};
     }
     std::string flat;
     Encoder enc(env, flat, opt.escape_html);
-    Error e = enc.value(t, p, false, false);
-    if (!e.ok()) return e;
+    if (!enc.value(t, p, false, false)) return std::move(enc.error());
     return indent(out, flat, opt.prefix, opt.indent);
 }
 
