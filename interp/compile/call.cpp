@@ -306,7 +306,13 @@ std::uint32_t FnCompiler::call(const syn::CallExpr* e) {
             std::uint32_t argw = tuple_words(sig->params());
             std::uint32_t a = tmp(std::max(1 + argw, resw));
             args_to(e, sig, a + 1);
-            m_b.abx(Op::CallIface, a, iv, reinterpret_cast<vm::Word>(m_unit.method_site(c.method)));
+            const Type* it = c.recv_type;
+            if (!c.path.empty()) {
+                const Type* base = nullptr;
+                (void)base;
+                it = nullptr;
+            }
+            m_b.abx(Op::CallIface, a, iv, reinterpret_cast<vm::Word>(m_unit.method_site(c.method, it)));
             m_top = a + resw;
             return a;
         }

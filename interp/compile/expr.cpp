@@ -448,8 +448,21 @@ void FnCompiler::binary(const syn::BinaryExpr* e, std::uint32_t dst) {
         }
         default: break;
     }
-    std::uint32_t x = operand(e->x, T);
     const types::TypeAndValue* yv = tv(unparen(e->y));
+    // x ± small constant: one AddImm.
+    if ((e->op == syn::Token::Add || e->op == syn::Token::Sub) && types::is_integer(T) && yv &&
+        yv->mode == types::Mode::Constant) {
+        auto c = constant::to_int(yv->value).int64_val();
+        if (c && *c > -32768 && *c < 32768) {
+            std::uint32_t x = operand(e->x, T);
+            std::int64_t k = e->op == syn::Token::Add ? *c : -*c;
+            m_b.abc(Op::AddImm, dst, x, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(k))));
+            narrow(dst, T);
+            m_top = save;
+            return;
+        }
+    }
+    std::uint32_t x = operand(e->x, T);
     if ((e->op == syn::Token::Shl || e->op == syn::Token::Shr) && yv && yv->mode == types::Mode::Constant) {
         arith_const_shift(e->op, T, dst, x, constant::to_int(yv->value).uint64_val().value_or(64));
     } else {

@@ -115,7 +115,7 @@ void FnCompiler::compile(const types::Var* recv, const types::Signature* sig, co
         if (!rv) rv = recv;
         const Type* rt_ = sub(rv->type());
         params.push_back({rv, at});
-        at += words(rt_);
+        at += m_recv_via_pointer ? 1 : words(rt_);
     }
     std::size_t pi = 0;
     for (const syn::Field* f : ftype->params) {
@@ -134,6 +134,15 @@ void FnCompiler::compile(const types::Var* recv, const types::Signature* sig, co
         std::uint32_t c = tmp(static_cast<std::uint32_t>(captured.size()));
         m_b.abc(Op::LoadCapture, c, 0, static_cast<std::uint32_t>(captured.size()));
         for (std::size_t i = 0; i < captured.size(); ++i) m_locals[captured[i]] = Local{c + static_cast<std::uint32_t>(i), true};
+    }
+    if (m_recv_via_pointer && recv) {
+        // Reached through an interface: slot 0 holds a pointer to the
+        // receiver value; copy it into slots of its own.
+        const types::Var* rv = params[0].first;
+        const Type* t = sub(rv->type());
+        std::uint32_t r = tmp(words(t));
+        load_mem(t, 0, 0, r);
+        params[0].second = r;
     }
     for (auto& [v, slot] : params) {
         if (!v || v->name() == "_") continue;

@@ -162,6 +162,10 @@ public:
     types::Object* obj_of(const syn::Name* n);
     bool find_local(const types::Var* v, Local* out) const;
 
+    // The receiver arrives as a pointer to the value (method tables of
+    // non-pointer-shaped types), not as the value.
+    void set_recv_via_pointer() { m_recv_via_pointer = true; }
+
     Unit& unit() { return m_unit; }
     vm::FunctionBuilder& b() { return m_b; }
     types::Info& info() { return m_info; }
@@ -198,6 +202,7 @@ private:
     std::uint32_t m_result_words = 0;
     vm::Label m_epilogue{};
     bool m_uses_epilogue = false;
+    bool m_recv_via_pointer = false;
 
     friend class Unit;
 };

@@ -594,6 +594,12 @@ void FnCompiler::stmt(const syn::Stmt* s) {
             std::uint32_t save = m_top;
             Place p = place(id->x);
             const Type* t = p.type;
+            if (p.kind == Place::Kind::Slots && types::is_integer(t)) {
+                m_b.abc(Op::AddImm, p.reg, p.reg, id->tok == syn::Token::Inc ? 1 : 0xffff);
+                narrow(p.reg, t);
+                m_top = save;
+                return;
+            }
             std::uint32_t v = tmp(words(t));
             load(p, v);
             std::uint32_t one = tmp(words(t));

@@ -119,7 +119,7 @@ void Unit::compile_job(Job& j) {
         return;
     }
     FnCompiler fc(*this, *info, j.subst, *j.b, o->pkg());
-    j.b->file(std::string(d->pos.line ? "" : ""));
+    if (j.recv_via_pointer) fc.set_recv_via_pointer();
     fc.compile(o->recv(), o->signature(), d->type, d->recv, d->body, {});
     finish(*j.b);
 }
@@ -181,10 +181,20 @@ std::vector<std::pair<const types::Var*, void*>> Unit::globals_of(const types::P
 
 const vm::Function* Unit::method_function(const types::Func* m) { return function_for(m); }
 
-vm::MethodSite* Unit::method_site(const types::Func* m) {
-    auto it = m_sites.find(m);
-    if (it != m_sites.end()) return it->second;
+vm::MethodSite* Unit::method_site(const types::Func* m, const Type* iface) {
     std::string pkg = m->exported() || !m->pkg() ? "" : m->pkg()->path();
+    if (iface && types::is_interface(iface)) {
+        // Sites of a known interface find the method through the runtime's
+        // itab (index in the interface's sorted method set).
+        const go::Type* it = rt(iface);
+        auto* info = static_cast<const go::InterfaceInfo*>(it->extra);
+        for (std::int32_t i = 0; info && i < info->num_methods; ++i) {
+            if (m->name() == info->methods[i].name && pkg == info->methods[i].pkg_path)
+                return vm::new_method_site(it, i);
+        }
+    }
+    auto k = m_sites.find(m);
+    if (k != m_sites.end()) return k->second;
     vm::MethodSite* s = vm::new_method_site(std::string(m->name()).c_str(), pkg.c_str());
     m_sites[m] = s;
     return s;
@@ -197,8 +207,25 @@ const vm::Function* Unit::method_entry(const Type* t, const types::Selection& se
     if (sel.index.size() == 1) {
         if (is_ptr && m->pointer_recv()) return function_for(m);
         if (!is_ptr && !m->pointer_recv() && rt(t)->direct()) return function_for(m);
+        // A value method of a boxed value: a variant that loads its receiver.
+        if (!m->pointer_recv() && m->recv() && m->origin()->decl() && !(m->pkg() && m->pkg()->is_host()))
+            return function_via_pointer(m);
     }
     return method_wrapper(t, sel);
+}
+
+const vm::Function* Unit::function_via_pointer(const types::Func* f) {
+    if (auto it = m_via_ptr.find(f); it != m_via_ptr.end()) return it->second;
+    Subst subst = method_subst(f);
+    const types::Signature* sig = f->signature();
+    if (!subst.empty()) sig = static_cast<const types::Signature*>(m_ctx.subst(sig, subst.params, subst.args));
+    auto b = std::make_unique<vm::FunctionBuilder>(func_name(f), 1 + tuple_words(sig->params()),
+                                                   tuple_words(sig->results()));
+    const vm::Function* fn = b->function();
+    m_via_ptr[f] = fn;
+    Job j{std::move(b), f, std::move(subst), true};
+    m_queue.push_back(std::move(j));
+    return fn;
 }
 
 const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& sel) {
@@ -241,7 +268,7 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
         b->abcx(Op::LoadBlock, iv, ptr, 0, 16);
         std::uint32_t at = iv + 2;
         if (argw) b->abc(Op::MoveN, at + 1, 1, argw);
-        b->abx(Op::CallIface, at, iv, reinterpret_cast<vm::Word>(method_site(m)));
+        b->abx(Op::CallIface, at, iv, reinterpret_cast<vm::Word>(method_site(m, cur)));
         b->ab(Op::Return, at, resw);
         b->slots(at + std::max(1 + argw, resw) + 1);
         const vm::Function* fn = finish(*b);
@@ -324,7 +351,7 @@ const vm::Function* Unit::iface_method_expr(const types::Func* m, const Type* if
     m_bound[{m, iface}] = b->function();
     std::uint32_t at = std::max(2 + argw, resw);
     if (argw) b->abc(Op::MoveN, at + 1, 2, argw);
-    b->abx(Op::CallIface, at, 0, reinterpret_cast<vm::Word>(method_site(m)));
+    b->abx(Op::CallIface, at, 0, reinterpret_cast<vm::Word>(method_site(m, iface)));
     b->ab(Op::Return, at, resw);
     b->slots(at + std::max(1 + argw, resw) + 1);
     const vm::Function* fn = finish(*b);

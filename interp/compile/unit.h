@@ -54,7 +54,9 @@ public:
     const vm::Function* bound_iface_method(const types::Func* m);
     // I.M as a function: interface, then the arguments.
     const vm::Function* iface_method_expr(const types::Func* m, const Type* iface);
-    vm::MethodSite* method_site(const types::Func* m);
+    // A call site for interface method m; iface is the static interface
+    // type when known.
+    vm::MethodSite* method_site(const types::Func* m, const Type* iface = nullptr);
     // A function running builtin id on arguments of the given types (for go
     // and defer of a builtin).
     const vm::Function* builtin_thunk(types::BuiltinId id, const std::vector<const Type*>& arg_types);
@@ -83,7 +85,11 @@ private:
         std::unique_ptr<vm::FunctionBuilder> b;
         const types::Func* f;
         Subst subst;
+        bool recv_via_pointer = false;
     };
+    // m compiled to take its (value) receiver through a pointer.
+    const vm::Function* function_via_pointer(const types::Func* m);
+    std::unordered_map<const types::Func*, const vm::Function*> m_via_ptr;
     void compile_job(Job& j);
     const vm::Function* finish(vm::FunctionBuilder& b);
     void init_package(types::Package* p, vm::FunctionBuilder& entry, std::vector<types::Package*>& done);
