@@ -65,7 +65,7 @@ MapTable* map_new_table(MapObject* m, std::uint32_t cap) {
 void map_restructure(MapObject* m) {
     MapTable* old = m->table;
     if (!old) {
-        m->table = map_new_table(m, m->initial_cap);
+        __atomic_store_n(&m->table, map_new_table(m, m->initial_cap), __ATOMIC_RELEASE);
         return;
     }
     // Many deleted entries: compact at the same size; else double.
@@ -88,7 +88,9 @@ void map_restructure(MapObject* m) {
         ++n;
     }
     t->used = n;
-    m->table = t;  // the old table stays as it was, for running iterators
+    // Published complete (release), so even a racing reader sees a whole
+    // table; the old one stays as it was, for running iterators.
+    __atomic_store_n(&m->table, t, __ATOMIC_RELEASE);
 }
 
 void map_unlink_slot(MapObject* m, MapTable* t, std::uint32_t i) {

@@ -130,7 +130,8 @@ const void* map_lookup_t(MapObject* m, typename Ops::Arg k) {
         return nullptr;
     }
     map_check_read(m);
-    MapTable* t = m->table;
+    // Acquire: a racing writer publishes a rebuilt table with release.
+    MapTable* t = __atomic_load_n(&m->table, __ATOMIC_ACQUIRE);
     if (!t || m->count == 0) {
         if constexpr (std::is_same_v<Ops, GenericKeyOps>) (void)Ops::hash(m, k);
         return nullptr;
