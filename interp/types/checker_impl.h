@@ -84,6 +84,7 @@ public:
 
     // ---- declarations (decl.cpp) ----
     void collect_objects(const std::vector<const syn::File*>& files);
+    void check_directives(const syn::File* f);  // directives.cpp
     void obj_decl(Object* obj);
     void const_decl(Const* obj, const syn::Expr* type_expr, const syn::Expr* init, std::uint32_t iota);
     void var_decl(Var* obj, const std::vector<Var*>& lhs, const syn::Expr* type_expr, const syn::Expr* init);

@@ -73,6 +73,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                                                "; expected package " + m_pkg->name());
             continue;
         }
+        check_directives(file);
         auto new_decl = [&](const syn::Node* node) {
             m_decl_store.push_back(std::make_unique<DeclInfo>());
             DeclInfo* d = m_decl_store.back().get();
