@@ -336,5 +336,41 @@ TEST(Map, ConcurrentWritesAreDetected) {
     EXPECT_TRUE(detected);
 }
 
+// A racy program: readers look up while a writer grows the map. Go may stop
+// such a program with "concurrent map read and map write"; what must never
+// happen is a crash or a value that was never stored.
+TEST(Map, RacingReadersNeverSeeCorruption) {
+    Map m = int_map(0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0}, detected{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&, t] {
+            GcThread gc;
+            std::mt19937_64 rng(static_cast<unsigned>(t));
+            while (!stop.load(std::memory_order_relaxed)) {
+                std::uint64_t k = rng() % 200000;
+                try {
+                    const void* v = map_lookup64(m, k);
+                    if (v) {
+                        std::int64_t x = *static_cast<const std::int64_t*>(v);
+                        if (x != 0 && x != static_cast<std::int64_t>(k) * 2) bad.fetch_add(1);
+                    }
+                } catch (const Fatal& f) {
+                    EXPECT_EQ(f.message, "concurrent map read and map write");
+                    detected.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::int64_t k = 0; k < 200000; ++k)
+        *static_cast<std::int64_t*>(map_assign64(m, static_cast<std::uint64_t>(k))) = k * 2;
+    stop = true;
+    for (auto& th : readers) th.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(map_len(m), 200000);
+    for (std::int64_t k = 0; k < 200000; k += 997) EXPECT_EQ(get_int(m, k), k * 2);
+}
+
 }  // namespace
 }  // namespace go
