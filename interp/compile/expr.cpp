@@ -65,6 +65,10 @@ std::uint32_t FnCompiler::expr(const syn::Expr* e) {
             }
         }
     }
+    if (auto* c = syn::as<syn::CallExpr>(e)) {
+        const types::TypeAndValue* t = tv(e);
+        if (t && t->mode != types::Mode::Constant) return call(c);
+    }
     std::uint32_t r = tmp(words(type_of(e)));
     expr_to(e, r);
     return r;
@@ -301,6 +305,23 @@ void FnCompiler::cond_jump(const syn::Expr* e, bool jump_if, vm::Label l) {
                     case syn::Token::Gtr: op = syn::Token::Leq; break;
                     case syn::Token::Geq: op = syn::Token::Lss; break;
                     default: op = syn::Token::Eof; break;
+                }
+            }
+            // x < k and x >= k against small constants need no register.
+            if (op != syn::Token::Eof && !uns && yv && yv->mode == types::Mode::Constant &&
+                (op == syn::Token::Lss || op == syn::Token::Geq || op == syn::Token::Leq || op == syn::Token::Gtr)) {
+                auto c = constant::to_int(yv->value).int64_val();
+                if (c && *c > -32768 && *c < 32767) {
+                    std::int64_t k = *c;
+                    Op jop = Op::JumpLtSImm;
+                    if (op == syn::Token::Geq) jop = Op::JumpGeSImm;
+                    else if (op == syn::Token::Leq) k += 1;                               // x <= k: x < k+1
+                    else if (op == syn::Token::Gtr) jop = Op::JumpGeSImm, k += 1;      // x > k: x >= k+1
+                    std::uint32_t save = m_top;
+                    std::uint32_t x = expr(b->x);
+                    m_b.jump_cmp(jop, x, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(k))), l);
+                    m_top = save;
+                    return;
                 }
             }
             if (op != syn::Token::Eof) {

@@ -216,6 +216,18 @@ void FnCompiler::return_stmt(const syn::ReturnStmt* s) {
         return;
     }
     const types::Tuple* rt_ = m_sig->results();
+    if (m_results.empty() && s->results.size() == 1 && rt_->size() == 1 && !types::is_interface(rt_->at(0))) {
+        // return x of a local in slots: no copy.
+        if (auto* n = syn::as<syn::Name>(unparen(s->results[0]))) {
+            const types::TypeAndValue* t = tv(n);
+            const types::Var* v = var_of(n);
+            Local l;
+            if (v && (!t || t->mode != types::Mode::Constant) && find_local(v, &l) && !l.boxed) {
+                m_b.ab(Op::Return, l.slot, m_result_words);
+                return;
+            }
+        }
+    }
     std::uint32_t r = tmp(m_result_words);
     if (s->results.size() == 1 && rt_->size() > 1) {
         std::uint32_t c = call(static_cast<const syn::CallExpr*>(unparen(s->results[0])));
