@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,7 @@ struct String {
     static String from(std::string_view s) {
         if (s.empty()) return {};
         auto* p = static_cast<std::uint8_t*>(alloc_atomic(s.size()));
-        for (std::size_t i = 0; i < s.size(); ++i) p[i] = static_cast<std::uint8_t>(s[i]);
+        std::memcpy(p, s.data(), s.size());
         return {p, static_cast<Int>(s.size())};
     }
 
