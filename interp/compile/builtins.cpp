@@ -14,6 +14,11 @@ using types::BasicKind;
 using types::BuiltinId;
 using types::TypeKind;
 
+const syn::Expr* unparen_expr(const syn::Expr* e) {
+    while (auto* p = syn::as<syn::ParenExpr>(e)) e = p->x;
+    return e;
+}
+
 BasicKind bkind(const Type* t) {
     auto* b = t->underlying()->as<types::Basic>();
     return b ? b->basic_kind() : BasicKind::Invalid;
@@ -279,9 +284,67 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
             m_top = dst + words(T);
             return dst;
         }
+        case BuiltinId::Sizeof:
+        case BuiltinId::Alignof: {
+            // Constants unless the operand's type involves type parameters.
+            const Type* xt = arg_t(0);
+            std::uint32_t dst = tmp(1);
+            m_b.load_int(dst, id == BuiltinId::Sizeof ? types::size_of(xt) : types::align_of(xt));
+            return dst;
+        }
+        case BuiltinId::Offsetof: {
+            std::uint32_t dst = tmp(1);
+            std::int64_t off = 0;
+            auto* s = syn::as<syn::SelectorExpr>(unparen_expr(args[0]));
+            auto it = s ? m_info.selections.find(s) : m_info.selections.end();
+            if (it != m_info.selections.end()) {
+                const Type* ct = type_of(s->x);
+                if (auto* p = ct->underlying()->as<types::Pointer>()) ct = p->elem();
+                // Offset relative to the struct holding the field (after
+                // embedded pointers, only the last hop counts).
+                for (int idx : it->second.sel.index) {
+                    auto* st = ct->underlying()->as<types::Struct>();
+                    if (!st) break;
+                    off += types::field_offsets(st)[idx];
+                    ct = sub(st->field(idx)->type());
+                    if (ct->underlying()->kind() == TypeKind::Pointer) off = 0, ct = ct->underlying()->as<types::Pointer>()->elem();
+                }
+            }
+            m_b.load_int(dst, off);
+            return dst;
+        }
+        case BuiltinId::Add: {
+            std::uint32_t dst = tmp(1);
+            std::uint32_t p = expr(args[0]);
+            std::uint32_t n = expr(args[1]);
+            m_b.abc(Op::Add, dst, p, n);
+            m_top = dst + 1;
+            return dst;
+        }
+        case BuiltinId::SliceOf: {
+            std::uint32_t dst = tmp(3);
+            expr_to(args[0], dst);
+            expr_to(args[1], dst + 1);
+            m_b.ab(Op::Move, dst + 2, dst + 1);
+            m_top = dst + 3;
+            return dst;
+        }
+        case BuiltinId::StringOf: {
+            std::uint32_t dst = tmp(2);
+            expr_to(args[0], dst);
+            expr_to(args[1], dst + 1);
+            m_top = dst + 2;
+            return dst;
+        }
+        case BuiltinId::StringData:
+        case BuiltinId::SliceData: {
+            std::uint32_t dst = tmp(1);
+            std::uint32_t x = expr(args[0]);
+            m_b.ab(Op::Move, dst, x);
+            m_top = dst + 1;
+            return dst;
+        }
         default: {
-            // unsafe functions: Sizeof and friends are constants (handled
-            // before); the rest are not supported.
             m_unit.error("unsupported builtin");
             std::uint32_t dst = tmp(words(T) ? words(T) : 1);
             return dst;
@@ -384,6 +447,27 @@ const vm::Function* Unit::builtin_thunk(BuiltinId id, const std::vector<const Ty
         case BuiltinId::Recover: {
             std::uint32_t a = fc.tmp(2);
             b->a(Op::Recover, a);
+            break;
+        }
+        case BuiltinId::Copy: {
+            const Type* et = arg_types[0]->underlying()->as<types::Slice>()->elem();
+            std::uint32_t a = fc.tmp(7);
+            fc.load_type(a, et);
+            fc.move(a + 1, 0, 3);
+            fc.move(a + 4, 3, words(arg_types[1]));
+            fc.native(types::is_string(arg_types[1]) ? native::copy_string : native::copy_slice, a);
+            break;
+        }
+        case BuiltinId::Clear: {
+            const Type* t = arg_types[0];
+            if (t->underlying()->kind() == TypeKind::Map) {
+                fc.native(native::map_clear, 0);
+            } else {
+                std::uint32_t a = fc.tmp(4);
+                fc.load_type(a, t->underlying()->as<types::Slice>()->elem());
+                fc.move(a + 1, 0, 3);
+                fc.native(native::clear_slice, a);
+            }
             break;
         }
         default: error("unsupported builtin in go or defer"); break;

@@ -46,6 +46,7 @@ std::uint32_t FnCompiler::operand(const syn::Expr* e, const Type* t) {
     // Constants meet the other operand's type (also in generic code, where
     // the recorded type may be the constant's default type).
     if (x && x->mode == types::Mode::Constant && t && sub(x->type) != t && !types::is_untyped(t) &&
+        !(!m_subst.empty() && syn::as<syn::CallExpr>(unparen(e))) &&
         !types::is_interface(t) && types::is_const_type(t)) {
         std::uint32_t r = tmp(words(t));
         constant_to(x->value, t, r);
@@ -81,7 +82,8 @@ void FnCompiler::expr_as(const syn::Expr* e, const Type* t, std::uint32_t dst) {
         return;
     }
     const Type* from = type_of(e);
-    if (x && x->mode == types::Mode::Constant && !types::is_interface(t)) {
+    bool generic_call = !m_subst.empty() && syn::as<syn::CallExpr>(unparen(e));
+    if (x && x->mode == types::Mode::Constant && !types::is_interface(t) && !generic_call) {
         constant_to(x->value, t, dst);
         return;
     }
@@ -116,6 +118,26 @@ void FnCompiler::expr_to(const syn::Expr* e, std::uint32_t dst) {
     const Type* T = type_of(e);
     line(e->pos);
     if (t && t->mode == types::Mode::Constant) {
+        // unsafe.Sizeof and friends of type-parameter operands are recorded
+        // as constants of the generic body; compute them per instance.
+        if (!m_subst.empty())
+            if (auto* c = syn::as<syn::CallExpr>(e)) {
+                const syn::Expr* f = unparen(c->fun);
+                types::Object* o = nullptr;
+                if (auto* n = syn::as<syn::Name>(f)) o = obj_of(n);
+                else if (auto* s = syn::as<syn::SelectorExpr>(f)) o = obj_of(s->sel);
+                if (auto* b = o ? o->as<types::Builtin>() : nullptr) {
+                    auto id = b->id();
+                    if (id == types::BuiltinId::Sizeof || id == types::BuiltinId::Alignof ||
+                        id == types::BuiltinId::Offsetof) {
+                        std::uint32_t save = m_top;
+                        std::uint32_t r = builtin_call(c, id);
+                        m_b.ab(Op::Move, dst, r);
+                        m_top = save;
+                        return;
+                    }
+                }
+            }
         constant_to(t->value, T, dst);
         return;
     }
@@ -592,6 +614,57 @@ void FnCompiler::func_lit(const syn::FuncLit* e, std::uint32_t dst) {
         else m_b.load_int(caps + static_cast<std::uint32_t>(i), 0);
     }
     m_b.abx(Op::MakeClosure, dst, caps, reinterpret_cast<vm::Word>(fn));
+}
+
+// A large array or struct literal built in a fresh heap cell (frames
+// cannot hold it); returns the slot with the cell's address.
+std::uint32_t FnCompiler::composite_heap(const syn::CompositeLit* e) {
+    const Type* T = type_of(e);
+    const Type* u = T->underlying();
+    std::uint32_t p = tmp(1);
+    m_b.ax(Op::New, p, reinterpret_cast<vm::Word>(rt(T)));
+    auto put = [&](const syn::Expr* val, const Type* et, std::int64_t off) {
+        std::uint32_t save = m_top;
+        std::uint32_t v = tmp(words(et) ? words(et) : 1);
+        expr_as(val, et, v);
+        if (off < 65536) {
+            store_mem(et, p, static_cast<std::uint32_t>(off), v);
+        } else {
+            std::uint32_t q = tmp(1);
+            m_b.abx(Op::AddrOff, q, p, static_cast<vm::Word>(off));
+            store_mem(et, q, 0, v);
+        }
+        m_top = save;
+    };
+    if (auto* at = u->as<types::Array>()) {
+        std::int64_t es = size_bytes(at->elem()), idx = 0;
+        for (const syn::Expr* el : e->elems) {
+            const syn::Expr* val = el;
+            if (auto* kv = syn::as<syn::KeyValueExpr>(el)) {
+                const types::TypeAndValue* kt = tv(unparen(kv->key));
+                if (kt && kt->mode == types::Mode::Constant)
+                    idx = constant::to_int(kt->value).int64_val().value_or(idx);
+                val = kv->value;
+            }
+            put(val, at->elem(), idx * es);
+            ++idx;
+        }
+    } else if (auto* st = u->as<types::Struct>()) {
+        auto offs = types::field_offsets(st);
+        std::size_t i = 0;
+        for (const syn::Expr* el : e->elems) {
+            std::size_t fi = i++;
+            const syn::Expr* val = el;
+            if (auto* kv = syn::as<syn::KeyValueExpr>(el)) {
+                auto* kn = syn::as<syn::Name>(kv->key);
+                for (std::size_t j = 0; j < st->num_fields(); ++j)
+                    if (kn && st->field(j)->name() == kn->value) fi = j;
+                val = kv->value;
+            }
+            if (fi < st->num_fields()) put(val, st->field(fi)->type(), offs[fi]);
+        }
+    }
+    return p;
 }
 
 void FnCompiler::composite(const syn::CompositeLit* e, std::uint32_t dst) {

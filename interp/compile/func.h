@@ -100,6 +100,7 @@ public:
     void conversion(const syn::Expr* arg, const Type* to, std::uint32_t dst);
     void func_lit(const syn::FuncLit* e, std::uint32_t dst);
     void composite(const syn::CompositeLit* e, std::uint32_t dst);
+    std::uint32_t composite_heap(const syn::CompositeLit* e);
     void selector(const syn::SelectorExpr* e, std::uint32_t dst);
     void index(const syn::IndexExpr* e, std::uint32_t dst);
     void slice_expr(const syn::SliceExpr* e, std::uint32_t dst);

@@ -171,7 +171,8 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         src_kind = ArrayPtr;
         src = tmp(1);
         expr_to(s->x, src);
-        if (s->value) m_b.a(Op::NilCheck, src);
+        auto* vn = s->value ? syn::as<syn::Name>(unparen(s->value)) : nullptr;
+        if (s->value && !(vn && vn->value == "_")) m_b.a(Op::NilCheck, src);
     } else {
         m_unit.error("unsupported range expression");
         m_top = save;

@@ -61,6 +61,29 @@ void FnCompiler::assign_list(const std::vector<Place>& lhs, const std::vector<co
     if (rhs.size() == lhs.size()) {
         if (lhs.size() == 1) {
             const Type* t = target_type(0);
+            // Large literals go straight to memory.
+            auto* cl = syn::as<syn::CompositeLit>(unparen(rhs[0]));
+            if (cl && t && words(t) > 256 && !types::is_interface(t) &&
+                (new_vars[0] || lhs[0].kind == Place::Kind::Mem)) {
+                std::uint32_t save = m_top;
+                std::uint32_t p = composite_heap(cl);
+                if (new_vars[0]) {
+                    m_facts.boxed[new_vars[0]] = true;
+                    Local l{tmp(1), true};
+                    m_b.ab(Op::Move, l.slot, p);
+                    m_locals[new_vars[0]] = l;
+                    (void)save;
+                } else {
+                    std::uint32_t dst = lhs[0].reg;
+                    if (lhs[0].off) {
+                        dst = tmp(1);
+                        m_b.abx(Op::AddrOff, dst, lhs[0].reg, lhs[0].off);
+                    }
+                    m_b.abx(Op::CopyMem, dst, p, static_cast<vm::Word>(size_bytes(t)));
+                    m_top = save;
+                }
+                return;
+            }
             if (!t) {
                 std::uint32_t save = m_top;
                 expr(rhs[0]);
