@@ -4,6 +4,8 @@
 // completes a waiter does the copy and then readies it.
 #include "interp/runtime/chan.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "interp/runtime/chan_internal.h"
@@ -30,6 +32,11 @@ void wake(Waiter* w) { w->g->sched->ready(w->g); }
 
 }  // namespace
 
+void blocking_without_goroutine() {
+    std::fputs("fatal error: internal: blocking channel operation outside a goroutine\n", stderr);
+    std::abort();
+}
+
 Chan* make_chan(const Type* chan_type, std::int64_t size) {
     const Type* elem = chan_type->elem;
     std::size_t esize = elem ? elem->size : 0;
@@ -46,7 +53,10 @@ Chan* make_chan(const Type* chan_type, std::int64_t size) {
 }
 
 ChanStatus chan_send(Goroutine* g, Chan* c, const void* value) {
-    if (!c) return ChanStatus::Parked;  // blocks forever
+    if (!c) {
+        if (!g) blocking_without_goroutine();
+        return ChanStatus::Parked;  // blocks forever
+    }
     c->lock.lock();
     if (c->closed) {
         c->lock.unlock();
@@ -63,6 +73,10 @@ ChanStatus chan_send(Goroutine* g, Chan* c, const void* value) {
         c->lock.unlock();
         return ChanStatus::Done;
     }
+    if (!g) {
+        c->lock.unlock();
+        blocking_without_goroutine();
+    }
     Waiter* w = own_waiter(g);
     w->elem = const_cast<void*>(value);
     w->chan = c;
@@ -73,7 +87,10 @@ ChanStatus chan_send(Goroutine* g, Chan* c, const void* value) {
 }
 
 ChanStatus chan_recv(Goroutine* g, Chan* c, void* dst, bool* ok) {
-    if (!c) return ChanStatus::Parked;  // blocks forever
+    if (!c) {
+        if (!g) blocking_without_goroutine();
+        return ChanStatus::Parked;  // blocks forever
+    }
     c->lock.lock();
     if (Waiter* w = c->sendq.dequeue()) {
         take_from_sender(c, w, dst);
@@ -93,6 +110,10 @@ ChanStatus chan_recv(Goroutine* g, Chan* c, void* dst, bool* ok) {
         zero_elem(c, dst);
         if (ok) *ok = false;
         return ChanStatus::Done;
+    }
+    if (!g) {
+        c->lock.unlock();
+        blocking_without_goroutine();
     }
     Waiter* w = own_waiter(g);
     w->elem = dst;

@@ -24,6 +24,10 @@
 // goroutine's frame stack, not into the C++ stack. The SelectCase array itself
 // is copied and may live anywhere.
 //
+// g may be nullptr (host code outside any goroutine) only for operations
+// that cannot block (a select with a default case, or one known to be
+// ready); blocking without a goroutine aborts as an internal error.
+//
 // Threads: all operations are thread-safe; each channel has its own lock.
 #pragma once
 

@@ -94,6 +94,10 @@ struct Chan {
     std::uint8_t* slot(std::int64_t i) { return buf + i * static_cast<std::int64_t>(elem_size); }
 };
 
+// A blocking operation needs a goroutine to park; host code without one
+// must use the non-blocking forms. Reaching here is a bug in the caller.
+[[noreturn]] void blocking_without_goroutine();
+
 inline void copy_elem(Chan* c, void* dst, const void* src) {
     if (dst && c->elem_size) std::memcpy(dst, src, c->elem_size);
 }

@@ -222,5 +222,13 @@ TEST(Chan, NilAndClosedBasics) {
     EXPECT_EQ(v, 0);
 }
 
+TEST(ChanDeathTest, BlockingOutsideAGoroutineIsAnInternalError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Chan* c = make_chan(chan_int(), 0);
+    std::int64_t v = 0;
+    EXPECT_DEATH(chan_recv(nullptr, c, &v, nullptr), "outside a goroutine");
+    EXPECT_DEATH(chan_send(nullptr, nullptr, &v), "outside a goroutine");
+}
+
 }  // namespace
 }  // namespace go

@@ -116,6 +116,10 @@ ChanStatus select(Goroutine* g, const SelectCase* cases, int n, bool has_default
         *chosen = -1;
         return ChanStatus::Done;
     }
+    if (!g) {
+        locks.unlock_all();
+        blocking_without_goroutine();
+    }
     // Park on every channel. The waiters live on the heap: the channels'
     // queues and the goroutine point to them while it sleeps.
     int live = 0;
