@@ -19,7 +19,9 @@ int compare_method(const char* an, const char* ap, const char* bn, const char* b
 const Itab* build_itab(const Type* iface, const Type* t) {
     const auto* ii = static_cast<const InterfaceInfo*>(iface->extra);
     std::int32_t n = ii ? ii->num_methods : 0;
-    auto* tab = new (alloc_uncollectable(sizeof(Itab) + sizeof(void*) * static_cast<std::size_t>(n))) Itab();
+    // Collectable: reachable from the type's itab_cache, it lives as long as
+    // the type does.
+    auto* tab = new (alloc(sizeof(Itab) + sizeof(void*) * static_cast<std::size_t>(n))) Itab();
     auto* fns = reinterpret_cast<const void**>(tab + 1);
     tab->iface = iface;
     tab->type = t;

@@ -5,6 +5,10 @@
 // later lookups compare a few pointers. Compiled call sites may cache the
 // itab of the last dynamic type they saw on top of this.
 //
+// Descriptors passed here must live where the collector looks (go::alloc,
+// uncollectable or static memory, or a stack), as the makers' do: the itabs
+// hang off them on the collected heap.
+//
 // Also the type-assertion panics with Go's texts.
 #pragma once
 

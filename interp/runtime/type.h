@@ -72,7 +72,7 @@ struct Type {
     EqualFn equal = nullptr;     // nullptr when not comparable
     const void* extra = nullptr; // kind-specific data: StructInfo, FuncInfo, InterfaceInfo
     const MethodTable* methods = nullptr;  // declared methods (named types and pointers to them)
-    mutable const void* itab_cache = nullptr;  // runtime-owned: itabs built for this type (itab.h)
+    mutable const void* itab_cache = nullptr;  // runtime-owned itabs (itab.h); nullptr in a copy
 
     bool pointer_free() const { return flags & kPointerFree; }
     bool comparable() const { return flags & kComparable; }
