@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "interp/compile/natives.h"
 #include "interp/runtime/errors.h"
@@ -585,6 +587,35 @@ void os_exit(vm::HostCall& c) {
     }
 }
 
+void rt_gosched(vm::HostCall& c) { vm::yield_after_host(*c.stack); }
+void rt_gc(vm::HostCall&) { go::collect(); }
+void rt_nop(vm::HostCall&) {}
+void rt_goexit(vm::HostCall& c) { vm::raise_goexit(*c.stack); }
+void rt_gomaxprocs(vm::HostCall& c) {
+    go::Goroutine* g = c.stack->goroutine();
+    c.results()[0] = static_cast<Word>(g && g->sched ? g->sched->workers() : 1);
+}
+void rt_numgoroutine(vm::HostCall& c) {
+    go::Goroutine* g = c.stack->goroutine();
+    c.results()[0] = static_cast<Word>(g && g->sched ? g->sched->goroutine_count() : 1);
+}
+void rt_numcpu(vm::HostCall& c) {
+    unsigned n = std::thread::hardware_concurrency();
+    c.results()[0] = n ? n : 1;
+}
+
+// os.Args: one process-wide cell, filled by set_os_args.
+go::Slice<go::String>* os_args_cell() {
+    static auto* cell = static_cast<go::Slice<go::String>*>(go::alloc_uncollectable(sizeof(go::Slice<go::String>)));
+    return cell;
+}
+
+void os_getenv(vm::HostCall& c) {
+    std::string k = str_arg(c.args()).str();
+    const char* v = std::getenv(k.c_str());
+    put_string(c.results(), v ? v : "");
+}
+
 using types::BasicKind;
 using types::TypeContext;
 
@@ -593,9 +624,9 @@ const types::Type* any_slice(TypeContext& c) { return c.slice(c.empty_interface(
 // The table lives in memory the collector does not scan; its functions are
 // kept alive from an uncollectable root array.
 const vm::Function* keep(const vm::Function* f) {
-    static void** roots = static_cast<void**>(go::alloc_uncollectable(sizeof(void*) * 64));
+    static void** roots = static_cast<void**>(go::alloc_uncollectable(sizeof(void*) * 256));
     static int n = 0;
-    if (n < 64) roots[n++] = const_cast<vm::Function*>(f);
+    if (n < 256) roots[n++] = const_cast<vm::Function*>(f);
     return f;
 }
 
@@ -634,11 +665,50 @@ SymbolTable make_table() {
         return n;
     });
     t["errors/errors"]["New"] = Symbol::func(keep(vm::new_host_function("errors.New", errors_new, 2, 2)), sig({str}, {err}, false));
+    auto none = [](TypeContext& c) -> const types::Type* { return c.empty_interface(); };
+    auto& rt = t["runtime/runtime"];
+    rt["Gosched"] = Symbol::func(keep(vm::new_host_function("runtime.Gosched", rt_gosched, 0, 0)), sig({}, {}, false));
+    rt["GC"] = Symbol::func(keep(vm::new_host_function("runtime.GC", rt_gc, 0, 0)), sig({}, {}, false));
+    rt["Breakpoint"] = Symbol::func(keep(vm::new_host_function("runtime.Breakpoint", rt_nop, 0, 0)), sig({}, {}, false));
+    rt["LockOSThread"] = Symbol::func(keep(vm::new_host_function("runtime.LockOSThread", rt_nop, 0, 0)), sig({}, {}, false));
+    rt["UnlockOSThread"] = Symbol::func(keep(vm::new_host_function("runtime.UnlockOSThread", rt_nop, 0, 0)), sig({}, {}, false));
+    rt["Goexit"] = Symbol::func(keep(vm::new_host_function("runtime.Goexit", rt_goexit, 0, 0)), sig({}, {}, false));
+    rt["KeepAlive"] = Symbol::func(keep(vm::new_host_function("runtime.KeepAlive", rt_nop, 2, 0)), sig({none}, {}, false));
+    rt["SetFinalizer"] = Symbol::func(keep(vm::new_host_function("runtime.SetFinalizer", rt_nop, 4, 0)), sig({none, none}, {}, false));
+    rt["GOMAXPROCS"] = Symbol::func(keep(vm::new_host_function("runtime.GOMAXPROCS", rt_gomaxprocs, 1, 1)), sig({int_}, {int_}, false));
+    rt["NumGoroutine"] = Symbol::func(keep(vm::new_host_function("runtime.NumGoroutine", rt_numgoroutine, 0, 1)), sig({}, {int_}, false));
+    rt["NumCPU"] = Symbol::func(keep(vm::new_host_function("runtime.NumCPU", rt_numcpu, 0, 1)), sig({}, {int_}, false));
+    auto untyped_str = [](TypeContext& c) -> const types::Type* { return c.basic(BasicKind::UntypedString); };
+    rt["Compiler"] = Symbol::constant(constant::Value::make_string("gc"), [untyped_str](TypeContext& c, types::Package*) { return untyped_str(c); });
+    rt["GOOS"] = Symbol::constant(constant::Value::make_string("linux"), [untyped_str](TypeContext& c, types::Package*) { return untyped_str(c); });
+    rt["GOARCH"] = Symbol::constant(constant::Value::make_string("amd64"), [untyped_str](TypeContext& c, types::Package*) { return untyped_str(c); });
+    rt["Error"] = Symbol::type_name([](TypeContext& c, types::Package* pkg) -> const types::Type* {
+        auto* obj = c.make<types::TypeName>(pkg, c.intern("Error"), nullptr);
+        types::Named* n = c.new_named(obj);
+        obj->set_type(n);
+        types::Func* m = c.new_method(pkg, "RuntimeError", c.signature(c.empty_tuple(), c.empty_tuple(), false));
+        m->set_iface(n);
+        n->set_underlying(c.interface_type({m}, {c.error_type()}));
+        return n;
+    });
+    t["os/os"]["Getenv"] = Symbol::func(keep(vm::new_host_function("os.Getenv", os_getenv, 2, 2)), sig({str}, {str}, false));
+    t["os/os"]["Args"] = Symbol::variable(os_args_cell(), [](TypeContext& c, types::Package*) -> const types::Type* {
+        return c.slice(c.basic(BasicKind::String));
+    });
     t["os/os"]["Exit"] = Symbol::func(keep(vm::new_host_function("os.Exit", os_exit, 1, 0)), sig({int_}, {}, false));
     return t;
 }
 
 }  // namespace
+
+void set_os_args(const std::vector<std::string>& args) {
+    go::heap_init();
+    auto* strs = static_cast<go::String*>(go::alloc(sizeof(go::String) * (args.size() + 1)));
+    for (std::size_t i = 0; i < args.size(); ++i) strs[i] = go::String::from(args[i]);
+    go::Slice<go::String>* cell = os_args_cell();
+    cell->ptr = strs;
+    cell->len = cell->cap = static_cast<std::int64_t>(args.size());
+}
 
 const SymbolTable& builtin_symbols() {
     static const SymbolTable* table = [] {

@@ -258,6 +258,7 @@ private:
     EvalResult run(types::Package* pkg, std::unique_ptr<types::Info> info,
                    std::chrono::steady_clock::time_point deadline) {
         EvalResult r;
+        if (m_opts.args) set_os_args(*m_opts.args);
         Result<const vm::Function*> entry = m_compiler->compile_main(pkg, info.get());
         m_infos.push_back(std::move(info));
         if (!entry.ok()) {

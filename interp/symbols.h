@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "interp/constant/value.h"
 #include "interp/types/context.h"
@@ -71,5 +72,8 @@ using SymbolTable = std::map<std::string, PackageSymbols, std::less<>>;
 // The interpreter's built-in standard-library table as far as this layer
 // provides it (fmt, os, errors, strings basics): replaced by interp/stdlib.
 const SymbolTable& builtin_symbols();
+
+// The stand-in os.Args (one per process): the command-line tool sets it.
+void set_os_args(const std::vector<std::string>& args);
 
 }  // namespace goi
