@@ -29,6 +29,7 @@ namespace {
 using vm::Word;
 
 struct Flags {
+    bool plus_v = false;  // %+v: field names, no signs
     bool plus = false, minus = false, sharp = false, zero = false, space = false;
     int width = -1, prec = -1;
 };
@@ -319,7 +320,7 @@ public:
                 out += "{";
                 for (std::int32_t i = 0; info && i < info->num_fields; ++i) {
                     if (i) out += " ";
-                    if (f.plus) out += std::string(info->fields[i].name) + ":";
+                    if (f.plus_v) out += std::string(info->fields[i].name) + ":";
                     value(info->fields[i].type, static_cast<const char*>(p) + info->fields[i].offset, verb, f,
                           depth + 1);
                 }
@@ -496,6 +497,10 @@ std::string sprintf(vm::Stack& st, std::string_view fmt, go::Slice<go::Interface
             break;
         }
         char verb = fmt[i];
+        if (verb == 'v' && f.plus) {
+            f.plus = false;
+            f.plus_v = true;
+        }
         if (verb == '%') {
             p.out += '%';
             continue;
