@@ -8,11 +8,57 @@ package main
 import (
 	"bytes"
 	"encoding/json"
+	"errors"
 	"fmt"
+	"io"
 	"math"
 	"strconv"
 	"strings"
 )
+
+// Types with methods; methods_test.cpp gives their descriptors the same
+// behaviour through its Methods implementation.
+type Celsius float64
+
+func (c Celsius) MarshalJSON() ([]byte, error) {
+	if c < -273 {
+		return nil, errors.New("below absolute zero")
+	}
+	return []byte(fmt.Sprintf(`{ "c" : %g }`, float64(c))), nil
+}
+
+type Bad int
+
+func (Bad) MarshalJSON() ([]byte, error) { return []byte(`{x`), nil }
+
+type Level int
+
+func (l *Level) MarshalText() ([]byte, error) { return []byte(fmt.Sprintf("L%d", int(*l))), nil }
+func (l *Level) UnmarshalText(b []byte) error {
+	if len(b) < 2 || b[0] != 'L' {
+		return errors.New("bad level " + string(b))
+	}
+	n, _ := strconv.Atoi(string(b[1:]))
+	*l = Level(n)
+	return nil
+}
+
+type Upper string
+
+func (u Upper) MarshalText() ([]byte, error) { return []byte(strings.ToUpper(string(u))), nil }
+
+type Raw struct{ V string }
+
+func (r *Raw) UnmarshalJSON(b []byte) error { r.V = string(b); return nil }
+
+type M struct {
+	C    Celsius
+	PC   *Celsius
+	L    Level
+	PL   *Level
+	R    Raw
+	Keys map[Upper]int
+}
 
 type Inner struct {
 	A int    `json:"a"`
@@ -269,6 +315,89 @@ func main() {
 	var es []int
 	err = json.Unmarshal([]byte(`[]`), &es)
 	line("unmarshal_empty_slice", "[]", fmt.Sprint(es != nil, len(es)), err)
+	// Methods: value and pointer receivers, errors, text keys.
+	lvl := Level(4)
+	mv := M{C: 1.5, L: 3, PL: &lvl, Keys: map[Upper]int{"ab": 1, "c": 2}}
+	o, err = json.Marshal(mv)
+	line("methods_value", "", string(o), err)
+	o, err = json.Marshal(&mv)
+	line("methods_pointer", "", string(o), err)
+	_, err = json.Marshal(Celsius(-300))
+	line("methods_error", "", "", err)
+	_, err = json.Marshal(Bad(1))
+	line("methods_bad_json", "", "", err)
+	for _, in := range []string{
+		`{"L":"L7","PL":"L8","R":{"a": [1, 2]},"C":5,"PC":6,"Keys":{"x":1}}`,
+		`{"L":"X"}`,
+		`{"L":5}`,
+		`{"PL":null,"R":null}`,
+	} {
+		var m M
+		err := json.Unmarshal([]byte(in), &m)
+		pl, pc := "nil", "nil"
+		if m.PL != nil {
+			pl = fmt.Sprint(int(*m.PL))
+		}
+		if m.PC != nil {
+			pc = fmt.Sprint(float64(*m.PC))
+		}
+		line("methods_unmarshal", in, fmt.Sprintf("%v %s %d %s %q %v", float64(m.C), pc, int(m.L), pl, m.R.V, m.Keys), err)
+	}
+
+	// The token stream and the value stream of one input.
+	stream := ` {"a":[1,"x",true,null,{"b":2}]} [3] 4 x`
+	d := json.NewDecoder(strings.NewReader(stream))
+	var toks []string
+	for {
+		t, err := d.Token()
+		if err != nil {
+			toks = append(toks, "err:"+err.Error())
+			break
+		}
+		switch x := t.(type) {
+		case json.Delim:
+			toks = append(toks, "D"+x.String()+fmt.Sprint(d.More()))
+		default:
+			toks = append(toks, fmt.Sprintf("%T:%v", t, t))
+		}
+	}
+	line("tokens", stream, strings.Join(toks, " "), nil)
+	d = json.NewDecoder(strings.NewReader(stream))
+	var vals []string
+	for {
+		var v interface{}
+		err := d.Decode(&v)
+		if err != nil {
+			vals = append(vals, "err:"+err.Error())
+			break
+		}
+		o, _ := json.Marshal(v)
+		b, _ := io.ReadAll(d.Buffered())
+		vals = append(vals, fmt.Sprintf("%s@%d+%d", o, d.InputOffset(), len(b)))
+	}
+	line("values", stream, strings.Join(vals, " "), nil)
+	for _, in := range []string{`[1,2`, `{"a":1} {"b"`, ` `, `[1]]`, `{"a" 1}`} {
+		d := json.NewDecoder(strings.NewReader(in))
+		var vals []string
+		for {
+			var v interface{}
+			err := d.Decode(&v)
+			if err != nil {
+				vals = append(vals, "err:"+err.Error())
+				break
+			}
+			o, _ := json.Marshal(v)
+			vals = append(vals, string(o))
+		}
+		line("values", in, strings.Join(vals, " "), nil)
+	}
+	var eb bytes.Buffer
+	enc := json.NewEncoder(&eb)
+	enc.SetIndent(">", "..")
+	enc.Encode(map[string]interface{}{"a": []int{1, 2}, "b": map[string]int{}})
+	enc.Encode("<&>")
+	line("encoder_indent", "", eb.String(), nil)
+
 	// interface{} holding a pointer is decoded through it.
 	var target int
 	var iface interface{} = &target
