@@ -143,10 +143,11 @@ Failure Cmd::Start() {
 
     // Standard input.
     st->in = nullptr;
-    if (Stdin.is_nil()) {
+    if (Stdin.is_nil() && !st->host_in) {
         fds[0].dev_null = true;
     } else {
-        Reader* r = hooks.reader ? hooks.reader(Stdin) : nullptr;
+        Reader* r = st->host_in;
+        if (!Stdin.is_nil()) r = hooks.reader ? hooks.reader(Stdin) : nullptr;
         if (!r) return fail(text_failure("exec: unsupported Stdin value of type " + std::string(Stdin.type->name)));
         if (r->fd() >= 0) {
             fds[0].dup_from = r->fd();

@@ -166,6 +166,9 @@ struct Cmd {
     // child gets a process group of its own.
     void set_cancel_signal(int sig);
     void set_own_process_group(bool on);
+    // Host streams that stand in for nil Stdin, Stdout and Stderr fields
+    // (nullptr: /dev/null); they must outlive Wait.
+    void set_host_streams(Reader* in, Writer* out, Writer* err);
 };
 
 // Command(name string, arg ...string) *Cmd.

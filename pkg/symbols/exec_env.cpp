@@ -209,6 +209,12 @@ const Failure& Cmd::lookup_failure() const {
 void Cmd::set_cancel_signal(int sig) { state->cancel_signal = sig; }
 void Cmd::set_own_process_group(bool on) { state->own_process_group = on; }
 
+void Cmd::set_host_streams(Reader* in, Writer* out, Writer* err) {
+    state->host_in = in;
+    state->capture_out = out;
+    state->capture_err = err;
+}
+
 std::vector<std::string> dedup_env(const std::vector<std::string>& env, bool* nul_error) {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;

@@ -31,6 +31,7 @@ struct CmdState {
     Reader* in = nullptr;    // what feeds in_fd
     Writer* out = nullptr;   // what out_fd drains into
     Writer* err = nullptr;   // what err_fd drains into
+    Reader* host_in = nullptr;      // replaces a nil Stdin
     Writer* capture_out = nullptr;  // Output/CombinedOutput: replaces a nil Stdout
     Writer* capture_err = nullptr;  // Output/CombinedOutput: replaces a nil Stderr
     bool capture_shared = false;    // CombinedOutput: stderr joins stdout
