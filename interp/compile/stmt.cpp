@@ -196,16 +196,19 @@ void FnCompiler::assign(const syn::AssignStmt* s) {
         std::uint32_t save = m_top;
         Place p = place(s->lhs[0]);
         const Type* t = p.type;
-        std::uint32_t v = tmp(words(t));
-        load(p, v);
+        // A variable in slots is updated in place.
+        bool in_place = p.kind == Place::Kind::Slots && (is_scalar(t) || types::is_string(t));
+        std::uint32_t v = in_place ? p.reg : tmp(words(t));
+        if (!in_place) load(p, v);
         const types::TypeAndValue* yv = tv(unparen(s->rhs[0]));
         if ((s->op == syn::Token::Shl || s->op == syn::Token::Shr) && yv && yv->mode == types::Mode::Constant) {
             arith_const_shift(s->op, t, v, v, constant::to_int(yv->value).uint64_val().value_or(64));
         } else {
-            std::uint32_t y = expr(s->rhs[0]);
+            bool shift = s->op == syn::Token::Shl || s->op == syn::Token::Shr;
+            std::uint32_t y = shift ? expr(s->rhs[0]) : operand(s->rhs[0], t);
             arith(s->op, t, v, v, y, type_of(s->rhs[0]));
         }
-        store(p, v);
+        if (!in_place) store(p, v);
         m_top = save;
         return;
     }
