@@ -403,7 +403,7 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
                 if (d == decl) f = file;
         std::string path = pn->imported() ? pn->imported()->path() : "";
         std::string msg = "\"" + path + "\" imported";
-        if (decl->local_name && decl->local_name->value != pn->imported()->name())
+        if (decl->local_name && decl->local_name->value != "." && decl->local_name->value != pn->imported()->name())
             msg += " as " + std::string(decl->local_name->value);
         msg += " and not used";
         error_in(f, decl->path ? decl->path->pos : decl->pos, msg);
@@ -412,7 +412,9 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
     flush_errors();
 }
 
-void PackageChecker::error(syn::Pos pos, std::string msg) { error_in(m_file, pos, std::move(msg)); }
+void PackageChecker::error(syn::Pos pos, std::string msg) {
+    error_in(m_file, m_errpos.known() ? m_errpos : pos, std::move(msg));
+}
 
 void PackageChecker::error_in(const syn::File* f, syn::Pos pos, std::string msg) {
     std::size_t index = 0;

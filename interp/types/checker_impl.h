@@ -2,6 +2,7 @@
 // spread over the files named in the comments below (one concern each).
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,7 @@ struct DeclInfo {
     const syn::Expr* type_expr = nullptr;     // const/var type
     const syn::Expr* init = nullptr;          // const/var initialiser
     std::uint32_t iota = 0;
+    bool inherited = false;                   // a const spec repeating an earlier spec's expression
     std::vector<Object*> deps;                // package-level objects used (init order)
     std::unordered_set<Object*> dep_set;
     enum class Color : std::uint8_t { White, Grey, Black } color = Color::White;
@@ -253,6 +255,11 @@ public:
     std::vector<PendingUnderlying> m_pending_underlying;
     void resolve_pending(bool final);
     bool m_in_tparams = false;
+    // Dot-imports by (file scope, package), to count their uses.
+    std::map<std::pair<const Scope*, const Package*>, PkgName*> m_dot_imports;
+    // While checking a constant's inherited (implicit) expression, errors
+    // are reported at the constant's name.
+    syn::Pos m_errpos;
     bool m_infer_dots = false;  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
     std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"

@@ -105,6 +105,10 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     if (name == ".") {
                         for (Object* o : imp->scope()->objects())
                             if (o->exported()) fscope->insert(o);
+                        PkgName* dot = m_ctx.make<PkgName>(m_pkg, m_ctx.intern("."), imp);
+                        dot->set_pos(m_ctx.intern(file->filename), d->path->pos);
+                        m_dot_imports[{fscope, imp}] = dot;
+                        m_imports.emplace_back(dot, d);
                         break;
                     }
                     if (name == "init") {
@@ -136,6 +140,7 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                         di->type_expr = src->type;
                         di->init = i < src->values.size() ? src->values[i] : nullptr;
                         di->iota = d->iota;
+                        di->inherited = src != d;
                         m_decls[c] = di;
                         declare(m_pkg->scope(), n, c);
                         m_pkg_objects.push_back(c);
@@ -314,9 +319,13 @@ void PackageChecker::obj_decl(Object* obj) {
     m_iota = -1;
     m_decl = (obj->kind() == ObjKind::Var || obj->kind() == ObjKind::Const || obj->kind() == ObjKind::Func) ? d : nullptr;
     switch (obj->kind()) {
-        case ObjKind::Const:
+        case ObjKind::Const: {
+            syn::Pos saved_errpos = m_errpos;
+            if (d->inherited) m_errpos = obj->pos();
             const_decl(static_cast<Const*>(obj), d->type_expr, d->init, d->iota);
+            m_errpos = saved_errpos;
             break;
+        }
         case ObjKind::Var: {
             std::vector<Var*> lhs = d->lhs;
             if (lhs.empty()) lhs.push_back(static_cast<Var*>(obj));
@@ -692,7 +701,10 @@ void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
                     Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
                     c->set_pos(file_name(), n->pos);
                     const syn::Expr* init = i < src->values.size() ? src->values[i] : nullptr;
+                    syn::Pos saved_errpos = m_errpos;
+                    if (src != d) m_errpos = n->pos;
                     const_decl(c, src->type, init, d->iota);
+                    m_errpos = saved_errpos;
                     consts.push_back(c);
                 }
                 if (src->values.size() < d->names.size() && !d->names.empty())

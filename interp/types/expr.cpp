@@ -346,9 +346,13 @@ void PackageChecker::ident(Operand& x, const syn::Name* n, bool want_type) {
         return;
     }
     record_use(n, obj);
+    if (found && found->kind() == Scope::Kind::File && obj->kind() != ObjKind::PkgName) {
+        // A name from a dot-import uses that import.
+        auto it = m_dot_imports.find({found, obj->pkg()});
+        if (it != m_dot_imports.end()) it->second->set_used();
+    }
     switch (obj->kind()) {
         case ObjKind::PkgName:
-            static_cast<PkgName*>(obj)->set_used();
             error(n->pos, "use of package " + std::string(obj->name()) + " without selector");
             return;
         case ObjKind::Const: {
@@ -602,7 +606,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
                 bool valid_index = true;
                 if (auto* kv = syn::as<syn::KeyValueExpr>(e)) {
                     std::int64_t k = 0;
-                    if (index_value(kv->key, len, &k)) {
+                    if (index_value(kv->key, len, &k, true)) {
                         idx = k;
                     } else {
                         valid_index = false;
@@ -850,7 +854,7 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
 
 // ---- index, slice, assertion ---------------------------------------------
 
-bool PackageChecker::index_value(const syn::Expr* e, std::int64_t max, std::int64_t* out, bool) {
+bool PackageChecker::index_value(const syn::Expr* e, std::int64_t max, std::int64_t* out, bool require_const) {
     Operand x;
     expr(x, e);
     if (x.invalid()) return false;
@@ -861,6 +865,10 @@ bool PackageChecker::index_value(const syn::Expr* e, std::int64_t max, std::int6
         return false;
     }
     if (x.mode != Mode::Constant) {
+        if (require_const) {
+            error(syn::start_pos(e), "index " + expr_str(e) + " must be integer constant");
+            return false;
+        }
         *out = -1;
         return max < 0;  // non-constant indices are fine where no bound is known at compile time
     }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "interp/types/checker_impl.h"
+#include "interp/types/sizes.h"
 
 namespace goi::types {
 
@@ -95,6 +96,10 @@ const Type* PackageChecker::type_expr(const syn::Expr* e, const Named* def) {
             auto* c = static_cast<const syn::ChanType*>(e);
             const Type* el = var_type(c->elem);
             if (is_invalid(el)) break;
+            if (std::int64_t sz = size_of(el); sz >= (std::int64_t(1) << 16)) {
+                error(syn::start_pos(c->elem), "channel element type too large (>64kB)");
+                break;
+            }
             ChanDir dir = c->dir == syn::ChanDir::Send ? ChanDir::Send
                           : c->dir == syn::ChanDir::Recv ? ChanDir::Recv
                                                          : ChanDir::Both;
@@ -391,6 +396,16 @@ const Type* PackageChecker::interface_type(const syn::InterfaceType* it, const N
         if (t->kind() == TypeKind::TypeParam) {
             error(syn::start_pos(f->type), "term cannot be a type parameter");
             continue;
+        }
+        // Embedding an interface that itself waits on this one is a cycle.
+        if (const Interface* ei = t->underlying() ? t->underlying()->as<Interface>() : nullptr) {
+            bool cyclic = false;
+            for (const PendingIface& p : m_pending_ifaces)
+                if (p.iface == ei) cyclic = true;
+            if (cyclic) {
+                error(syn::start_pos(f->type), "invalid recursive type " + type_string(t));
+                continue;
+            }
         }
         embeddeds.push_back(t);
     }
