@@ -206,7 +206,7 @@ class Decoder {
             tg.p = p;
             return tg;
         }
-        if (t->kind != go::Kind::Pointer && t->named()) {
+        if (t->kind != go::Kind::Pointer && t->kind != go::Kind::Interface && t->named()) {
             if (has_ptr(t, Method::kUnmarshalJSON)) return {t, p, true, Method::kUnmarshalJSON, true};
             if (!decoding_null && has_ptr(t, Method::kUnmarshalText))
                 return {t, p, true, Method::kUnmarshalText, true};
@@ -276,7 +276,7 @@ class Decoder {
         if (tg.t == m_env.types.raw_message && tg.t) return raw_store(tg, value_text());
         if (tg.has_method) {
             if (tg.method == Method::kUnmarshalJSON) return call(tg, value_text());
-            type_error("array", tg.t, start + 1);
+            type_error("array", t, start + 1);
             skip_value();
             return {};
         }
@@ -353,7 +353,7 @@ class Decoder {
         if (tg.t == m_env.types.raw_message && tg.t) return raw_store(tg, value_text());
         if (tg.has_method) {
             if (tg.method == Method::kUnmarshalJSON) return call(tg, value_text());
-            type_error("object", tg.t, start + 1);
+            type_error("object", t, start + 1);
             skip_value();
             return {};
         }

@@ -124,6 +124,14 @@ class Encoder {
     }
 
     bool dispatch(const go::Type* t, const void* p, bool addressable, bool quoted) {
+        if (t->kind == go::Kind::Interface) {
+            const auto* i = static_cast<const go::Interface*>(p);
+            if (i->is_nil()) {
+                m_out += "null";
+                return true;
+            }
+            return value(i->type, i->value_ptr(), false, false);
+        }
         if (t == m_env.types.raw_message && t) return raw_message(t, p);
         if (addressable && has_ptr(t, Method::kMarshalJSON)) return call_marshal(t, p, true, Method::kMarshalJSON);
         if (has(t, Method::kMarshalJSON)) return call_marshal(t, p, false, Method::kMarshalJSON);
@@ -140,14 +148,6 @@ class Encoder {
             case go::Kind::Float32: return floating(*static_cast<const float*>(p), 32, quoted);
             case go::Kind::Float64: return floating(*static_cast<const double*>(p), 64, quoted);
             case go::Kind::String: return string(t, *static_cast<const go::String*>(p), quoted);
-            case go::Kind::Interface: {
-                const auto* i = static_cast<const go::Interface*>(p);
-                if (i->is_nil()) {
-                    m_out += "null";
-                    return true;
-                }
-                return value(i->type, i->value_ptr(), false, false);
-            }
             case go::Kind::Struct: return record(t, p, addressable);
             case go::Kind::Map: return map(t, *static_cast<const go::Map*>(p));
             case go::Kind::Slice: return slice(t, *static_cast<const go::Slice<std::uint8_t>*>(p));
@@ -210,8 +210,9 @@ class Encoder {
     }
 
     [[gnu::noinline]] bool raw_message(const go::Type* t, const void* p) {
+        // A nil RawMessage is null; an empty one is not JSON.
         const auto* s = static_cast<const go::Slice<std::uint8_t>*>(p);
-        if (s->len == 0) {
+        if (!s->ptr) {
             m_out += "null";
             return true;
         }

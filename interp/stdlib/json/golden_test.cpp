@@ -335,6 +335,18 @@ TEST(JsonGolden, NamedCases) {
     raw = {reinterpret_cast<std::uint8_t*>(bad_raw.data()), 2, 2};
     expect("marshal_raw_bad", go::Interface::box(ty.raw, &raw));
 
+    go::Slice<std::uint8_t> empty_raw{static_cast<std::uint8_t*>(go::alloc_atomic(1)), 0, 0};
+    expect("marshal_raw_empty", go::Interface::box(ty.raw, &empty_raw));
+    {
+        const go::Type* holder = ty.struct_of({{"R", ty.raw}}, "struct { R json.RawMessage }");
+        void* hp = go::alloc(holder->size);
+        const Row& r = rows["unmarshal_raw"];
+        EXPECT_EQ(text(json::unmarshal(env, r.in, box_ptr(ty.pointer_to(holder, "*struct { R json.RawMessage }"), hp))),
+                  r.err);
+        auto* got = static_cast<go::Slice<std::uint8_t>*>(hp);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(got->ptr), static_cast<std::size_t>(got->len)), r.out);
+    }
+
     // Unmarshal's argument.
     go::Int x = 0;
     EXPECT_EQ(text(json::unmarshal(env, "1", go::Interface())), rows["unmarshal_nil"].err);

@@ -287,6 +287,11 @@ func main() {
 	line("marshal_raw", "", string(o), err)
 	o, err = json.Marshal(json.RawMessage(`{x`))
 	line("marshal_raw_bad", "", string(o), err)
+	o, err = json.Marshal(json.RawMessage{})
+	line("marshal_raw_empty", "", string(o), err)
+	var rm struct{ R json.RawMessage }
+	err = json.Unmarshal([]byte(`{"R": [1, {"a" : null}] }`), &rm)
+	line("unmarshal_raw", `{"R": [1, {"a" : null}] }`, string(rm.R), err)
 	err = json.Unmarshal([]byte(`1`), nil)
 	line("unmarshal_nil", "1", "", err)
 	var x int
