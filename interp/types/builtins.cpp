@@ -445,6 +445,8 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                     }
                     if (auto v = iv.int64_val()) sizes[i - 1] = *v;
                     if (is_untyped(o.type)) convert_untyped(o, int_t);
+                } else if (is_untyped(o.type)) {
+                    convert_untyped(o, int_t);  // a non-constant untyped shift
                 } else if (!all_terms(o.type, [](const Type* t) { return is_integer(t); })) {
                     error(syn::start_pos(arg(i)), "cannot convert " + operand_string(o) + " to type int");
                 }

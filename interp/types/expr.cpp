@@ -1431,6 +1431,11 @@ void PackageChecker::shift(Operand& x, Operand& y, const syn::Expr* e, syn::Toke
             x.mode = Mode::Value;
             return;
         }
+    } else if (is_untyped(x.type)) {
+        // A non-constant untyped operand (itself a shift): its type comes
+        // from the context, checked when it is converted.
+        x.mode = Mode::Value;
+        return;
     } else if (!all_integer(x.type)) {
         error(syn::start_pos(x.expr), "invalid operation: shifted operand " + operand_string(x) + " must be integer");
         x.mode = Mode::Invalid;
