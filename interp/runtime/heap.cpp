@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace go {
 
@@ -34,6 +35,11 @@ inline void maybe_stress() {
 
 void heap_init() {
     std::call_once(g_init_once, [] {
+        // At most four parallel markers (GC_MARKERS in the environment still
+        // decides): more wake-ups than work on big heaps of small objects,
+        // such as 100,000 goroutines.
+        unsigned cpus = std::thread::hardware_concurrency();
+        GC_set_markers_count(cpus == 0 ? 1 : (cpus < 4 ? cpus : 4));
         GC_INIT();
         GC_allow_register_threads();
         if (const char* s = std::getenv("GOI_GC_STRESS"); s && *s) {
