@@ -1,0 +1,89 @@
+// The embedded Go sources: the table matches the files under gosrc (so a
+// forgotten gen_embedded.sh run fails here), every file parses, declares
+// the package its folder names, and the package lookups find them.
+#include "interp/stdlib/embedded.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "interp/syntax/parser.h"
+
+namespace goi::stdlib {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib/gosrc";
+
+// Every package source file on disk, as its path relative to gosrc.
+std::map<std::string, std::string> files_on_disk() {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(kRoot); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_directory() && it->path().filename() == "testdata") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string name = it->path().filename().string();
+        if (!it->is_regular_file() || !name.ends_with(".go") || name.ends_with("_test.go")) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        files[fs::relative(it->path(), kRoot).generic_string()] = text.str();
+    }
+    return files;
+}
+
+TEST(Embedded, TableMatchesSourcesOnDisk) {
+    auto disk = files_on_disk();
+    const auto& table = embedded_sources();
+    ASSERT_FALSE(disk.empty());
+    for (const auto& [path, text] : disk) {
+        auto it = table.find(path);
+        ASSERT_NE(it, table.end()) << path << " is not embedded: run gosrc/gen_embedded.sh";
+        EXPECT_EQ(it->second, text) << path << " differs from its embedded copy: run gosrc/gen_embedded.sh";
+    }
+    for (const auto& [path, text] : table)
+        EXPECT_TRUE(disk.count(path)) << path << " is embedded but no longer on disk";
+}
+
+TEST(Embedded, EveryFileParsesAndNamesItsPackage) {
+    for (const auto& [path, text] : embedded_sources()) {
+        syntax::Arena arena;
+        syntax::Diagnostics diags;
+        syntax::File* f = syntax::parse_file(arena, path, text, diags);
+        EXPECT_TRUE(diags.empty()) << diags.text();
+        ASSERT_NE(f->package_name, nullptr) << path;
+        // The package name is the import path's last element.
+        std::string dir = fs::path(path).parent_path().generic_string();
+        std::string want = fs::path(dir).filename().string();
+        EXPECT_EQ(f->package_name->value, want) << path;
+    }
+}
+
+TEST(Embedded, PackageLookup) {
+    struct Case {
+        std::string_view path;
+        bool found;
+    };
+    const Case cases[] = {
+        {"sort", true},           {"slices", true},  {"container/list", true},
+        {"container", false},     {"sor", false},    {"sort/sort.go", false},
+        {"", false},              {"container/lis", false}, {"testdata", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(has_embedded_package(c.path), c.found) << c.path;
+
+    // Only the folder's own files, not those of packages below it.
+    auto files = embedded_package_files("container/list");
+    ASSERT_FALSE(files.empty());
+    for (const auto& [name, text] : files) {
+        EXPECT_TRUE(name.starts_with("container/list/")) << name;
+        EXPECT_EQ(name.substr(15).find('/'), std::string_view::npos) << name;
+        EXPECT_EQ(text, embedded_sources().at(std::string(name)));
+    }
+}
+
+}  // namespace
+}  // namespace goi::stdlib

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# run_go119.sh [PACKAGE...]: tests the embedded packages with the real Go
+# toolchain. Each package is copied to a temporary GOPATH as
+# gosrctest/<import path> (Go 1.19's own sort, path, ... would shadow the
+# real paths), imports of other embedded packages are renamed the same way,
+# and the tests under testdata/<import path>/ (external _test packages that
+# compare against the real library where Go 1.19 has it) run with go test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+go=${GO:-/usr/lib/go-1.19/bin/go}
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+pkgs=$(cd "$here" && find . -path ./testdata -prune -o -name '*.go' -print | xargs -n1 dirname | sed 's|^\./||' | sort -u)
+alt=$(echo "$pkgs" | sed 's|[/.]|\\&|g' | paste -sd'|')
+for p in $pkgs; do
+  mkdir -p "$root/src/gosrctest/$p"
+  for f in "$here/$p"/*.go; do
+    sed -E "s#^(import |\t)\"($alt)\"\$#\1\"gosrctest/\2\"#" "$f" >"$root/src/gosrctest/$p/$(basename "$f")"
+  done
+  if [ -d "$here/testdata/$p" ]; then
+    cp "$here/testdata/$p"/*_test.go "$root/src/gosrctest/$p/" 2>/dev/null || true
+  fi
+done
+targets=()
+if [ $# -gt 0 ]; then
+  for p in "$@"; do targets+=("gosrctest/$p"); done
+else
+  targets=(gosrctest/...)
+fi
+cd "$root/src/gosrctest"
+GO111MODULE=off GOPATH="$root" GOCACHE="${GOCACHE:-$root/cache}" GOFLAGS= "$go" vet "${targets[@]}"
+GO111MODULE=off GOPATH="$root" GOCACHE="${GOCACHE:-$root/cache}" GOFLAGS= "$go" test -count=1 "${targets[@]}"
