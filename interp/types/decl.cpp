@@ -465,8 +465,10 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
                     if (contains(f->type())) return true;
                 return false;
             case TypeKind::Named: {
-                const Named* nn = t->as<Named>();
-                if (nn == n) return true;
+                // Instances count as their generic type: T[T[P]] inside T
+                // is T again, and expanding it would never end.
+                const Named* nn = t->as<Named>()->origin();
+                if (nn == n->origin()) return true;
                 if (std::find(path.begin(), path.end(), nn) != path.end()) return false;
                 if (nn->obj() && nn->obj()->pkg() != m_pkg) return false;
                 path.push_back(nn);

@@ -63,7 +63,10 @@ Selection lookup_field_or_method(TypeContext& ctx, const Type* t, std::string_vi
 
     std::vector<Embedded> current{{t, {}, start_ptr, false}};
     std::set<const Type*> seen;
-    while (!current.empty()) {
+    // Generic types can embed ever new instances of themselves
+    // (struct{ *E[E[P]] }): the search stops at a depth no real program has.
+    constexpr int kMaxDepth = 100;
+    for (int depth = 0; !current.empty() && depth < kMaxDepth; depth++) {
         std::vector<Embedded> next;
         int count = 0;
         Selection found;
@@ -199,7 +202,7 @@ std::vector<Selection> method_set(TypeContext& ctx, const Type* t) {
     std::vector<std::pair<std::string_view, const Package*>> names;
     std::set<const Type*> seen;
     std::vector<const Type*> work{t};
-    while (!work.empty()) {
+    for (int steps = 0; !work.empty() && steps < 10000; steps++) {
         const Type* x = work.back();
         work.pop_back();
         bool p = false;
