@@ -81,6 +81,25 @@ Package* Checker::check_files(std::string_view path, const std::vector<const syn
     return pkg;
 }
 
+std::string Checker::module_path(const std::string& dir) {
+    std::ifstream in(dir + "/go.mod");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t i = line.find_first_not_of(" \t");
+        if (i == std::string::npos || line.compare(i, 6, "module") != 0) continue;
+        std::string rest = line.substr(i + 6);
+        if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t') continue;
+        if (auto c = rest.find("//"); c != std::string::npos) rest = rest.substr(0, c);
+        std::size_t a = rest.find_first_not_of(" \t");
+        if (a == std::string::npos) return "";
+        std::size_t b = rest.find_last_not_of(" \t\r");
+        std::string path = rest.substr(a, b - a + 1);
+        if (path.size() >= 2 && (path.front() == '"' || path.front() == '`')) path = path.substr(1, path.size() - 2);
+        return path;
+    }
+    return "";
+}
+
 Info* Checker::info_of(const Package* p) const {
     for (auto& [path, l] : m_loaded)
         if (l->pkg == p) return &l->info;

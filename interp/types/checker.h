@@ -163,6 +163,12 @@ public:
     Package* check_dir(const std::string& dir, std::string_view path, Info* info,
                        syntax::Diagnostics& diags);
 
+    // The module path declared by dir/go.mod ("module example.com/x"), or
+    // "" when there is no go.mod or no module line. For checking a
+    // directory as its module: put {path, dir} into CheckOptions::modules
+    // and check_dir(dir, path, ...).
+    static std::string module_path(const std::string& dir);
+
     // For a source package loaded by import: its files and checker results.
     Info* info_of(const Package* p) const;
     const std::vector<const syntax::File*>* files_of(const Package* p) const;

@@ -156,5 +156,23 @@ func main() {
     EXPECT_EQ(r2.diags.text(), "");
 }
 
+// A directory checked as its module: its own packages resolve by module path.
+TEST(Importer, ModuleDirectory) {
+    std::string dir = std::string(CORVANE_SOURCE_DIR) + "/interp/types/testdata/module";
+    std::string mod = Checker::module_path(dir);
+    ASSERT_EQ(mod, "example.com/app");
+    TypeContext ctx;
+    CheckOptions opts;
+    opts.modules.emplace_back(mod, dir);
+    Checker checker(ctx, opts);
+    syntax::Diagnostics diags;
+    Info info;
+    Package* p = checker.check_dir(dir, mod, &info, diags);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name(), "main");
+    EXPECT_EQ(diags.text(), dir + "/main.go:6:14: cannot use util.Name (constant \"util\" of type string) as int value in variable declaration\n");
+    EXPECT_EQ(Checker::module_path(std::string(CORVANE_SOURCE_DIR) + "/interp/types/testdata"), "");
+}
+
 }  // namespace
 }  // namespace goi::types

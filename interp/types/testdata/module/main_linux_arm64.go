@@ -1,0 +1,4 @@
+package main
+
+// Excluded by its file name on linux/amd64.
+var broken int = "x"

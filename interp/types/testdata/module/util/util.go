@@ -1,0 +1,4 @@
+// A package of the test module.
+package util
+
+const Name string = "util"
