@@ -100,7 +100,7 @@ Bytes to_bytes(const std::string& s) { return s.empty() ? Bytes{} : goi::stdlib:
 
 Failure Cmd::Start() {
     CmdState* st = state;
-    if (st->lookup) return *st->lookup;
+    if (st->lookup_cause.len) return lookup_failure();
     if (Path.len == 0) return text_failure("exec: no command");
     if (st->started) return text_failure("exec: already started");
     if (st->ctx) {
@@ -476,3 +476,8 @@ Failure Process::Signal(int sig) {
 Failure Process::Kill() { return Signal(SIGKILL); }
 
 }  // namespace corvane::symbols::exec
+
+// Commands and their state are Go values on the Go heap, never destroyed.
+static_assert(std::is_trivially_copyable_v<corvane::symbols::exec::Cmd> &&
+              std::is_trivially_destructible_v<corvane::symbols::exec::CmdState> &&
+              std::is_trivially_destructible_v<corvane::symbols::exec::ProcessState>);

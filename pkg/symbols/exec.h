@@ -160,7 +160,7 @@ struct Cmd {
     go::Slice<go::String> Environ() const;
 
     // The failure Command recorded (Go keeps it in Err): what Start returns.
-    const Failure& lookup_failure() const;
+    Failure lookup_failure() const;
     // Host-only settings (used by the Terraform driver): the signal that ends
     // the child when the context ends (SIGKILL unless set), and whether the
     // child gets a process group of its own.

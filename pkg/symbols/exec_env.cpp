@@ -60,7 +60,10 @@ Cmd* new_cmd(std::string_view name, go::Slice<go::String> args) {
     if (!name.empty() && name.find('/') == std::string_view::npos) {
         auto [path, err] = LookPath(name);
         if (path.len > 0) c->Path = path;
-        if (!err.ok()) c->state->lookup = new Failure(std::move(err));
+        if (!err.ok()) {
+            c->state->lookup_name = go::String::from(err.name);
+            c->state->lookup_cause = go::String::from(err.cause);
+        }
     }
     return c;
 }
@@ -201,9 +204,9 @@ Cmd* CommandContext(Context* ctx, std::string_view name, go::Slice<go::String> a
     return c;
 }
 
-const Failure& Cmd::lookup_failure() const {
-    static const Failure none;
-    return state->lookup ? *state->lookup : none;
+Failure Cmd::lookup_failure() const {
+    if (!state->lookup_cause.len) return {};
+    return exec_error(state->lookup_name.view(), state->lookup_cause.str());
 }
 
 void Cmd::set_cancel_signal(int sig) { state->cancel_signal = sig; }

@@ -17,7 +17,8 @@ namespace corvane::symbols::exec {
 // context object, the stream objects). Descriptors are -1 when unused.
 struct CmdState {
     Context* ctx = nullptr;     // CommandContext's context, nullptr for Command
-    Failure* lookup = nullptr;  // the PATH search's failure, kept for Start
+    go::String lookup_name;   // the PATH search's failure, kept for Start:
+    go::String lookup_cause;  // the program and the cause ("" when found)
     int cancel_signal = SIGKILL;
     bool own_process_group = false;
     bool started = false;

@@ -210,9 +210,11 @@ Value map_index(const Value& m, const void* key) {
     return {m.type->elem, copy_bytes(m.type->elem, p), false, m.read_only};
 }
 
-// The map's keys, copied out before anything changes the map.
-std::vector<void*> map_keys(const Value& m) {
-    std::vector<void*> keys;
+// The map's keys, copied out before anything changes the map (in memory
+// the collector scans: the copies live only here).
+using KeyList = std::vector<void*, go::GcAllocator<void*>>;
+KeyList map_keys(const Value& m) {
+    KeyList keys;
     go::MapIter it;
     for (go::map_iter_init(&it, m.map()); go::map_iter_next(&it);)
         keys.push_back(copy_bytes(m.type->key, it.key));

@@ -139,8 +139,8 @@ goi::Result<Version> parse_version(std::string_view s) {
     return v;
 }
 
-Terraform::Terraform(std::string working_dir, std::string exec_path)
-    : m_working_dir(std::move(working_dir)), m_exec_path(std::move(exec_path)) {}
+Terraform::Terraform(std::string_view working_dir, std::string_view exec_path)
+    : m_working_dir(go::String::from(working_dir)), m_exec_path(go::String::from(exec_path)) {}
 
 std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir, std::string_view exec_path) {
     if (working_dir.empty()) return {nullptr, text("Terraform cannot be initialised with empty workdir")};
@@ -159,7 +159,7 @@ std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir, std::
         f.message = f.binary->Error().str();
         return {nullptr, f};
     }
-    auto* tf = new (go::alloc(sizeof(Terraform))) Terraform(dir, std::string(exec_path));
+    auto* tf = new (go::alloc(sizeof(Terraform))) Terraform(dir, exec_path);
     return {tf, Failure{}};
 }
 
@@ -187,40 +187,47 @@ Failure Terraform::SetEnv(std::optional<EnvMap> env) {
             return f;
         }
     }
-    m_env = std::move(env);
+    m_env_set = env.has_value();
+    m_env = {};
+    if (env) {
+        auto* v = static_cast<go::String*>(go::alloc(sizeof(go::String) * (env->size() + 1)));
+        go::Int n = 0;
+        for (auto& [k, val] : *env) v[n++] = go::String::from(k + "=" + val);
+        m_env = {v, n, n};
+    }
     return {};
 }
 
 Failure Terraform::SetLog(Context* ctx, std::string_view log) {
     Failure f = compatible(ctx, "0.15.0", "");
     if (!f.ok()) return f;
-    m_log = log;
+    m_log = go::String::from(log);
     return {};
 }
 
 Failure Terraform::SetLogCore(Context* ctx, std::string_view log_core) {
     Failure f = compatible(ctx, "0.15.0", "");
     if (!f.ok()) return f;
-    m_log_core = log_core;
+    m_log_core = go::String::from(log_core);
     return {};
 }
 
 Failure Terraform::SetLogProvider(Context* ctx, std::string_view log_provider) {
     Failure f = compatible(ctx, "0.15.0", "");
     if (!f.ok()) return f;
-    m_log_provider = log_provider;
+    m_log_provider = go::String::from(log_provider);
     return {};
 }
 
 Failure Terraform::SetLogPath(std::string_view path) {
-    m_log_path = path;
+    m_log_path = go::String::from(path);
     // A log path without any level logs everything.
-    if (m_log.empty() && m_log_core.empty() && m_log_provider.empty()) m_log = "TRACE";
+    if (!m_log.len && !m_log_core.len && !m_log_provider.len) m_log = go::String::from("TRACE");
     return {};
 }
 
 Failure Terraform::SetAppendUserAgent(std::string_view ua) {
-    m_append_user_agent = ua;
+    m_append_user_agent = go::String::from(ua);
     return {};
 }
 
@@ -248,8 +255,11 @@ Failure Terraform::SetEnableLegacyPipeClosing(bool enabled) {
 
 std::vector<std::string> Terraform::build_env(const EnvMap& extra) const {
     EnvMap env;
-    if (m_env) {
-        env = *m_env;
+    if (m_env_set) {
+        for (auto& kv : m_env) {
+            auto eq = kv.view().find('=');
+            env[std::string(kv.view().substr(0, eq))] = std::string(kv.view().substr(eq + 1));
+        }
     } else {
         for (char** e = environ; e && *e; ++e) {
             std::string kv = *e;
@@ -262,7 +272,7 @@ std::vector<std::string> Terraform::build_env(const EnvMap& extra) const {
     if (!env.count("CHECKPOINT_DISABLE")) env["CHECKPOINT_DISABLE"] = getenv_or_empty("CHECKPOINT_DISABLE");
 
     std::vector<std::string> agents;
-    for (std::string a : {getenv_or_empty("TF_APPEND_USER_AGENT"), m_append_user_agent, std::string(kUserAgent)}) {
+    for (std::string a : {getenv_or_empty("TF_APPEND_USER_AGENT"), m_append_user_agent.str(), std::string(kUserAgent)}) {
         a = trim(a);
         if (!a.empty() && std::find(agents.begin(), agents.end(), a) == agents.end()) agents.push_back(a);
     }
@@ -270,11 +280,11 @@ std::vector<std::string> Terraform::build_env(const EnvMap& extra) const {
     for (auto& a : agents) ua += (ua.empty() ? "" : " ") + a;
     env["TF_APPEND_USER_AGENT"] = ua;
 
-    bool logging = !m_log_path.empty();
-    env["TF_LOG"] = logging ? m_log : "";
-    env["TF_LOG_CORE"] = logging ? m_log_core : "";
-    env["TF_LOG_PATH"] = logging ? m_log_path : "";
-    env["TF_LOG_PROVIDER"] = logging ? m_log_provider : "";
+    bool logging = m_log_path.len > 0;
+    env["TF_LOG"] = logging ? m_log.str() : "";
+    env["TF_LOG_CORE"] = logging ? m_log_core.str() : "";
+    env["TF_LOG_PATH"] = logging ? m_log_path.str() : "";
+    env["TF_LOG_PROVIDER"] = logging ? m_log_provider.str() : "";
     env["TF_IN_AUTOMATION"] = "1";
     env.erase("TF_WORKSPACE");
     if (m_disable_plugin_tls) env["TF_DISABLE_PLUGIN_TLS"] = "1";
@@ -300,8 +310,8 @@ Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const
     go::Int n = 0;
     for (auto& a : args) argv[n++] = go::String::from(a);
     go::Slice<go::String> av{argv, n, n};
-    exec::Cmd* cmd = ctx ? exec::CommandContext(ctx, m_exec_path, av) : exec::Command(m_exec_path, av);
-    cmd->Dir = go::String::from(m_working_dir);
+    exec::Cmd* cmd = ctx ? exec::CommandContext(ctx, m_exec_path.view(), av) : exec::Command(m_exec_path.view(), av);
+    cmd->Dir = m_working_dir;
     std::vector<std::string> env = build_env(extra);
     auto* envv = static_cast<go::String*>(go::alloc(sizeof(go::String) * (env.size() + 1)));
     go::Int m = 0;
@@ -339,7 +349,11 @@ Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const
 }
 
 std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bool skip_cache) {
-    if (m_version && !skip_cache) return {m_version, m_provider_versions, Failure{}};
+    if (m_version && !skip_cache) {
+        VersionMap cached;
+        for (auto& p : m_provider_versions) cached[p.name.str()] = p.version;
+        return {m_version, cached, Failure{}};
+    }
     tools::docker::BufferWriter out;
     Failure f = run(ctx, {"version", "-json"}, {}, &out);
     if (!f.ok()) return {nullptr, {}, f};
@@ -378,7 +392,10 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
         if (!tfv) return {nullptr, {}, text("unable to parse version output: " + trim(t))};
     }
     m_version = tfv;
-    m_provider_versions = providers;
+    auto* pv = static_cast<ProviderVersion*>(go::alloc(sizeof(ProviderVersion) * (providers.size() + 1)));
+    go::Int n = 0;
+    for (auto& [name, ver] : providers) pv[n++] = {go::String::from(name), ver};
+    m_provider_versions = {pv, n, n};
     return {tfv, providers, Failure{}};
 }
 
@@ -412,3 +429,7 @@ std::tuple<go::String, Failure> FormatString(Context* ctx, std::string_view exec
 }
 
 }  // namespace corvane::symbols::tfexec
+
+// The runner is a Go value on the Go heap: nothing in it needs a destructor.
+static_assert(std::is_trivially_copyable_v<corvane::symbols::tfexec::Terraform> &&
+              std::is_trivially_destructible_v<corvane::symbols::tfexec::Terraform>);

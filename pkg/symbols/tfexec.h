@@ -133,10 +133,10 @@ class Printfer {
 // *tfexec.Terraform.
 class Terraform {
   public:
-    Terraform(std::string working_dir, std::string exec_path);
+    Terraform(std::string_view working_dir, std::string_view exec_path);
 
-    go::String ExecPath() const { return go::String::from(m_exec_path); }
-    go::String WorkingDir() const { return go::String::from(m_working_dir); }
+    go::String ExecPath() const { return m_exec_path; }
+    go::String WorkingDir() const { return m_working_dir; }
 
     // Configuration.
     Failure SetEnv(std::optional<EnvMap> env);  // nullopt: inherit the process's
@@ -213,20 +213,27 @@ class Terraform {
     Failure compatible(Context* ctx, std::string_view min, std::string_view max);
 
   private:
-    std::string m_working_dir;
-    std::string m_exec_path;
-    std::optional<EnvMap> m_env;
+    // Go values only (the value lives on the Go heap and is copied as Go
+    // copies it): texts as go::String, the set environment as "K=V" texts.
+    struct ProviderVersion {
+        go::String name;
+        Version* version;
+    };
+    go::String m_working_dir;
+    go::String m_exec_path;
+    bool m_env_set = false;
+    go::Slice<go::String> m_env;  // SetEnv's variables, sorted "K=V"
     Printfer* m_logger = nullptr;
     Writer* m_stdout = nullptr;
     Writer* m_stderr = nullptr;
-    std::string m_log, m_log_core, m_log_provider, m_log_path;
-    std::string m_append_user_agent;
+    go::String m_log, m_log_core, m_log_provider, m_log_path;
+    go::String m_append_user_agent;
     bool m_disable_plugin_tls = false;
     bool m_skip_provider_verify = false;
     bool m_legacy_pipe_closing = false;
     std::int64_t m_wait_delay_ns = 60'000'000'000;
     Version* m_version = nullptr;  // cached `terraform version` answer
-    VersionMap m_provider_versions;
+    go::Slice<ProviderVersion> m_provider_versions;
 };
 
 // NewTerraform(workingDir, execPath string) (*Terraform, error). The value
