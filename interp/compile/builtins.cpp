@@ -305,7 +305,7 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
                 for (int idx : it->second.sel.index) {
                     auto* st = ct->underlying()->as<types::Struct>();
                     if (!st) break;
-                    off += types::field_offsets(st)[idx];
+                    off += std::max<std::int64_t>(0, field_offset(st, idx));
                     ct = sub(st->field(idx)->type());
                     if (ct->underlying()->kind() == TypeKind::Pointer) off = 0, ct = ct->underlying()->as<types::Pointer>()->elem();
                 }

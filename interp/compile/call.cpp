@@ -119,7 +119,11 @@ static Place receiver_place(FnCompiler& fc, const syn::Expr* x, const Type* xt, 
         }
         auto* st = ct->underlying()->as<types::Struct>();
         if (!st) break;
-        std::int64_t off = types::field_offsets(st)[idx];
+        std::int64_t off = field_offset(st, idx);
+        if (off < 0) {
+            fc.unit().error("internal error: no layout for " + ct->string());
+            break;
+        }
         if (cur.kind == Place::Kind::Slots) {
             cur.kind = Place::Kind::SlotBytes;
             cur.off = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "interp/types/sizes.h"
 #include "interp/types/type.h"
@@ -41,6 +42,14 @@ inline bool is_scalar(const types::Type* t) {
 // Whether a scalar of t is sign-extended in its slot.
 inline bool is_signed_scalar(const types::Type* t) {
     return types::is_integer(t) && !types::is_unsigned(t);
+}
+
+// The offset of field i of s, or -1 when s has no layout (a field type
+// still holds type parameters) or no such field.
+inline std::int64_t field_offset(const types::Struct* s, std::int64_t i) {
+    std::vector<std::int64_t> offs = types::field_offsets(s);
+    if (i < 0 || static_cast<std::size_t>(i) >= offs.size()) return -1;
+    return offs[static_cast<std::size_t>(i)];
 }
 
 }  // namespace goi::compile

@@ -111,7 +111,11 @@ Place FnCompiler::place(const syn::Expr* e) {
                 }
                 auto* st = ct->underlying()->as<types::Struct>();
                 if (!st) break;
-                std::int64_t off = types::field_offsets(st)[path[i]];
+                std::int64_t off = field_offset(st, path[i]);
+                if (off < 0) {
+                    m_unit.error("internal error: no layout for " + ct->string() + " in " + std::string(m_b.function()->name));
+                    break;
+                }
                 const Type* ft = sub(st->field(path[i])->type());
                 if (cur.kind == Place::Kind::Slots) {
                     cur.kind = Place::Kind::SlotBytes;
@@ -275,22 +279,25 @@ void FnCompiler::selector(const syn::SelectorExpr* e, std::uint32_t dst) {
             // T.M or (*T).M: the method itself when the receiver matches,
             // else a wrapper that reaches it.
             const types::Func* target = m;
-            if (types::is_type_param(si.recv) || !m->recv()) {
+            types::Selection msel = si.sel;
+            if (types::is_type_param(si.recv) || !m->recv() || recv != si.recv) {
                 types::Selection s = types::lookup_field_or_method(m_unit.ctx(), recv, m->name(), m->pkg());
-                if (s.obj) target = static_cast<const types::Func*>(s.obj);
+                if (s.obj) {
+                    target = static_cast<const types::Func*>(s.obj);
+                    msel = s;
+                }
             }
             bool recv_ptr = recv->kind() == TypeKind::Pointer;
-            if (si.sel.index.size() == 1 && recv_ptr == target->pointer_recv()) {
+            if (msel.index.size() == 1 && recv_ptr == target->pointer_recv()) {
                 m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(m_unit.function_for(target)));
                 return;
             }
             if (recv_ptr) {
-                m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(m_unit.method_wrapper(recv, si.sel)));
+                m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(m_unit.method_wrapper(recv, msel)));
                 return;
             }
-            // A value receiver reached through embedding: take the value's
-            // address first (a small closure-free wrapper would be nicer).
-            m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(m_unit.function_for(target)));
+            // A value receiver reached through embedding.
+            m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(m_unit.value_method_expr(recv, msel)));
             return;
         }
     }

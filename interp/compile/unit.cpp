@@ -64,13 +64,23 @@ Subst Unit::method_subst(const types::Func* m) {
     const types::Named* on = named_of(o->recv()->type());
     const types::Named* in = named_of(m->recv()->type());
     if (!on || !in) return s;
+    const std::vector<const Type*>& args = in->type_args();
+    // The body may name the receiver's type parameters through the
+    // receiver type's arguments, the method's own list or the generic
+    // type's list: map every one of them to the instance's arguments.
+    auto add = [&](const std::vector<types::TypeParam*>& ps) {
+        if (ps.size() != args.size()) return;
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            s.params.push_back(ps[i]);
+            s.args.push_back(args[i]);
+        }
+    };
+    std::vector<types::TypeParam*> from_recv;
     for (const Type* a : on->type_args())
-        if (auto* tp = a->as<types::TypeParam>()) s.params.push_back(const_cast<types::TypeParam*>(tp));
-    s.args = in->type_args();
-    if (s.params.size() != s.args.size()) {
-        // Receiver written without its parameters: the type's own ones.
-        s.params = on->origin()->type_params();
-    }
+        if (auto* tp = a->as<types::TypeParam>()) from_recv.push_back(const_cast<types::TypeParam*>(tp));
+    add(from_recv);
+    add(o->type_params());
+    add(on->origin()->type_params());
     return s;
 }
 
@@ -251,7 +261,11 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
     for (std::size_t i = 0; i + 1 < sel.index.size(); ++i) {
         auto* st = cur->underlying()->as<types::Struct>();
         types::Var* f = st->field(sel.index[i]);
-        std::int64_t off = types::field_offsets(st)[sel.index[i]];
+        std::int64_t off = field_offset(st, sel.index[i]);
+        if (off < 0) {
+            error("internal error: no layout for " + cur->string());
+            break;
+        }
         const Type* ft = f->type();
         if (auto* fp = ft->underlying()->as<types::Pointer>(); fp && ft->kind() != types::TypeKind::Named) {
             b->abc(Op::Load64, ptr, ptr, static_cast<std::uint32_t>(off));
@@ -301,6 +315,31 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
     b->call(call_at, target);
     b->ab(Op::Return, call_at, resw);
     b->slots(call_at + std::max(rw + argw, resw) + 1);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
+}
+
+const vm::Function* Unit::value_method_expr(const Type* t, const types::Selection& sel) {
+    auto* m = static_cast<const types::Func*>(sel.obj);
+    std::string key = "value-expr." + std::string(m->name());
+    for (int i : sel.index) key += "." + std::to_string(i);
+    if (auto it = m_wrappers.find({t, key}); it != m_wrappers.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
+    std::uint32_t vw = words(t);
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()), vw + argw,
+                                                   resw);
+    m_wrappers[{t, key}] = b->function();
+    // Box the receiver value, then reach the method as a method table does.
+    std::uint32_t at = std::max(vw + argw, resw) + 1;
+    b->ax(Op::New, at, reinterpret_cast<vm::Word>(rt(t)));
+    std::int64_t size = types::size_of(t);
+    if (size > 0) b->abcx(Op::StoreBlock, at, 0, 0, static_cast<vm::Word>(size));
+    if (argw) b->abc(Op::MoveN, at + 1, vw, argw);
+    b->call(at, method_wrapper(t, sel));
+    b->ab(Op::Return, at, resw);
+    b->slots(at + std::max(1 + argw, resw) + 1);
     const vm::Function* fn = finish(*b);
     m_keep.push_back(std::move(b));
     return fn;

@@ -47,6 +47,9 @@ public:
     // A function taking a receiver word (pointer to t's value, or the direct
     // value) and the method's arguments, reaching the method along sel's path.
     const vm::Function* method_wrapper(const Type* t, const types::Selection& sel);
+    // T.M for a value type T whose method M is promoted or has a pointer
+    // receiver: takes the value's words, then the arguments.
+    const vm::Function* value_method_expr(const Type* t, const types::Selection& sel);
     // The function of a method value bound to a receiver: its captures are
     // the receiver's words.
     const vm::Function* bound_method(const types::Func* m, const Type* recv_type);
