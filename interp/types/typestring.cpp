@@ -199,6 +199,26 @@ private:
             m_out += '.';
         }
         if (obj) m_out += obj->name();
+        if (n->is_generic() && !reflect()) {
+            // A generic type prints with its parameter list: List[K comparable, V any].
+            const auto& tps = n->type_params();
+            m_out += '[';
+            for (std::size_t i = 0; i < tps.size(); i++) {
+                if (i > 0) {
+                    if (tps[i]->bound() != tps[i - 1]->bound()) {
+                        m_out += ' ';
+                        type(tps[i - 1]->bound());
+                    }
+                    m_out += ", ";
+                }
+                m_out += tps[i]->obj()->name();
+            }
+            if (!tps.empty()) {
+                m_out += ' ';
+                type(tps.back()->bound());
+            }
+            m_out += ']';
+        }
         if (n->is_instance()) {
             m_out += '[';
             bool saved = m_in_targs;

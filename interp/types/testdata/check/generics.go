@@ -61,3 +61,10 @@ func main() {
 	var _ List[int, int] // ERROR "too many type arguments for type List: have 2, want 1"
 	_ = Map[int, string, bool] // ERROR "got 3 type arguments but Map has 2 type parameters"
 }
+
+type Pair[K comparable, V any] struct {
+	k K
+	v V
+}
+
+var _ Pair // ERROR "cannot use generic type Pair\[K comparable, V any\] without instantiation"
