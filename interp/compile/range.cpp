@@ -49,6 +49,32 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
             store(p, src);
         }
     };
+    // Key and value together: with = both places are evaluated before
+    // either is assigned (for i, x[i] = range ...).
+    auto set2 = [&](const Type* kt, std::uint32_t k, const Type* vt, std::uint32_t v) {
+        auto is_blank = [&](const syn::Expr* x) {
+            auto* n = x ? syn::as<syn::Name>(unparen(x)) : nullptr;
+            return !x || (n && n->value == "_");
+        };
+        if (s->tok == syn::Token::Define || is_blank(s->key) || is_blank(s->value)) {
+            set(s->key, kt, k);
+            set(s->value, vt, v);
+            return;
+        }
+        Place pk = place(s->key);
+        Place pv = place(s->value);
+        auto put = [&](const Place& p, const Type* t, std::uint32_t src) {
+            if (types::is_interface(p.type) && !types::is_interface(t)) {
+                std::uint32_t c = tmp(2);
+                convert_value(t, p.type, src, c);
+                store(p, c);
+            } else {
+                store(p, src);
+            }
+        };
+        put(pk, kt, k);
+        put(pv, vt, v);
+    };
     vm::Label top = m_b.new_label(), cont = m_b.new_label(), end = m_b.new_label();
     auto body = [&]() {
         m_targets.push_back(Target{label ? label->value : std::string_view{}, end, cont, true});
@@ -86,8 +112,7 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         m_b.ab(Op::Move, a + 2, i);
         native(native::str_decode, a);
         std::uint32_t s2 = m_top;
-        set(s->key, int_t, i);
-        set(s->value, m_unit.ctx().basic(types::BasicKind::Int32), a + 3);
+        set2(int_t, i, m_unit.ctx().basic(types::BasicKind::Int32), a + 3);
         body();
         m_top = s2;
         m_b.bind(cont);
@@ -106,8 +131,7 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         native(native::map_iter_next, it);
         m_b.jump_if(Op::JumpIfNot, it + 6, end);
         std::uint32_t s2 = m_top;
-        set(s->key, mt->key(), it + 7);
-        set(s->value, mt->elem(), it + 7 + kw);
+        set2(mt->key(), it + 7, mt->elem(), it + 7 + kw);
         body();
         m_top = s2;
         m_b.bind(cont);
@@ -183,9 +207,9 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
     m_b.bind(top);
     m_b.jump_cmp(Op::JumpLeS, len, i, end);
     std::uint32_t s2 = m_top;
-    set(s->key, int_t, i);
-    if (s->value && !(syn::as<syn::Name>(unparen(s->value)) &&
-                      syn::as<syn::Name>(unparen(s->value))->value == "_")) {
+    if (!s->value || (syn::as<syn::Name>(unparen(s->value)) && syn::as<syn::Name>(unparen(s->value))->value == "_"))
+        set(s->key, int_t, i);
+    else {
         std::uint32_t v = tmp(words(et) ? words(et) : 1);
         std::int64_t es = size_bytes(et);
         if (src_kind == SliceSrc) {
@@ -200,7 +224,7 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
             vm::Word y = static_cast<vm::Word>(es) | (is_signed_scalar(et) ? (vm::Word{1} << 32) : 0);
             m_b.abcxy(Op::LocalIndex, v, src, i, static_cast<vm::Word>(alen), y);
         }
-        set(s->value, et, v);
+        set2(int_t, i, et, v);
     }
     body();
     m_top = s2;
