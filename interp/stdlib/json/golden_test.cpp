@@ -134,7 +134,7 @@ std::string marshal_text(json::Env& env, go::Interface v, std::string* err = nul
 
 }  // namespace
 
-TEST(JsonGolden, EveryCase) {
+static void every_case() {
     GoTypes& ty = types();
     json::Env env = ty.env();
     std::vector<Row> rows = golden();
@@ -217,6 +217,8 @@ TEST(JsonGolden, EveryCase) {
     }
     EXPECT_GT(checked, 300);
 }
+
+TEST(JsonGolden, EveryCase) { json::testing::run_with_big_stack(every_case); }
 
 // The golden lines whose values are built here one by one.
 TEST(JsonGolden, NamedCases) {

@@ -3,9 +3,14 @@
 // them. They live for the whole test program.
 #pragma once
 
+#include <pthread.h>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "interp/runtime/heap.h"
 
 #include "interp/runtime/type.h"
 #include "interp/runtime/value.h"
@@ -20,6 +25,27 @@ struct FieldSpec {
     bool embedded = false;
     const char* pkg_path = "";  // "main" for an unexported field
 };
+
+// Runs f on a thread with a 1 GiB stack (reserved, not committed) and waits
+// for it: the 10,000-level nesting cases recurse deeper than a sanitizer
+// build's frames fit in the usual 8 MiB.
+inline void run_with_big_stack(const std::function<void()>& f) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 30);
+    pthread_t th;
+    auto body = [](void* arg) -> void* {
+        go::GcThread gc;
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    if (pthread_create(&th, &attr, body, const_cast<std::function<void()>*>(&f)) != 0) {
+        f();  // no thread: run here
+    } else {
+        pthread_join(th, nullptr);
+    }
+    pthread_attr_destroy(&attr);
+}
 
 class Types {
   public:
