@@ -260,7 +260,8 @@ public:
     // While checking a constant's inherited (implicit) expression, errors
     // are reported at the constant's name.
     syn::Pos m_errpos;
-    bool m_infer_dots = false;  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
+    bool m_infer_dots = false;
+    int m_alias_depth = 0;  // resolving the right side of a type alias  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
     std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"
     std::unordered_map<const Var*, const syn::File*> m_local_files;

@@ -200,6 +200,10 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
                     tn->set_pos(m_ctx.intern(file->filename), d->name->pos);
                     tn->set_order(order++);
+                    // A defined type's identity exists from the start, so an
+                    // alias can refer to it before it is declared (type F =
+                    // func(*T); type T struct{ f F }).
+                    if (!d->alias && d->tparams.empty()) m_ctx.new_named(tn);
                     m_decls[tn] = new_decl(d);
                     declare(m_pkg->scope(), d->name, tn);
                     m_pkg_objects.push_back(tn);
@@ -418,11 +422,40 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
         obj->set_alias();
         if (!d->tparams.empty()) error(d->name->pos, "generic type alias requires GOEXPERIMENT=aliastypeparams");
         obj->set_type(m_ctx.invalid());  // a self-reference sees an invalid type
+        // Defined types named on the right are taken as they are, declared
+        // later: an alias only needs their identity.
+        m_alias_depth++;
         const Type* t = type_expr(d->type);
+        m_alias_depth--;
         obj->set_type(t);
+        // Now that the alias has its type, declare the defined types it
+        // names (a reference back to the alias sees the finished type).
+        std::vector<const Named*> named;
+        std::set<const Type*> seen;
+        std::function<void(const Type*)> walk = [&](const Type* x) {
+            if (!x || !seen.insert(x).second) return;
+            switch (x->kind()) {
+                case TypeKind::Named: named.push_back(x->as<Named>()); return;
+                case TypeKind::Pointer: walk(x->as<Pointer>()->elem()); return;
+                case TypeKind::Slice: walk(x->as<Slice>()->elem()); return;
+                case TypeKind::Array: walk(x->as<Array>()->elem()); return;
+                case TypeKind::Chan: walk(x->as<Chan>()->elem()); return;
+                case TypeKind::Map: walk(x->as<Map>()->key()); walk(x->as<Map>()->elem()); return;
+                case TypeKind::Tuple: for (const Type* e : x->as<Tuple>()->types()) walk(e); return;
+                case TypeKind::Signature: walk(x->as<Signature>()->params()); walk(x->as<Signature>()->results()); return;
+                case TypeKind::Struct: for (Var* f : x->as<Struct>()->fields()) walk(f->type()); return;
+                case TypeKind::Interface: for (Func* m : x->as<Interface>()->methods()) walk(m->type()); return;
+                default: return;
+            }
+        };
+        walk(t);
+        for (const Named* n : named)
+            if (n->obj() && n->obj()->pkg() == m_pkg) obj_decl(n->obj());
         return;
     }
-    Named* n = m_ctx.new_named(obj);
+    Named* n = obj->type() && obj->type()->kind() == TypeKind::Named && !obj->type()->as<Named>()->resolved_underlying()
+                   ? const_cast<Named*>(obj->type()->as<Named>())
+                   : m_ctx.new_named(obj);
     obj->set_type(n);
     Scope* saved = m_scope;
     if (!d->tparams.empty()) {

@@ -375,6 +375,13 @@ void PackageChecker::ident(Operand& x, const syn::Name* n, bool want_type) {
             return;
         }
         case ObjKind::TypeName:
+            if (m_alias_depth > 0 && obj->type() && obj->type()->kind() == TypeKind::Named &&
+                !obj->type()->as<Named>()->is_generic() && m_decls.count(obj)) {
+                // Inside an alias's right side: the defined type's identity is enough.
+                x.mode = Mode::TypeExpr;
+                x.type = obj->type();
+                return;
+            }
             obj_decl(obj);
             if (!obj->type() || is_invalid(obj->type())) {
                 if (!obj->type()) error(n->pos, "invalid use of type alias " + std::string(obj->name()) + " in recursive type");
