@@ -485,6 +485,707 @@ func (r *Ring) Do(f func(any)) {
 	}
 }
 )goi_src"},
+        {"encoding/base64/base64.go", R"goi_src(// Package base64 implements base64 encoding as RFC 4648 specifies it: the
+// standard and URL-safe alphabets, with or without '=' padding, and the
+// strict mode that rejects non-zero bits after the last full byte.
+// Decoders skip '\r' and '\n' anywhere in their input.
+package base64
+
+import (
+	"strconv"
+)
+
+// An Encoding is a radix-64 encoding/decoding scheme, defined by a
+// 64-character alphabet.
+type Encoding struct {
+	encode    [64]byte
+	decodeMap [256]byte // sextet of each alphabet byte; invalid elsewhere
+	padChar   rune
+	strict    bool
+}
+
+const (
+	StdPadding rune = '=' // Standard padding character
+	NoPadding  rune = -1  // No padding
+)
+
+// invalid marks a byte outside the alphabet in decodeMap.
+const invalid = 0xff
+
+const (
+	encodeStd = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+	encodeURL = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+)
+
+// NewEncoding returns a padded Encoding over the given 64-byte alphabet,
+// which must not contain '\r', '\n' or a byte twice.
+func NewEncoding(encoder string) *Encoding {
+	if len(encoder) != 64 {
+		panic("encoding alphabet is not 64-bytes long")
+	}
+	e := new(Encoding)
+	e.padChar = StdPadding
+	copy(e.encode[:], encoder)
+	for i := range e.decodeMap {
+		e.decodeMap[i] = invalid
+	}
+	for i := 0; i < len(encoder); i++ {
+		switch {
+		case encoder[i] == '\n' || encoder[i] == '\r':
+			panic("encoding alphabet contains newline character")
+		case e.decodeMap[encoder[i]] != invalid:
+			panic("encoding alphabet includes duplicate symbols")
+		}
+		e.decodeMap[encoder[i]] = byte(i)
+	}
+	return e
+}
+
+// WithPadding returns a copy of enc that pads with padding, or does not
+// pad for NoPadding. The padding must not be '\r', '\n', above 0xff, or in
+// the alphabet.
+func (enc Encoding) WithPadding(padding rune) *Encoding {
+	if padding == '\r' || padding == '\n' || padding > 0xff {
+		panic("invalid padding")
+	}
+	if padding != NoPadding && enc.decodeMap[byte(padding)] != invalid {
+		panic("padding contained in alphabet")
+	}
+	enc.padChar = padding
+	return &enc
+}
+
+// Strict returns a copy of enc whose decoder rejects input whose padding
+// bits (the bits after the last full byte) are not zero.
+func (enc Encoding) Strict() *Encoding {
+	enc.strict = true
+	return &enc
+}
+
+// The encodings of RFC 4648: standard and URL-safe, padded and raw.
+var (
+	StdEncoding    = NewEncoding(encodeStd)
+	URLEncoding    = NewEncoding(encodeURL)
+	RawStdEncoding = StdEncoding.WithPadding(NoPadding)
+	RawURLEncoding = URLEncoding.WithPadding(NoPadding)
+)
+
+// Encode writes the EncodedLen(len(src)) bytes of the encoding of src to
+// dst.
+func (enc *Encoding) Encode(dst, src []byte) {
+	di, si := 0, 0
+	for n := len(src) / 3 * 3; si < n; si += 3 {
+		v := uint(src[si])<<16 | uint(src[si+1])<<8 | uint(src[si+2])
+		dst[di] = enc.encode[v>>18&0x3f]
+		dst[di+1] = enc.encode[v>>12&0x3f]
+		dst[di+2] = enc.encode[v>>6&0x3f]
+		dst[di+3] = enc.encode[v&0x3f]
+		di += 4
+	}
+	rest := len(src) - si
+	if rest == 0 {
+		return
+	}
+	v := uint(src[si]) << 16
+	if rest == 2 {
+		v |= uint(src[si+1]) << 8
+	}
+	dst[di] = enc.encode[v>>18&0x3f]
+	dst[di+1] = enc.encode[v>>12&0x3f]
+	if rest == 2 {
+		dst[di+2] = enc.encode[v>>6&0x3f]
+		if enc.padChar != NoPadding {
+			dst[di+3] = byte(enc.padChar)
+		}
+	} else if enc.padChar != NoPadding {
+		dst[di+2] = byte(enc.padChar)
+		dst[di+3] = byte(enc.padChar)
+	}
+}
+
+// AppendEncode appends the encoding of src to dst and returns the result.
+func (enc *Encoding) AppendEncode(dst, src []byte) []byte {
+	n := enc.EncodedLen(len(src))
+	out := make([]byte, n)
+	enc.Encode(out, src)
+	return append(dst, out...)
+}
+
+// EncodeToString returns the encoding of src.
+func (enc *Encoding) EncodeToString(src []byte) string {
+	buf := make([]byte, enc.EncodedLen(len(src)))
+	enc.Encode(buf, src)
+	return string(buf)
+}
+
+// EncodedLen returns the length of the encoding of n bytes.
+func (enc *Encoding) EncodedLen(n int) int {
+	if enc.padChar == NoPadding {
+		return n/3*4 + (n%3*8+5)/6
+	}
+	return (n + 2) / 3 * 4
+}
+
+// DecodedLen returns the most bytes that n bytes of encoded input decode to.
+func (enc *Encoding) DecodedLen(n int) int {
+	if enc.padChar == NoPadding {
+		return n/4*3 + n%4*6/8
+	}
+	return n / 4 * 3
+}
+
+// CorruptInputError is the offset of the first invalid byte of the input.
+type CorruptInputError int64
+
+func (e CorruptInputError) Error() string {
+	return "illegal base64 data at input byte " + strconv.FormatInt(int64(e), 10)
+}
+
+// isNewline reports whether decoders skip c.
+func isNewline(c byte) bool { return c == '\n' || c == '\r' }
+
+// skipNewlines returns the index of the first byte at or after i that is
+// not a newline.
+func skipNewlines(src []byte, i int) int {
+	for i < len(src) && isNewline(src[i]) {
+		i++
+	}
+	return i
+}
+
+// Decode decodes src into dst and returns the number of bytes written. On
+// corrupt input it returns the bytes written before the corrupt group and a
+// CorruptInputError; bytes of dst past that count may have changed.
+func (enc *Encoding) Decode(dst, src []byte) (n int, err error) {
+	si := 0
+	for {
+		g := enc.readGroup(src, si)
+		if g.corrupt {
+			return n, g.err
+		}
+		if g.sextets == 0 {
+			return n, nil
+		}
+		k, err := enc.emit(dst[n:], &g)
+		if err != nil {
+			return n, err
+		}
+		n += k
+		if g.last {
+			return n, g.err
+		}
+		si = g.next
+	}
+}
+
+// group is one quantum of up to four sextets read from the input.
+type group struct {
+	v       [4]byte
+	sextets int   // how many of v were read
+	next    int   // input index after the group (and its padding)
+	last    bool  // padding or the end of the input closed the group
+	corrupt bool  // the input is corrupt within the group (err says where)
+	err     error // the corruption, or trailing data after padding
+}
+
+// readGroup reads the quantum starting at src[si].
+func (enc *Encoding) readGroup(src []byte, si int) (g group) {
+	for g.sextets < 4 {
+		if si == len(src) {
+			g.next, g.last = si, true
+			if g.sextets == 0 {
+				return g
+			}
+			// A group cut short is complete only without padding, and
+			// needs at least two sextets for a byte.
+			if g.sextets == 1 || enc.padChar != NoPadding {
+				g.corrupt, g.err = true, CorruptInputError(si-g.sextets)
+			}
+			return g
+		}
+		c := src[si]
+		si++
+		if v := enc.decodeMap[c]; v != invalid {
+			g.v[g.sextets] = v
+			g.sextets++
+			continue
+		}
+		if isNewline(c) {
+			continue
+		}
+		if rune(c) != enc.padChar || g.sextets < 2 {
+			g.corrupt, g.err = true, CorruptInputError(si-1)
+			return g
+		}
+		// Padding: "==" after two sextets, "=" after three, newlines
+		// allowed in between, then nothing but newlines.
+		if g.sextets == 2 {
+			si = skipNewlines(src, si)
+			if si == len(src) {
+				g.corrupt, g.err = true, CorruptInputError(len(src))
+				return g
+			}
+			if rune(src[si]) != enc.padChar {
+				g.corrupt, g.err = true, CorruptInputError(si-1)
+				return g
+			}
+			si++
+		}
+		si = skipNewlines(src, si)
+		if si < len(src) {
+			g.err = CorruptInputError(si)
+		}
+		g.next, g.last = si, true
+		return g
+	}
+	g.next = si
+	return g
+}
+
+// emit writes the bytes of a group (one fewer than its sextets) and, for a
+// strict encoding, rejects non-zero bits below the last byte.
+func (enc *Encoding) emit(dst []byte, g *group) (int, error) {
+	v := uint(g.v[0])<<18 | uint(g.v[1])<<12 | uint(g.v[2])<<6 | uint(g.v[3])
+	b0, b1, b2 := byte(v>>16), byte(v>>8), byte(v)
+	switch g.sextets {
+	case 4:
+		dst[2], dst[1], dst[0] = b2, b1, b0
+	case 3:
+		dst[1], dst[0] = b1, b0
+		if enc.strict && b2 != 0 {
+			return 0, CorruptInputError(g.next - 1)
+		}
+	case 2:
+		dst[0] = b0
+		if enc.strict && (b1 != 0 || b2 != 0) {
+			return 0, CorruptInputError(g.next - 2)
+		}
+	}
+	return g.sextets - 1, nil
+}
+
+// AppendDecode appends the decoding of src to dst; on an error, with the
+// bytes decoded before it.
+func (enc *Encoding) AppendDecode(dst, src []byte) ([]byte, error) {
+	out := make([]byte, enc.DecodedLen(len(src)))
+	n, err := enc.Decode(out, src)
+	return append(dst, out[:n]...), err
+}
+
+// DecodeString returns the bytes that the encoded s represents; on an
+// error, the bytes decoded before it.
+func (enc *Encoding) DecodeString(s string) ([]byte, error) {
+	dbuf := make([]byte, enc.DecodedLen(len(s)))
+	n, err := enc.Decode(dbuf, []byte(s))
+	return dbuf[:n], err
+}
+)goi_src"},
+        {"encoding/base64/stream.go", R"goi_src(// Streaming encoder and decoder over io.Writer and io.Reader.
+package base64
+
+import "io"
+
+// encoder buffers up to two bytes of an incomplete group between writes.
+type encoder struct {
+	enc  *Encoding
+	w    io.Writer
+	err  error
+	buf  [3]byte
+	nbuf int
+	out  [1024]byte
+}
+
+// NewEncoder returns a WriteCloser that writes the encoding of what is
+// written to it to w. Close writes the last, partial group (and its
+// padding); call it when done.
+func NewEncoder(enc *Encoding, w io.Writer) io.WriteCloser {
+	return &encoder{enc: enc, w: w}
+}
+
+func (e *encoder) Write(p []byte) (n int, err error) {
+	if e.err != nil {
+		return 0, e.err
+	}
+	// Complete a pending group first.
+	if e.nbuf > 0 {
+		k := copy(e.buf[e.nbuf:], p)
+		e.nbuf += k
+		n += k
+		p = p[k:]
+		if e.nbuf < 3 {
+			return n, nil
+		}
+		e.enc.Encode(e.out[:], e.buf[:])
+		if _, e.err = e.w.Write(e.out[:4]); e.err != nil {
+			return n, e.err
+		}
+		e.nbuf = 0
+	}
+	for len(p) >= 3 {
+		k := len(e.out) / 4 * 3
+		if k > len(p) {
+			k = len(p) / 3 * 3
+		}
+		e.enc.Encode(e.out[:], p[:k])
+		if _, e.err = e.w.Write(e.out[:k/3*4]); e.err != nil {
+			return n, e.err
+		}
+		n += k
+		p = p[k:]
+	}
+	e.nbuf = copy(e.buf[:], p)
+	return n + e.nbuf, nil
+}
+
+// Close flushes the pending partial group.
+func (e *encoder) Close() error {
+	if e.err == nil && e.nbuf > 0 {
+		e.enc.Encode(e.out[:], e.buf[:e.nbuf])
+		_, e.err = e.w.Write(e.out[:e.enc.EncodedLen(e.nbuf)])
+		e.nbuf = 0
+	}
+	return e.err
+}
+
+// decoder reads encoded input, drops newlines, and decodes whole groups;
+// the rest of the input is decoded once the reader reports its end.
+type decoder struct {
+	enc  *Encoding
+	r    io.Reader
+	err  error // the reader's error, returned once the output is drained
+	derr error // a decoding error, returned after the bytes before it
+	in   []byte
+	out  []byte
+	buf  [1024]byte
+	obuf [768]byte
+}
+
+// NewDecoder returns a Reader that decodes what it reads from r.
+func NewDecoder(enc *Encoding, r io.Reader) io.Reader {
+	return &decoder{enc: enc, r: r}
+}
+
+func (d *decoder) Read(p []byte) (int, error) {
+	for len(d.out) == 0 {
+		if d.derr != nil {
+			return 0, d.derr
+		}
+		if d.err != nil && len(d.in) == 0 {
+			return 0, d.err
+		}
+		// Fill the input buffer with newline-free data.
+		if d.err == nil && len(d.in) < 4 {
+			k := copy(d.buf[:], d.in)
+			nr, err := d.r.Read(d.buf[k:])
+			m := k
+			for _, c := range d.buf[k : k+nr] {
+				if !isNewline(c) {
+					d.buf[m] = c
+					m++
+				}
+			}
+			d.in = d.buf[:m]
+			d.err = err
+			if nr == 0 && err == nil {
+				return 0, nil
+			}
+		}
+		take := len(d.in) / 4 * 4
+		var tailErr error
+		if d.err != nil && take < len(d.in) {
+			// A short last group decodes only without padding; with
+			// padding the input was cut off.
+			if d.enc.padChar == NoPadding {
+				take = len(d.in)
+			} else {
+				tailErr = io.ErrUnexpectedEOF
+			}
+		}
+		if take > 0 {
+			n, err := d.enc.Decode(d.obuf[:], d.in[:take])
+			d.out = d.obuf[:n]
+			d.in = d.in[take:]
+			d.derr = err
+		}
+		if d.derr == nil && tailErr != nil {
+			d.derr, d.in = tailErr, nil
+		}
+	}
+	n := copy(p, d.out)
+	d.out = d.out[n:]
+	return n, nil
+}
+)goi_src"},
+        {"encoding/hex/hex.go", R"goi_src(// Package hex implements hexadecimal encoding and decoding (two lower-case
+// digits a byte out, either case in), and the hexdump format of Dump.
+package hex
+
+import (
+	"errors"
+	"fmt"
+	"io"
+	"strings"
+)
+
+const digits = "0123456789abcdef"
+
+// ErrLength reports an attempt to decode an odd-length input.
+var ErrLength = errors.New("encoding/hex: odd length hex string")
+
+// InvalidByteError values describe errors resulting from an invalid byte
+// in a hex string.
+type InvalidByteError byte
+
+func (e InvalidByteError) Error() string {
+	return fmt.Sprintf("encoding/hex: invalid byte: %#U", rune(e))
+}
+
+// EncodedLen returns the length of an encoding of n source bytes: n * 2.
+func EncodedLen(n int) int { return n * 2 }
+
+// DecodedLen returns the length of a decoding of x source bytes: x / 2.
+func DecodedLen(x int) int { return x / 2 }
+
+// Encode writes the EncodedLen(len(src)) digits of src into dst and
+// returns that number.
+func Encode(dst, src []byte) int {
+	j := 0
+	for _, v := range src {
+		dst[j] = digits[v>>4]
+		dst[j+1] = digits[v&0x0f]
+		j += 2
+	}
+	return len(src) * 2
+}
+
+// AppendEncode appends the encoding of src to dst and returns the result.
+func AppendEncode(dst, src []byte) []byte {
+	for _, v := range src {
+		dst = append(dst, digits[v>>4], digits[v&0x0f])
+	}
+	return dst
+}
+
+// EncodeToString returns the hexadecimal encoding of src.
+func EncodeToString(src []byte) string {
+	return string(AppendEncode(make([]byte, 0, len(src)*2), src))
+}
+
+// fromHex returns the value of hex digit c, and false for any other byte.
+func fromHex(c byte) (byte, bool) {
+	switch {
+	case '0' <= c && c <= '9':
+		return c - '0', true
+	case 'a' <= c && c <= 'f':
+		return c - 'a' + 10, true
+	case 'A' <= c && c <= 'F':
+		return c - 'A' + 10, true
+	}
+	return 0, false
+}
+
+// Decode decodes src into DecodedLen(len(src)) bytes of dst and returns
+// the number written. An invalid digit stops it with InvalidByteError; an
+// odd length, once every digit is valid, gives ErrLength. dst may be src.
+func Decode(dst, src []byte) (int, error) {
+	n := 0
+	for ; 2*n+1 < len(src); n++ {
+		hi, ok := fromHex(src[2*n])
+		if !ok {
+			return n, InvalidByteError(src[2*n])
+		}
+		lo, ok := fromHex(src[2*n+1])
+		if !ok {
+			return n, InvalidByteError(src[2*n+1])
+		}
+		dst[n] = hi<<4 | lo
+	}
+	if len(src)%2 == 1 {
+		if _, ok := fromHex(src[len(src)-1]); !ok {
+			return n, InvalidByteError(src[len(src)-1])
+		}
+		return n, ErrLength
+	}
+	return n, nil
+}
+
+// AppendDecode appends the decoding of src to dst; on an error it returns
+// dst with the bytes decoded before it.
+func AppendDecode(dst, src []byte) ([]byte, error) {
+	out := make([]byte, len(src)/2)
+	n, err := Decode(out, src)
+	return append(dst, out[:n]...), err
+}
+
+// DecodeString returns the bytes that the hexadecimal string s represents;
+// on an error, the bytes decoded before it.
+func DecodeString(s string) ([]byte, error) {
+	src := []byte(s)
+	n, err := Decode(src, src)
+	return src[:n], err
+}
+
+// Dump returns a hex dump of data in the format of `hexdump -C`.
+func Dump(data []byte) string {
+	if len(data) == 0 {
+		return ""
+	}
+	var b strings.Builder
+	b.Grow((1 + ((len(data) - 1) / 16)) * 79)
+	d := Dumper(&b)
+	d.Write(data)
+	d.Close()
+	return b.String()
+}
+
+// dumper writes lines of 16 bytes: an 8-digit offset, the bytes in hex in
+// two groups of eight, and the printable ASCII of the line between bars.
+type dumper struct {
+	w      io.Writer
+	line   [16]byte // bytes of the line being filled
+	n      int      // bytes in line
+	offset uint     // offset of line within the whole stream
+	closed bool
+}
+
+// Dumper returns a WriteCloser that writes a hex dump of everything
+// written to it to w, in the format of Dump; Close writes the last,
+// partial line.
+func Dumper(w io.Writer) io.WriteCloser {
+	return &dumper{w: w}
+}
+
+func (d *dumper) Write(data []byte) (n int, err error) {
+	if d.closed {
+		return 0, errors.New("encoding/hex: dumper closed")
+	}
+	for n < len(data) {
+		k := copy(d.line[d.n:], data[n:])
+		d.n += k
+		n += k
+		if d.n == len(d.line) {
+			if err := d.flush(); err != nil {
+				return n, err
+			}
+		}
+	}
+	return n, nil
+}
+
+func (d *dumper) Close() error {
+	if d.closed {
+		return nil
+	}
+	d.closed = true
+	if d.n == 0 {
+		return nil
+	}
+	return d.flush()
+}
+
+// flush writes the line so far, padded to full width.
+func (d *dumper) flush() error {
+	buf := make([]byte, 0, 79)
+	for shift := 28; shift >= 0; shift -= 4 {
+		buf = append(buf, digits[(d.offset>>uint(shift))&0x0f])
+	}
+	buf = append(buf, ' ', ' ')
+	for i := 0; i < len(d.line); i++ {
+		if i < d.n {
+			buf = append(buf, digits[d.line[i]>>4], digits[d.line[i]&0x0f], ' ')
+		} else {
+			buf = append(buf, ' ', ' ', ' ')
+		}
+		if i == 7 {
+			buf = append(buf, ' ')
+		}
+	}
+	buf = append(buf, ' ', '|')
+	for _, c := range d.line[:d.n] {
+		if c < 32 || c > 126 {
+			c = '.'
+		}
+		buf = append(buf, c)
+	}
+	buf = append(buf, '|', '\n')
+	d.offset += uint(d.n)
+	d.n = 0
+	_, err := d.w.Write(buf)
+	return err
+}
+
+// encoder writes the hexadecimal encoding of what is written to it.
+type encoder struct {
+	w   io.Writer
+	err error
+}
+
+// NewEncoder returns a Writer that writes lower-case hexadecimal digits
+// to w.
+func NewEncoder(w io.Writer) io.Writer {
+	return &encoder{w: w}
+}
+
+func (e *encoder) Write(p []byte) (n int, err error) {
+	const chunk = 1024
+	buf := make([]byte, 2*chunk)
+	for len(p) > 0 && e.err == nil {
+		k := len(p)
+		if k > chunk {
+			k = chunk
+		}
+		var written int
+		written, e.err = e.w.Write(buf[:Encode(buf, p[:k])])
+		n += written / 2
+		p = p[k:]
+	}
+	return n, e.err
+}
+
+// decoder reads hexadecimal digits from r and returns the bytes.
+type decoder struct {
+	r   io.Reader
+	err error
+	in  []byte // digits read but not yet decoded
+	buf [1024]byte
+}
+
+// NewDecoder returns a Reader that decodes hexadecimal digits read from r,
+// which must hold an even number of them.
+func NewDecoder(r io.Reader) io.Reader {
+	return &decoder{r: r}
+}
+
+func (d *decoder) Read(p []byte) (n int, err error) {
+	// Read until there is a whole digit pair or an error.
+	if len(d.in) < 2 && d.err == nil {
+		var k int
+		k = copy(d.buf[:], d.in)
+		var nr int
+		nr, d.err = d.r.Read(d.buf[k:])
+		d.in = d.buf[:k+nr]
+		if d.err == io.EOF && len(d.in)%2 != 0 {
+			if _, ok := fromHex(d.in[len(d.in)-1]); !ok {
+				d.err = InvalidByteError(d.in[len(d.in)-1])
+			} else {
+				d.err = io.ErrUnexpectedEOF
+			}
+		}
+	}
+	if max := len(d.in) / 2; len(p) > max {
+		p = p[:max]
+	}
+	n, err = Decode(p, d.in[:len(p)*2])
+	d.in = d.in[2*n:]
+	if err != nil {
+		d.in, d.err = nil, err
+	}
+	if len(d.in) < 2 {
+		return n, d.err
+	}
+	return n, nil
+}
+)goi_src"},
         {"iter/iter.go", R"goi_src(// Package iter defines the iterator function types that range over
 // functions accepts, and Pull, which turns such a push iterator into a pair
 // of next/stop functions.
