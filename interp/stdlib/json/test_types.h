@@ -3,6 +3,7 @@
 // them. They live for the whole test program.
 #pragma once
 
+#include <gc/gc.h>  // with GC_THREADS: pthread_create registers the thread with the collector
 #include <pthread.h>
 
 #include <deque>
@@ -35,10 +36,10 @@ inline void run_with_big_stack(const std::function<void()>& f) {
     pthread_attr_setstacksize(&attr, std::size_t{1} << 30);
     pthread_t th;
     auto body = [](void* arg) -> void* {
-        go::GcThread gc;
         (*static_cast<const std::function<void()>*>(arg))();
         return nullptr;
     };
+    go::heap_init();
     if (pthread_create(&th, &attr, body, const_cast<std::function<void()>*>(&f)) != 0) {
         f();  // no thread: run here
     } else {
