@@ -1,0 +1,24 @@
+// Script bindings of the re-exported packages whose cores live here: each
+// function fills that package's entry of a symbol table, under the key
+// "import/path/name", with exactly the symbols scripts may name (types the
+// functions hand out are registered as handles: scripts hold them and call
+// their methods but cannot name them).
+//
+//   goi::bind::SymbolTable t;
+//   corvane::symbols::bind_uuid(t);   // "github.com/google/uuid/uuid": New, NewString
+//   corvane::symbols::bind_mergo(t);  // "dario.cat/mergo/mergo": Merge, WithOverride, WithoutDereference
+//
+// Call them once, at start-up, on one thread.
+#pragma once
+
+#include "interp/bind/symbol_table.h"
+
+namespace corvane::symbols {
+
+inline constexpr const char* kUuidKey = "github.com/google/uuid/uuid";
+inline constexpr const char* kMergoKey = "dario.cat/mergo/mergo";
+
+void bind_uuid(goi::bind::SymbolTable& t);
+void bind_mergo(goi::bind::SymbolTable& t);
+
+}  // namespace corvane::symbols

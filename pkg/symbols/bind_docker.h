@@ -1,0 +1,69 @@
+// Script bindings of the Docker half of the toolbox: the handle types that
+// scripts hold but cannot name (`docker`, `dockerContainer`, `dockerImage`
+// of package "corvane/tools"), with their exported methods, and the Docker
+// Engine API records the container handle hands out (container.Config,
+// container.HostConfig, network.NetworkingConfig and everything they hold),
+// each a named type of its own SDK package, read and written field by field.
+//
+//   goi::bind::Package tools(table, "corvane/tools/tools");
+//   corvane::symbols::bind_docker_types(tools);   // before Docker() is bound
+//   tools.func("Docker", &corvane::tools::Docker); // "func() *tools.docker"
+//
+// The types are process-wide: the first call registers them (and installs
+// the records' map descriptors in tools/docker with set_record_types), later
+// calls only check the package. Call at start-up, on one thread, before any
+// Docker record is made.
+#pragma once
+
+#include <string_view>
+
+#include "interp/bind/package.h"
+#include "interp/runtime/value.h"
+#include "tools/docker/writer.h"
+
+namespace corvane::symbols {
+
+// The SDK packages of the records, as reflect prints their paths.
+inline constexpr const char* kContainerPath = "github.com/moby/moby/api/types/container";
+inline constexpr const char* kNetworkPath = "github.com/moby/moby/api/types/network";
+inline constexpr const char* kMountPath = "github.com/moby/moby/api/types/mount";
+inline constexpr const char* kBlkiodevPath = "github.com/moby/moby/api/types/blkiodev";
+
+// Registers the Docker handle and record types; tools is the package
+// "corvane/tools/tools" (handles add no symbol to it).
+void bind_docker_types(goi::bind::Package& tools);
+
+// The description of a record or named type by its Go name
+// ("container.Config", "network.Port", "netip.Addr", "time.Duration"), or
+// null; valid after bind_docker_types.
+const goi::bind::TypeDesc* docker_type(std::string_view go_name);
+
+// A script's io.Writer seen as a toolbox writer (the destinations of Logs
+// and Run, and the toolbox sink that SetLogger stores). Each write calls
+// the value's Write method on the calling goroutine:
+//   - the method's error comes back as the write's error, with its text;
+//   - when the interpreter is stopping, the write fails with "context
+//     deadline exceeded" without running script code;
+//   - when the method panics, the write fails, every later write fails at
+//     once without calling the script again, and take_exit() reports it so
+//     the binding lets the panic go on once the toolbox operation returns.
+// Lives on the Go heap (make()); the interface value it holds is scanned.
+class GoWriter final : public docker::Writer {
+  public:
+    // A writer for w; nullptr for a nil interface.
+    static GoWriter* make(go::Interface w);
+
+    goi::Result<std::size_t> write(std::string_view data) override;
+    int fd() const override { return -1; }
+
+    const go::Interface& value() const { return m_value; }
+    // Whether a Write call panicked since the last take_exit(); clears it.
+    bool take_exit();
+
+  private:
+    explicit GoWriter(go::Interface w) : m_value(w) {}
+    go::Interface m_value;
+    bool m_exited = false;
+};
+
+}  // namespace corvane::symbols

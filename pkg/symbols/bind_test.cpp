@@ -1,0 +1,167 @@
+// The UUID and struct-merging bindings: the symbols and Go signatures
+// scripts see, a script that uses them type-checks against the realised
+// packages (and naming their handle types fails), and the bound functions
+// run on a VM stack.
+#include "pkg/symbols/bind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+#include "interp/bind/importer.h"
+#include "interp/runtime/test_types.h"
+#include "interp/stdlib/errors/errors.h"
+#include "interp/syntax/parser.h"
+#include "interp/types/checker.h"
+#include "interp/vm/test_support.h"
+#include "pkg/symbols/mergo.h"
+
+namespace corvane::symbols {
+namespace {
+
+namespace bind = goi::bind;
+
+const bind::SymbolTable& table() {
+    static bind::SymbolTable t = [] {
+        bind::SymbolTable tab;
+        bind_uuid(tab);
+        bind_mergo(tab);
+        return tab;
+    }();
+    return t;
+}
+
+const bind::Symbol& sym(const char* path, const char* name) { return table().find(path)->symbols.at(name); }
+
+TEST(SymbolsBinding, NamesAndSignatures) {
+    EXPECT_TRUE(table().check_keys().ok());
+    const auto* u = table().find("github.com/google/uuid");
+    const auto* m = table().find("dario.cat/mergo");
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(u->name, "uuid");
+    EXPECT_EQ(m->name, "mergo");
+    EXPECT_EQ(u->symbols.size(), 2u);
+    EXPECT_EQ(m->symbols.size(), 3u);
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* sig;
+    } cases[] = {
+        {"github.com/google/uuid", "New", "func() uuid.UUID"},
+        {"github.com/google/uuid", "NewString", "func() string"},
+        {"dario.cat/mergo", "Merge", "func(interface {}, interface {}, ...func(*mergo.Config)) error"},
+        {"dario.cat/mergo", "WithOverride", "func(*mergo.Config)"},
+        {"dario.cat/mergo", "WithoutDereference", "func(*mergo.Config)"},
+    };
+    for (auto& c : cases) EXPECT_EQ(sym(c.path, c.name).type->string(), c.sig) << c.name;
+    const bind::TypeDesc* id = sym("github.com/google/uuid", "New").type->results[0];
+    EXPECT_EQ(id->size(), 16u);
+    EXPECT_EQ(id->methods.size(), 8u);
+}
+
+TEST(SymbolsBinding, ScriptsTypeCheckAndCannotNameTheHandles) {
+    goi::types::TypeContext ctx;
+    bind::attach_predeclared(ctx);
+    bind::HostImporter importer(&table());
+    goi::types::CheckOptions opts;
+    opts.importer = &importer;
+    goi::types::Checker checker(ctx, opts);
+    const char* good = R"(package main
+
+import (
+	"dario.cat/mergo"
+	"github.com/google/uuid"
+)
+
+type Conf struct {
+	Name string
+	Port int
+}
+
+var id = uuid.New()
+var text string = id.String()
+var version = id.Version()
+var s string = uuid.NewString()
+
+func main() {
+	dst := Conf{Name: "a"}
+	err := mergo.Merge(&dst, Conf{Port: 1}, mergo.WithOverride, mergo.WithoutDereference)
+	_ = err
+	_ = version.String()
+}
+)";
+    goi::syntax::Arena arena;
+    goi::syntax::Diagnostics diags;
+    goi::syntax::File* f = goi::syntax::parse_file(arena, "main.go", good, diags);
+    goi::types::Info info;
+    checker.check_files("main", {f}, &info, diags);
+    for (const auto& d : diags.list()) ADD_FAILURE() << d.text();
+
+    for (const char* bad : {"package main\nimport \"github.com/google/uuid\"\nvar u uuid.UUID\nfunc main() {}\n",
+                            "package main\nimport \"github.com/google/uuid\"\nvar u = uuid.Must\nfunc main() {}\n",
+                            "package main\nimport \"dario.cat/mergo\"\nvar e = mergo.MergeWithOverwrite\nfunc main() {}\n",
+                            "package main\nimport \"dario.cat/mergo\"\nfunc f(c *mergo.Config) {}\nfunc main() {}\n"}) {
+        goi::syntax::Diagnostics d2;
+        goi::syntax::File* f2 = goi::syntax::parse_file(arena, "bad.go", bad, d2);
+        goi::types::Info info2;
+        goi::types::Checker c2(ctx, opts);
+        c2.check_files("main", {f2}, &info2, d2);
+        EXPECT_FALSE(d2.list().empty()) << bad;
+    }
+}
+
+TEST(SymbolsBinding, BoundFunctionsRun) {
+    auto r = goi::vm::testing::run(sym("github.com/google/uuid", "NewString").fn);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned);
+    ASSERT_EQ(r.results.size(), 2u);
+    go::String s;
+    std::memcpy(static_cast<void*>(&s), r.results.data(), sizeof s);
+    EXPECT_TRUE(std::regex_match(s.str(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+
+    // Merge(&dst, src, WithOverride) on a hand-made struct type.
+    go::testing::TestTypes tt;
+    const go::Type* rec = tt.struct_of({{"N", tt.int64()}}, "main.R");
+    static go::Type ptr;
+    ptr.size = 8;
+    ptr.align = 8;
+    ptr.kind = go::Kind::Pointer;
+    ptr.elem = rec;
+    ptr.name = "*main.R";
+    auto* dst = static_cast<go::Int*>(go::alloc(8));
+    *dst = 1;
+    go::Int src_value = 7;
+    go::Interface src = go::Interface::box(rec, &src_value);
+    const goi::vm::Closure* override_fn = sym("dario.cat/mergo", "WithOverride").fn->closure;
+    const goi::vm::Closure* opts[1] = {override_fn};
+    using W = goi::vm::Word;
+    auto call = [&](go::Int n_opts) {
+        return goi::vm::testing::run(sym("dario.cat/mergo", "Merge").fn,
+                                     {reinterpret_cast<W>(&ptr), reinterpret_cast<W>(dst),
+                                      reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data),
+                                      reinterpret_cast<W>(opts), static_cast<W>(n_opts), static_cast<W>(n_opts)});
+    };
+    r = call(0);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    EXPECT_EQ(r.results[0], 0u);  // nil error
+    EXPECT_EQ(*dst, 1);           // not empty: kept
+    r = call(1);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    EXPECT_EQ(*dst, 7);
+
+    // A non-pointer destination is an error value with the package's text.
+    r = goi::vm::testing::run(sym("dario.cat/mergo", "Merge").fn,
+                              {reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data),
+                               reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data), 0, 0, 0});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    ASSERT_NE(r.results[0], 0u);
+    go::Interface err;
+    std::memcpy(static_cast<void*>(&err), r.results.data(), sizeof err);
+    // errors.New's *errors.errorString, read without a goroutine to call Error on.
+    EXPECT_EQ(static_cast<const goi::stdlib::errors::ErrorString*>(err.data)->s.view(),
+              mergo::kErrNonPointerArgument);
+}
+
+}  // namespace
+}  // namespace corvane::symbols
