@@ -156,7 +156,20 @@ class Decoder {
             return false;
         }
         if (!m_result.fatal.empty()) return false;
+        ToGoHooks* hooks = m_opt.hooks;
+        if (hooks && t->kind != go::Kind::Pointer && hooks->is_node(t)) {
+            hooks->store_node(t, p, n);
+            return true;
+        }
         if (n.is_null()) return null(t, p);
+        if (hooks && t->kind != go::Kind::Pointer && t->kind != go::Kind::Interface) {
+            if (hooks->has_unmarshal_yaml(t)) return outcome(hooks->unmarshal_yaml(t, p, n));
+            if (n.is_scalar() && hooks->has_unmarshal_text(t)) {
+                HookOutcome o = hooks->unmarshal_text(t, p, n.text());
+                o.type_errors.clear();  // any error of UnmarshalText stops decoding
+                return outcome(std::move(o));
+            }
+        }
         if (t->kind == go::Kind::Pointer) {
             void*& target = *static_cast<void**>(p);
             if (!target) target = new_value(t->elem);
@@ -181,6 +194,18 @@ class Decoder {
   private:
     void fatal(std::string text) {
         if (m_result.fatal.empty()) m_result.fatal = std::move(text);
+    }
+
+    bool outcome(HookOutcome o) {
+        if (!o.err.is_nil() && o.type_errors.empty()) {
+            if (m_result.fatal.empty()) {
+                m_result.fatal = o.err_text;
+                m_result.fatal_cause = o.err;
+            }
+            return false;
+        }
+        for (std::string& e : o.type_errors) m_result.errors.push_back(std::move(e));
+        return o.type_errors.empty();
     }
 
     bool type_error(const Node& n, const go::Type* t) {

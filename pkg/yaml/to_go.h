@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interp/runtime/type.h"
@@ -43,9 +44,36 @@ struct ToGoTypes {
     const go::Type* boolean = nullptr;      // bool
 };
 
+// What a script method returned: nothing (success), TypeError lines to add
+// (the method returned a *yaml.TypeError), or any other error, which stops
+// decoding and is returned as it is.
+struct HookOutcome {
+    std::vector<std::string> type_errors;
+    go::Error err;         // non-nil: the error to return
+    std::string err_text;  // its Error() text
+};
+
+// The binding's door to script methods and to yaml.Node targets. t is the
+// target's type (never a pointer); p points to a value of it, and methods
+// are called with the receiver p (type *t).
+class ToGoHooks {
+  public:
+    virtual ~ToGoHooks() = default;
+    // Whether t is yaml.Node, which takes the node itself.
+    virtual bool is_node(const go::Type* t) = 0;
+    // Whether *t has UnmarshalYAML(*yaml.Node) error.
+    virtual bool has_unmarshal_yaml(const go::Type* t) = 0;
+    // Whether *t has UnmarshalText([]byte) error.
+    virtual bool has_unmarshal_text(const go::Type* t) = 0;
+    virtual void store_node(const go::Type* t, void* p, const Node& n) = 0;
+    virtual HookOutcome unmarshal_yaml(const go::Type* t, void* p, const Node& n) = 0;
+    virtual HookOutcome unmarshal_text(const go::Type* t, void* p, std::string_view text) = 0;
+};
+
 struct ToGoOptions {
     ToGoTypes types;
-    bool known_fields = false;  // Decoder.KnownFields: unknown struct keys are errors
+    bool known_fields = false;      // Decoder.KnownFields: unknown struct keys are errors
+    ToGoHooks* hooks = nullptr;     // nullptr: no type has methods, none is yaml.Node
 };
 
 // The outcome: the TypeError lines (empty: success), or a fatal error that
@@ -53,6 +81,7 @@ struct ToGoOptions {
 struct ToGoResult {
     std::vector<std::string> errors;  // TypeError.Errors
     std::string fatal;                // non-empty: the whole error text
+    go::Error fatal_cause;            // non-nil: the method error behind fatal, to return as it is
 
     bool ok() const { return errors.empty() && fatal.empty(); }
     // The error text: fatal, or "yaml: unmarshal errors:\n  line ..." per line.

@@ -99,6 +99,23 @@ class Types {
                        {"Keys", map_of(int_, string, "map[int]string"), "", false}},
                       "main.Y");
     }
+    // Method types: Level (UnmarshalText on *Level), Pair (UnmarshalYAML on
+    // *Pair), and a stand-in yaml.Node holding the fields the test reads.
+    void add_method_types() {
+        level = basic(go::Kind::Int, 8, "main.Level");
+        const_cast<go::Type*>(level)->flags |= go::kNamed;
+        pair = struct_of({{"A", int_, "", false}, {"B", int_, "", false}}, "main.Pair");
+        node = struct_of({{"Kind", int_, "", false}, {"Line", int_, "", false}, {"Value", string, "", false}},
+                         "yaml.Node");
+        h = struct_of({{"L", level, "", false},
+                       {"PL", pointer_to(level, "*main.Level"), "", false},
+                       {"P", pair, "", false},
+                       {"N", node, "", false},
+                       {"Ls", slice_of(level, "[]main.Level"), "", false}},
+                      "main.H");
+    }
+    const go::Type *level = nullptr, *pair = nullptr, *node = nullptr, *h = nullptr;
+
     yaml::ToGoTypes to_go() const {
         return {any, map_str, map_any, slice_any, int_, uint64, float64, string, boolean};
     }
@@ -180,9 +197,53 @@ class Types {
 };
 
 Types& types() {
-    static Types* t = new Types;
+    static Types* t = [] {
+        auto* t = new Types;
+        t->add_method_types();
+        return t;
+    }();
     return *t;
 }
+
+class FakeHooks : public yaml::ToGoHooks {
+  public:
+    bool is_node(const go::Type* t) override { return t == types().node; }
+    bool has_unmarshal_yaml(const go::Type* t) override { return t == types().pair; }
+    bool has_unmarshal_text(const go::Type* t) override { return t == types().level; }
+    void store_node(const go::Type*, void* p, const yaml::Node& n) override {
+        auto* f = static_cast<std::int64_t*>(p);
+        f[0] = n.kind() == yaml::Node::Kind::Sequence ? 2 : n.kind() == yaml::Node::Kind::Mapping ? 4 : 8;
+        f[1] = n.line();
+        *reinterpret_cast<go::String*>(f + 2) = go::String::from(n.is_scalar() ? n.text() : "");
+    }
+    yaml::HookOutcome unmarshal_yaml(const go::Type*, void* p, const yaml::Node& n) override {
+        yaml::HookOutcome o;
+        if (!n.is_scalar()) {
+            o.type_errors.push_back("line " + std::to_string(n.line()) + ": pair wants a scalar");
+            return o;
+        }
+        std::size_t comma = n.text().find(',');
+        if (comma == std::string::npos) return failure("bad pair " + n.text());
+        auto* f = static_cast<std::int64_t*>(p);
+        f[0] = std::stoll(n.text().substr(0, comma));
+        f[1] = std::stoll(n.text().substr(comma + 1));
+        return o;
+    }
+    yaml::HookOutcome unmarshal_text(const go::Type*, void* p, std::string_view text) override {
+        if (text.size() < 2 || text[0] != 'L') return failure("bad level " + std::string(text));
+        *static_cast<std::int64_t*>(p) = std::stoll(std::string(text.substr(1)));
+        return {};
+    }
+
+  private:
+    static yaml::HookOutcome failure(const std::string& text) {
+        yaml::HookOutcome o;
+        go::String msg = go::String::from(text);
+        o.err = go::Interface::box(types().string, &msg);  // a non-nil value stands for the error
+        o.err_text = text;
+        return o;
+    }
+};
 
 std::string go_float(double v, bool bits32) {
     if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
@@ -311,6 +372,7 @@ TEST(YamlToGo, AgainstYamlV3) {
         yaml::ToGoOptions opt;
         opt.types = ty.to_go();
         opt.known_fields = r.op == "Y_known";
+        if (r.op == "H") continue;  // HooksAgainstYamlV3
         if (r.op == "any") {
             go::Interface v;
             yaml::ToGoResult res;
@@ -327,6 +389,36 @@ TEST(YamlToGo, AgainstYamlV3) {
             }
         }
     }
+}
+
+TEST(YamlToGo, HooksAgainstYamlV3) {
+    Types& ty = types();
+    FakeHooks hooks;
+    int checked = 0;
+    for (const Row& r : golden()) {
+        if (r.op != "H") continue;
+        SCOPED_TRACE(r.in);
+        auto docs = yaml::decode(r.in, 1);
+        ASSERT_TRUE(docs.ok());
+        yaml::ToGoOptions opt;
+        opt.types = ty.to_go();
+        opt.hooks = &hooks;
+        auto* p = static_cast<std::int64_t*>(go::alloc(ty.h->size));
+        yaml::ToGoResult res = yaml::to_go(docs.value()[0], ty.h, p, opt);
+        EXPECT_EQ(res.text(), r.err);
+        // Fields: L, PL, P{A, B}, N{Kind, Line, Value}, Ls.
+        auto* pl = reinterpret_cast<std::int64_t*>(p[1]);
+        auto* ls = reinterpret_cast<go::Slice<std::int64_t>*>(p + 8);
+        std::string levels = "[";
+        for (go::Int i = 0; ls->ptr && i < ls->len; ++i) levels += (i ? " " : "") + std::to_string((*ls)[i]);
+        levels += "]";
+        std::string got = std::to_string(p[0]) + " " + (pl ? std::to_string(*pl) : "nil") + " " +
+                          std::to_string(p[2]) + "," + std::to_string(p[3]) + " " + std::to_string(p[5]) + ":" +
+                          std::to_string(p[4]) + ":" + reinterpret_cast<go::String*>(p + 6)->str() + " " + levels;
+        EXPECT_EQ(got, r.out);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 TEST(YamlToGo, ParseDuration) {

@@ -9,6 +9,7 @@ package main
 
 import (
 	"encoding/json"
+	"errors"
 	"fmt"
 	"sort"
 	"strconv"
@@ -38,6 +39,42 @@ type Y struct {
 	Any   interface{}
 	F32   float32
 	Keys  map[int]string
+}
+
+// Types with methods and a yaml.Node field; to_go_test.cpp's hooks give
+// their descriptors the same behaviour.
+type Level int
+
+func (l *Level) UnmarshalText(b []byte) error {
+	if len(b) < 2 || b[0] != 'L' {
+		return errors.New("bad level " + string(b))
+	}
+	n, _ := strconv.Atoi(string(b[1:]))
+	*l = Level(n)
+	return nil
+}
+
+type Pair struct{ A, B int }
+
+func (p *Pair) UnmarshalYAML(n *yaml.Node) error {
+	if n.Kind != yaml.ScalarNode {
+		return &yaml.TypeError{Errors: []string{fmt.Sprintf("line %d: pair wants a scalar", n.Line)}}
+	}
+	parts := strings.Split(n.Value, ",")
+	if len(parts) != 2 {
+		return errors.New("bad pair " + n.Value)
+	}
+	p.A, _ = strconv.Atoi(parts[0])
+	p.B, _ = strconv.Atoi(parts[1])
+	return nil
+}
+
+type H struct {
+	L  Level
+	PL *Level
+	P  Pair
+	N  yaml.Node
+	Ls []Level
 }
 
 func dump(v interface{}) string {
@@ -136,5 +173,21 @@ func main() {
 		err = d.Decode(&y2)
 		o, _ = json.Marshal(y2)
 		line("Y_known", in, string(o), err)
+	}
+	for _, in := range []string{
+		"l: L3\npl: L4\np: 1,2\nn: hello\nls: [L1, L2]\n",
+		"l: X\n",
+		"p: [1]\nl: L5\n",
+		"p: 1\n",
+		"l: ~\npl: ~\np: ~\n",
+		"n: [a, b]\n",
+	} {
+		var h H
+		err := yaml.Unmarshal([]byte(in), &h)
+		pl := "nil"
+		if h.PL != nil {
+			pl = fmt.Sprint(int(*h.PL))
+		}
+		line("H", in, fmt.Sprintf("%d %s %d,%d %d:%d:%s %v", h.L, pl, h.P.A, h.P.B, h.N.Line, h.N.Kind, h.N.Value, h.Ls), err)
 	}
 }
