@@ -28,7 +28,35 @@ struct Checker::Loaded {
     bool syntax_errors = false;
 };
 
-Checker::Checker(TypeContext& ctx, CheckOptions opts) : m_ctx(ctx), m_opts(std::move(opts)) {}
+namespace {
+
+// The process's own file system.
+class OsFS final : public SourceFS {
+public:
+    bool list(const std::string& dir, std::vector<std::string>* names) override {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) return false;
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_regular_file(ec)) names->push_back(entry.path().filename().string());
+        return true;
+    }
+    bool read(const std::string& path, std::string* contents) override {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        *contents = ss.str();
+        return true;
+    }
+};
+
+OsFS g_os_fs;
+
+}  // namespace
+
+Checker::Checker(TypeContext& ctx, CheckOptions opts) : m_ctx(ctx), m_opts(std::move(opts)) {
+    if (!m_opts.source_fs) m_opts.source_fs = &g_os_fs;
+}
 Checker::~Checker() = default;
 
 namespace {
@@ -82,7 +110,9 @@ Package* Checker::check_files(std::string_view path, const std::vector<const syn
 }
 
 std::string Checker::module_path(const std::string& dir) {
-    std::ifstream in(dir + "/go.mod");
+    std::string text;
+    if (!g_os_fs.read(dir + "/go.mod", &text)) return "";
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::size_t i = line.find_first_not_of(" \t");
@@ -257,19 +287,13 @@ Package* Checker::check_dir(const std::string& dir, std::string_view path, Info*
     if (!slot) slot = std::make_unique<Loaded>();
     Loaded& l = *slot;
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (!entry.is_regular_file()) continue;
-        names.push_back(entry.path().filename().string());
-    }
+    m_opts.source_fs->list(dir, &names);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (!name.ends_with(".go") || name.ends_with("_test.go")) continue;
         if (!file_matches(name, "")) continue;  // excluded by its name's suffixes
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string src = ss.str();
+        std::string src;
+        if (!m_opts.source_fs->read(dir + "/" + name, &src)) continue;
         auto arena = std::make_unique<syntax::Arena>();
         std::string display = dir + "/" + name;
         syntax::Diagnostics pd;
@@ -340,13 +364,17 @@ Package* Checker::import_package(std::string_view path, syntax::Diagnostics& dia
         }
     }
     std::string dir = dir_for(path);
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    std::vector<std::string> probe;
+    bool found = m_opts.source_fs->list(dir, &probe);
+    if (!found) {
         // Packages vendored into the tree (the standard library's golang.org/x).
         std::string vendored = m_opts.package_root + "/src/vendor/" + std::string(path);
-        if (fs::is_directory(vendored, ec)) dir = vendored;
+        if (m_opts.source_fs->list(vendored, &probe)) {
+            dir = vendored;
+            found = true;
+        }
     }
-    if (!fs::is_directory(dir, ec)) {
+    if (!found) {
         diags.add(std::string(from_file), pos,
                   "could not import " + std::string(path) + " (package not found)");
         auto l = std::make_unique<Loaded>();

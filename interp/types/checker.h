@@ -127,7 +127,19 @@ public:
     virtual Package* import(TypeContext& ctx, std::string_view path) = 0;
 };
 
+// The file system source packages are read from (the interpreter's
+// sourceFiles option). The default reads the process's own file system.
+class SourceFS {
+public:
+    virtual ~SourceFS() = default;
+    // The names of the regular files in dir, or false when dir is no directory.
+    virtual bool list(const std::string& dir, std::vector<std::string>* names) = 0;
+    // The contents of a file, or false when it cannot be read.
+    virtual bool read(const std::string& path, std::string* contents) = 0;
+};
+
 struct CheckOptions {
+    SourceFS* source_fs = nullptr;         // null: the process's file system
     std::string package_root;              // source packages: <root>/src/<import path>
     std::vector<std::string> build_tags;   // extra tags besides linux, amd64, unix, gc, go1.N
     Importer* importer = nullptr;          // host packages, tried before source

@@ -2,6 +2,8 @@
 // root, and names bound without an import declaration (auto-imports).
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 
@@ -172,6 +174,45 @@ TEST(Importer, ModuleDirectory) {
     EXPECT_EQ(p->name(), "main");
     EXPECT_EQ(diags.text(), dir + "/main.go:6:14: cannot use util.Name (constant \"util\" of type string) as int value in variable declaration\n");
     EXPECT_EQ(Checker::module_path(std::string(CORVANE_SOURCE_DIR) + "/interp/types/testdata"), "");
+}
+
+// Sources come through the SourceFS given in the options.
+class MemoryFS : public SourceFS {
+public:
+    std::map<std::string, std::string> files;  // path -> contents
+    bool list(const std::string& dir, std::vector<std::string>* names) override {
+        bool any = false;
+        for (auto& [path, text] : files)
+            if (path.rfind(dir + "/", 0) == 0 && path.find('/', dir.size() + 1) == std::string::npos) {
+                names->push_back(path.substr(dir.size() + 1));
+                any = true;
+            }
+        return any;
+    }
+    bool read(const std::string& path, std::string* contents) override {
+        auto it = files.find(path);
+        if (it == files.end()) return false;
+        *contents = it->second;
+        return true;
+    }
+};
+
+TEST(Importer, SourceFileSystem) {
+    MemoryFS mem;
+    mem.files["/ws/src/lib/lib.go"] = "package lib\n\nfunc Twice(n int) int { return 2 * n }\n";
+    mem.files["/ws/src/lib/lib_windows.go"] = "package lib\n\nfunc Twice() {}\n";
+    TypeContext ctx;
+    CheckOptions opts;
+    opts.package_root = "/ws";
+    opts.source_fs = &mem;
+    Checker checker(ctx, opts);
+    syntax::Arena arena;
+    syntax::Diagnostics diags;
+    syntax::File* f = syntax::parse_file(arena, "main.go",
+                                         "package main\n\nimport \"lib\"\n\nfunc main() { var s string = lib.Twice(2); _ = s }\n", diags);
+    Info info;
+    checker.check_files("main", {f}, &info, diags);
+    EXPECT_EQ(diags.text(), "main.go:5:30: cannot use lib.Twice(2) (value of type int) as string value in variable declaration\n");
 }
 
 }  // namespace
