@@ -349,6 +349,27 @@ TEST(JsonGolden, NamedCases) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(got->ptr), static_cast<std::size_t>(got->len)), r.out);
     }
 
+    {
+        const go::Type* e1 = ty.struct_of({{"X", ty.int_}, {"Y", ty.int_, "json:\"y\""}, {"W", ty.int_}}, "main.E1");
+        const go::Type* e2 = ty.struct_of({{"X", ty.int_}, {"Y", ty.int_}, {"W", ty.int_, "json:\"W\""}}, "main.E2");
+        const go::Type* un = ty.struct_of({{"U", ty.int_}}, "main.unexp");
+        const go::Type* cf = ty.struct_of({{"E1", e1, "", true},
+                                           {"E2", e2, "", true},
+                                           {"unexp", ty.pointer_to(un, "*main.unexp"), "", true, "main"},
+                                           {"V", ty.int_}},
+                                          "main.Conflict");
+        auto* c = static_cast<go::Int*>(go::alloc(cf->size));  // E1{1,2,3} E2{4,5,6} nil 7
+        for (int i = 0; i < 6; ++i) c[i] = i + 1;
+        c[7] = 7;
+        expect("conflict_marshal", go::Interface::box(cf, c));
+        auto* d = static_cast<go::Int*>(go::alloc(cf->size));
+        const Row& r = rows["conflict_unmarshal"];
+        EXPECT_EQ(text(json::unmarshal(env, r.in, box_ptr(ty.pointer_to(cf, "*main.Conflict"), d))), r.err);
+        std::string out;
+        EXPECT_TRUE(json::marshal(env, cf, d, out).ok());
+        EXPECT_EQ(out, r.out);
+    }
+
     // Unmarshal's argument.
     go::Int x = 0;
     EXPECT_EQ(text(json::unmarshal(env, "1", go::Interface())), rows["unmarshal_nil"].err);

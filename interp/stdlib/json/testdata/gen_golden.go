@@ -93,6 +93,29 @@ type T struct {
 	private int
 }
 
+// Embedding conflicts: X ties at depth 1 and vanishes, the tagged W wins,
+// y and Y are different names, and unexp is an unexported embedded pointer.
+type E1 struct {
+	X int
+	Y int `json:"y"`
+	W int
+}
+
+type E2 struct {
+	X int
+	Y int
+	W int `json:"W"`
+}
+
+type unexp struct{ U int }
+
+type Conflict struct {
+	E1
+	E2
+	*unexp
+	V int
+}
+
 func q(s string) string { return strconv.Quote(s) }
 
 func line(op, in, out string, err error) {
@@ -320,6 +343,13 @@ func main() {
 	var es []int
 	err = json.Unmarshal([]byte(`[]`), &es)
 	line("unmarshal_empty_slice", "[]", fmt.Sprint(es != nil, len(es)), err)
+	o, err = json.Marshal(Conflict{E1: E1{1, 2, 3}, E2: E2{4, 5, 6}, V: 7})
+	line("conflict_marshal", "", string(o), err)
+	var cf Conflict
+	err = json.Unmarshal([]byte(`{"X":1,"y":2,"Y":3,"w":4,"U":5,"V":6}`), &cf)
+	o, _ = json.Marshal(cf)
+	line("conflict_unmarshal", `{"X":1,"y":2,"Y":3,"w":4,"U":5,"V":6}`, string(o), err)
+
 	// Methods: value and pointer receivers, errors, text keys.
 	lvl := Level(4)
 	mv := M{C: 1.5, L: 3, PL: &lvl, Keys: map[Upper]int{"ab": 1, "c": 2}}
