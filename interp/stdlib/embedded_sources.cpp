@@ -485,6 +485,367 @@ func (r *Ring) Do(f func(any)) {
 	}
 }
 )goi_src"},
+        {"encoding/base32/base32.go", R"goi_src(// Package base32 implements base32 encoding as RFC 4648 specifies it: the
+// standard and the "extended hex" alphabets, with or without '=' padding.
+// Decoders skip '\r' and '\n' anywhere in their input.
+package base32
+
+import "strconv"
+
+// An Encoding is a radix-32 encoding/decoding scheme, defined by a
+// 32-character alphabet.
+type Encoding struct {
+	encode    [32]byte
+	decodeMap [256]byte // quintet of each alphabet byte; invalid elsewhere
+	padChar   rune
+}
+
+const (
+	StdPadding rune = '=' // Standard padding character
+	NoPadding  rune = -1  // No padding
+)
+
+const invalid = 0xff
+
+// NewEncoding returns a padded Encoding over the given 32-byte alphabet,
+// which must not contain '\r', '\n' or a byte twice.
+func NewEncoding(encoder string) *Encoding {
+	if len(encoder) != 32 {
+		panic("encoding alphabet is not 32-bytes long")
+	}
+	e := new(Encoding)
+	e.padChar = StdPadding
+	copy(e.encode[:], encoder)
+	for i := range e.decodeMap {
+		e.decodeMap[i] = invalid
+	}
+	for i := 0; i < len(encoder); i++ {
+		switch {
+		case encoder[i] == '\n' || encoder[i] == '\r':
+			panic("encoding alphabet contains newline character")
+		case e.decodeMap[encoder[i]] != invalid:
+			panic("encoding alphabet includes duplicate symbols")
+		}
+		e.decodeMap[encoder[i]] = byte(i)
+	}
+	return e
+}
+
+// The encodings of RFC 4648.
+var (
+	StdEncoding = NewEncoding("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567")
+	HexEncoding = NewEncoding("0123456789ABCDEFGHIJKLMNOPQRSTUV")
+)
+
+// WithPadding returns a copy of enc that pads with padding, or does not
+// pad for NoPadding. The padding must not be '\r', '\n', above 0xff, or in
+// the alphabet.
+func (enc Encoding) WithPadding(padding rune) *Encoding {
+	if padding == '\r' || padding == '\n' || padding > 0xff {
+		panic("invalid padding")
+	}
+	if padding != NoPadding && enc.decodeMap[byte(padding)] != invalid {
+		panic("padding contained in alphabet")
+	}
+	enc.padChar = padding
+	return &enc
+}
+
+// charsFor is the number of output characters (before padding) that
+// carry 0 to 5 input bytes.
+var charsFor = [6]int{0, 2, 4, 5, 7, 8}
+
+// Encode writes the EncodedLen(len(src)) bytes of the encoding of src to
+// dst.
+func (enc *Encoding) Encode(dst, src []byte) {
+	for len(src) > 0 {
+		var b [5]byte
+		k := copy(b[:], src)
+		src = src[k:]
+		// 40 bits, most significant first, in eight quintets.
+		v := uint64(b[0])<<32 | uint64(b[1])<<24 | uint64(b[2])<<16 | uint64(b[3])<<8 | uint64(b[4])
+		chars := charsFor[k]
+		for i := 0; i < chars; i++ {
+			dst[i] = enc.encode[v>>uint(35-5*i)&0x1f]
+		}
+		if chars < 8 {
+			if enc.padChar == NoPadding {
+				return
+			}
+			for i := chars; i < 8; i++ {
+				dst[i] = byte(enc.padChar)
+			}
+		}
+		dst = dst[8:]
+	}
+}
+
+// AppendEncode appends the encoding of src to dst and returns the result.
+func (enc *Encoding) AppendEncode(dst, src []byte) []byte {
+	out := make([]byte, enc.EncodedLen(len(src)))
+	enc.Encode(out, src)
+	return append(dst, out...)
+}
+
+// EncodeToString returns the encoding of src.
+func (enc *Encoding) EncodeToString(src []byte) string {
+	buf := make([]byte, enc.EncodedLen(len(src)))
+	enc.Encode(buf, src)
+	return string(buf)
+}
+
+// EncodedLen returns the length of the encoding of n bytes.
+func (enc *Encoding) EncodedLen(n int) int {
+	if enc.padChar == NoPadding {
+		return n/5*8 + (n%5*8+4)/5
+	}
+	return (n + 4) / 5 * 8
+}
+
+// DecodedLen returns the most bytes that n bytes of encoded input decode to.
+func (enc *Encoding) DecodedLen(n int) int {
+	if enc.padChar == NoPadding {
+		return n/8*5 + n%8*5/8
+	}
+	return n / 8 * 5
+}
+
+// CorruptInputError is the offset of the first invalid byte of the input
+// (counted without its newlines).
+type CorruptInputError int64
+
+func (e CorruptInputError) Error() string {
+	return "illegal base32 data at input byte " + strconv.FormatInt(int64(e), 10)
+}
+
+// bytesFor is the number of bytes that a group of 0 to 8 quintets carries;
+// -1 where no padded group ends.
+var bytesFor = [9]int{0, 0, 1, -1, 2, 3, -1, 4, 5}
+
+// stripNewlines copies src without '\r' and '\n' to dst and returns the
+// length; dst may be src.
+func stripNewlines(dst, src []byte) int {
+	n := 0
+	for _, c := range src {
+		if c != '\r' && c != '\n' {
+			dst[n] = c
+			n++
+		}
+	}
+	return n
+}
+
+// decode decodes newline-free src into dst. It returns the bytes written
+// and whether padding (or the end of unpadded input) closed the data.
+func (enc *Encoding) decode(dst, src []byte) (n int, end bool, err error) {
+	// The padding compares as a byte, so NoPadding is the byte 0xff.
+	pad := byte(enc.padChar)
+	si := 0
+	for si < len(src) && !end {
+		var q [8]byte
+		j := 0
+		for j < 8 {
+			if si == len(src) {
+				if enc.padChar != NoPadding {
+					return n, false, CorruptInputError(si - j)
+				}
+				end = true
+				break
+			}
+			c := src[si]
+			si++
+			// Padding counts only in the last group and after two quintets;
+			// anywhere else it is an invalid byte.
+			if c == pad && j >= 2 && len(src)-si < 8 {
+				if rest := len(src) - si; rest+j < 7 {
+					return n, false, CorruptInputError(len(src))
+				}
+				for k := 0; k < 7-j; k++ {
+					if si+k < len(src) && src[si+k] != pad {
+						// Go reports the byte before the wrong one.
+						return n, false, CorruptInputError(si + k - 1)
+					}
+				}
+				end = true
+				if bytesFor[j] < 0 {
+					return n, false, CorruptInputError(si - 1)
+				}
+				break
+			}
+			if q[j] = enc.decodeMap[c]; q[j] == invalid {
+				return n, false, CorruptInputError(si - 1)
+			}
+			j++
+		}
+		v := uint64(q[0])<<35 | uint64(q[1])<<30 | uint64(q[2])<<25 | uint64(q[3])<<20 |
+			uint64(q[4])<<15 | uint64(q[5])<<10 | uint64(q[6])<<5 | uint64(q[7])
+		k := bytesFor[j]
+		for i := 0; i < k; i++ {
+			dst[n+i] = byte(v >> uint(32-8*i))
+		}
+		if k > 0 {
+			n += k
+		}
+	}
+	return n, end, nil
+}
+
+// Decode decodes src into dst and returns the number of bytes written. On
+// corrupt input it returns the bytes written before the corrupt group and a
+// CorruptInputError.
+func (enc *Encoding) Decode(dst, src []byte) (n int, err error) {
+	buf := make([]byte, len(src))
+	l := stripNewlines(buf, src)
+	n, _, err = enc.decode(dst, buf[:l])
+	return n, err
+}
+
+// AppendDecode appends the decoding of src to dst; on an error, with the
+// bytes decoded before it.
+func (enc *Encoding) AppendDecode(dst, src []byte) ([]byte, error) {
+	out := make([]byte, enc.DecodedLen(len(src)))
+	n, err := enc.Decode(out, src)
+	return append(dst, out[:n]...), err
+}
+
+// DecodeString returns the bytes that the encoded s represents; on an
+// error, the bytes decoded before it.
+func (enc *Encoding) DecodeString(s string) ([]byte, error) {
+	buf := []byte(s)
+	l := stripNewlines(buf, buf)
+	n, _, err := enc.decode(buf, buf[:l])
+	return buf[:n], err
+}
+)goi_src"},
+        {"encoding/base32/stream.go", R"goi_src(// Streaming encoder and decoder over io.Writer and io.Reader.
+package base32
+
+import "io"
+
+// encoder buffers up to four bytes of an incomplete group between writes.
+type encoder struct {
+	enc  *Encoding
+	w    io.Writer
+	err  error
+	buf  [5]byte
+	nbuf int
+	out  [1024]byte
+}
+
+// NewEncoder returns a WriteCloser that writes the encoding of what is
+// written to it to w. Close writes the last, partial group (and its
+// padding); call it when done.
+func NewEncoder(enc *Encoding, w io.Writer) io.WriteCloser {
+	return &encoder{enc: enc, w: w}
+}
+
+func (e *encoder) Write(p []byte) (n int, err error) {
+	if e.err != nil {
+		return 0, e.err
+	}
+	if e.nbuf > 0 {
+		k := copy(e.buf[e.nbuf:], p)
+		e.nbuf += k
+		n += k
+		p = p[k:]
+		if e.nbuf < 5 {
+			return n, nil
+		}
+		e.enc.Encode(e.out[:], e.buf[:])
+		if _, e.err = e.w.Write(e.out[:8]); e.err != nil {
+			return n, e.err
+		}
+		e.nbuf = 0
+	}
+	for len(p) >= 5 {
+		k := len(e.out) / 8 * 5
+		if k > len(p) {
+			k = len(p) / 5 * 5
+		}
+		e.enc.Encode(e.out[:], p[:k])
+		if _, e.err = e.w.Write(e.out[:k/5*8]); e.err != nil {
+			return n, e.err
+		}
+		n += k
+		p = p[k:]
+	}
+	e.nbuf = copy(e.buf[:], p)
+	return n + e.nbuf, nil
+}
+
+// Close flushes the pending partial group.
+func (e *encoder) Close() error {
+	if e.err == nil && e.nbuf > 0 {
+		e.enc.Encode(e.out[:], e.buf[:e.nbuf])
+		_, e.err = e.w.Write(e.out[:e.enc.EncodedLen(e.nbuf)])
+		e.nbuf = 0
+	}
+	return e.err
+}
+
+// decoder reads encoded input, drops newlines, and decodes whole groups;
+// a short last group is decoded once the reader reports its end.
+type decoder struct {
+	enc  *Encoding
+	r    io.Reader
+	err  error // the reader's error, returned once the output is drained
+	derr error // a decoding error, returned after the bytes before it
+	end  bool  // padding closed the data
+	in   []byte
+	out  []byte
+	buf  [1024]byte
+	obuf [640]byte
+}
+
+// NewDecoder returns a Reader that decodes what it reads from r.
+func NewDecoder(enc *Encoding, r io.Reader) io.Reader {
+	return &decoder{enc: enc, r: r}
+}
+
+func (d *decoder) Read(p []byte) (int, error) {
+	for len(d.out) == 0 {
+		if d.derr != nil {
+			return 0, d.derr
+		}
+		if d.end || (d.err != nil && len(d.in) == 0) {
+			if d.err == nil {
+				return 0, io.EOF
+			}
+			return 0, d.err
+		}
+		if d.err == nil && len(d.in) < 8 {
+			k := copy(d.buf[:], d.in)
+			nr, err := d.r.Read(d.buf[k:])
+			d.in = d.buf[:k+stripNewlines(d.buf[k:], d.buf[k:k+nr])]
+			d.err = err
+			if nr == 0 && err == nil {
+				return 0, nil
+			}
+		}
+		take := len(d.in) / 8 * 8
+		var tailErr error
+		if d.err != nil && take < len(d.in) {
+			if d.enc.padChar == NoPadding {
+				take = len(d.in)
+			} else {
+				tailErr = io.ErrUnexpectedEOF
+			}
+		}
+		if take > 0 {
+			n, end, err := d.enc.decode(d.obuf[:], d.in[:take])
+			d.out = d.obuf[:n]
+			d.in = d.in[take:]
+			d.derr, d.end = err, end
+		}
+		if d.derr == nil && !d.end && tailErr != nil {
+			d.derr, d.in = tailErr, nil
+		}
+	}
+	n := copy(p, d.out)
+	d.out = d.out[n:]
+	return n, nil
+}
+)goi_src"},
         {"encoding/base64/base64.go", R"goi_src(// Package base64 implements base64 encoding as RFC 4648 specifies it: the
 // standard and URL-safe alphabets, with or without '=' padding, and the
 // strict mode that rejects non-zero bits after the last full byte.
@@ -1184,6 +1545,555 @@ func (d *decoder) Read(p []byte) (n int, err error) {
 		return n, d.err
 	}
 	return n, nil
+}
+)goi_src"},
+        {"hash/crc32/crc32.go", R"goi_src(// Package crc32 implements the 32-bit cyclic redundancy check, CRC-32, over
+// any polynomial given in reversed (LSB-first) notation, with the IEEE,
+// Castagnoli and Koopman polynomials predefined. Sums are big-endian.
+//
+// A Table holds the CRC of each byte value. The IEEE and Castagnoli tables
+// also get eight-way tables (the CRC of a byte followed by 0 to 7 zero
+// bytes), built on first use, so that long inputs go eight bytes a step.
+package crc32
+
+import (
+	"errors"
+	"hash"
+	"sync"
+)
+
+// Size is the length of a CRC-32 checksum in bytes.
+const Size = 4
+
+// Predefined polynomials, reversed.
+const (
+	IEEE       = 0xedb88320 // by far the most common; Ethernet, zip, PNG, ...
+	Castagnoli = 0x82f63b78 // iSCSI, ext4, ...
+	Koopman    = 0xeb31d82e
+)
+
+// Table is a 256-word table representing the polynomial for efficient
+// processing.
+type Table [256]uint32
+
+// IEEETable is the table for the IEEE polynomial.
+var IEEETable = simpleTable(IEEE)
+
+var (
+	castagnoliOnce  sync.Once
+	castagnoliTable *Table
+	ieeeSlicingOnce sync.Once
+	ieeeSlicing     *slicing8
+	castSlicingOnce sync.Once
+	castSlicing     *slicing8
+)
+
+// simpleTable computes the byte table of poly one bit at a time.
+func simpleTable(poly uint32) *Table {
+	t := new(Table)
+	for i := range t {
+		crc := uint32(i)
+		for j := 0; j < 8; j++ {
+			if crc&1 == 1 {
+				crc = crc>>1 ^ poly
+			} else {
+				crc >>= 1
+			}
+		}
+		t[i] = crc
+	}
+	return t
+}
+
+// MakeTable returns a Table for the polynomial; the IEEE and Castagnoli
+// tables are made once and shared. It must not be modified.
+func MakeTable(poly uint32) *Table {
+	switch poly {
+	case IEEE:
+		return IEEETable
+	case Castagnoli:
+		castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
+		return castagnoliTable
+	}
+	return simpleTable(poly)
+}
+
+// slicing8 holds the table and its seven shifted copies.
+type slicing8 [8]Table
+
+func makeSlicing8(t *Table) *slicing8 {
+	s := new(slicing8)
+	s[0] = *t
+	for i := 0; i < 256; i++ {
+		crc := t[i]
+		for k := 1; k < 8; k++ {
+			crc = t[crc&0xff] ^ crc>>8
+			s[k][i] = crc
+		}
+	}
+	return s
+}
+
+// slicingFor returns the eight-way tables of tab, when it has them.
+func slicingFor(tab *Table) *slicing8 {
+	if tab == IEEETable {
+		ieeeSlicingOnce.Do(func() { ieeeSlicing = makeSlicing8(IEEETable) })
+		return ieeeSlicing
+	}
+	castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
+	if tab == castagnoliTable {
+		castSlicingOnce.Do(func() { castSlicing = makeSlicing8(castagnoliTable) })
+		return castSlicing
+	}
+	return nil
+}
+
+// update adds p to the (complemented on the outside) crc.
+func update(crc uint32, tab *Table, p []byte) uint32 {
+	crc = ^crc
+	if len(p) >= 16 {
+		if s := slicingFor(tab); s != nil {
+			for len(p) >= 8 {
+				crc ^= uint32(p[0]) | uint32(p[1])<<8 | uint32(p[2])<<16 | uint32(p[3])<<24
+				crc = s[0][p[7]] ^ s[1][p[6]] ^ s[2][p[5]] ^ s[3][p[4]] ^
+					s[4][crc>>24] ^ s[5][crc>>16&0xff] ^ s[6][crc>>8&0xff] ^ s[7][crc&0xff]
+				p = p[8:]
+			}
+		}
+	}
+	for _, v := range p {
+		crc = tab[byte(crc)^v] ^ crc>>8
+	}
+	return ^crc
+}
+
+// Update returns the result of adding the bytes in p to the crc.
+func Update(crc uint32, tab *Table, p []byte) uint32 {
+	return update(crc, tab, p)
+}
+
+// Checksum returns the CRC-32 checksum of data using the polynomial
+// represented by the Table.
+func Checksum(data []byte, tab *Table) uint32 { return update(0, tab, data) }
+
+// ChecksumIEEE returns the CRC-32 checksum of data using the IEEE
+// polynomial.
+func ChecksumIEEE(data []byte) uint32 { return update(0, IEEETable, data) }
+
+// digest is a running CRC-32 over one table.
+type digest struct {
+	crc uint32
+	tab *Table
+}
+
+// New creates a new hash.Hash32 computing the CRC-32 checksum using the
+// polynomial represented by the Table. Its Sum method lays the value out
+// in big-endian byte order.
+func New(tab *Table) hash.Hash32 {
+	return &digest{0, tab}
+}
+
+// NewIEEE creates a new hash.Hash32 computing the CRC-32 checksum using
+// the IEEE polynomial.
+func NewIEEE() hash.Hash32 { return New(IEEETable) }
+
+func (d *digest) Size() int      { return Size }
+func (d *digest) BlockSize() int { return 1 }
+func (d *digest) Reset()         { d.crc = 0 }
+func (d *digest) Sum32() uint32  { return d.crc }
+
+func (d *digest) Write(p []byte) (n int, err error) {
+	d.crc = update(d.crc, d.tab, p)
+	return len(p), nil
+}
+
+func (d *digest) Sum(in []byte) []byte {
+	s := d.Sum32()
+	return append(in, byte(s>>24), byte(s>>16), byte(s>>8), byte(s))
+}
+
+// The saved state: a magic string, the table's fingerprint (the IEEE CRC of
+// its words, big-endian) and the crc.
+const (
+	magic         = "crc\x01"
+	marshaledSize = len(magic) + 4 + 4
+)
+
+func appendUint32(b []byte, v uint32) []byte {
+	return append(b, byte(v>>24), byte(v>>16), byte(v>>8), byte(v))
+}
+
+func readUint32(b []byte) uint32 {
+	return uint32(b[3]) | uint32(b[2])<<8 | uint32(b[1])<<16 | uint32(b[0])<<24
+}
+
+// tableSum fingerprints a table, so state saved with one table is not
+// restored into a digest of another.
+func tableSum(t *Table) uint32 {
+	var b [1024]byte
+	p := b[:0]
+	if t != nil {
+		for _, v := range t {
+			p = appendUint32(p, v)
+		}
+	}
+	return ChecksumIEEE(p)
+}
+
+// MarshalBinary saves the digest's state.
+func (d *digest) MarshalBinary() ([]byte, error) {
+	b := make([]byte, 0, marshaledSize)
+	b = append(b, magic...)
+	b = appendUint32(b, tableSum(d.tab))
+	b = appendUint32(b, d.crc)
+	return b, nil
+}
+
+// UnmarshalBinary restores state saved by MarshalBinary.
+func (d *digest) UnmarshalBinary(b []byte) error {
+	if len(b) < len(magic) || string(b[:len(magic)]) != magic {
+		return errors.New("hash/crc32: invalid hash state identifier")
+	}
+	if len(b) != marshaledSize {
+		return errors.New("hash/crc32: invalid hash state size")
+	}
+	if tableSum(d.tab) != readUint32(b[4:]) {
+		return errors.New("hash/crc32: tables do not match")
+	}
+	d.crc = readUint32(b[8:])
+	return nil
+}
+)goi_src"},
+        {"hash/fnv/fnv.go", R"goi_src(// Package fnv implements the FNV-1 and FNV-1a non-cryptographic hash
+// functions of 32, 64 and 128 bits. FNV-1 multiplies by the FNV prime and
+// then XORs in each byte; FNV-1a XORs first. Sums are big-endian.
+package fnv
+
+import (
+	"hash"
+	"math/bits"
+)
+
+type (
+	sum32   uint32
+	sum32a  uint32
+	sum64   uint64
+	sum64a  uint64
+	sum128  [2]uint64 // high word first
+	sum128a [2]uint64
+)
+
+const (
+	offset32        = 2166136261
+	offset64        = 14695981039346656037
+	offset128Lower  = 0x62b821756295c58d
+	offset128Higher = 0x6c62272e07bb0142
+	prime32         = 16777619
+	prime64         = 1099511628211
+	// The 128-bit prime is 2^88 + 0x13b.
+	prime128Lower = 0x13b
+	prime128Shift = 24
+)
+
+// New32 returns a new 32-bit FNV-1 hash.Hash.
+func New32() hash.Hash32 {
+	var s sum32 = offset32
+	return &s
+}
+
+// New32a returns a new 32-bit FNV-1a hash.Hash.
+func New32a() hash.Hash32 {
+	var s sum32a = offset32
+	return &s
+}
+
+// New64 returns a new 64-bit FNV-1 hash.Hash.
+func New64() hash.Hash64 {
+	var s sum64 = offset64
+	return &s
+}
+
+// New64a returns a new 64-bit FNV-1a hash.Hash.
+func New64a() hash.Hash64 {
+	var s sum64a = offset64
+	return &s
+}
+
+// New128 returns a new 128-bit FNV-1 hash.Hash.
+func New128() hash.Hash {
+	s := sum128{offset128Higher, offset128Lower}
+	return &s
+}
+
+// New128a returns a new 128-bit FNV-1a hash.Hash.
+func New128a() hash.Hash {
+	s := sum128a{offset128Higher, offset128Lower}
+	return &s
+}
+
+func (s *sum32) Reset()   { *s = offset32 }
+func (s *sum32a) Reset()  { *s = offset32 }
+func (s *sum64) Reset()   { *s = offset64 }
+func (s *sum64a) Reset()  { *s = offset64 }
+func (s *sum128) Reset()  { *s = sum128{offset128Higher, offset128Lower} }
+func (s *sum128a) Reset() { *s = sum128a{offset128Higher, offset128Lower} }
+
+func (s *sum32) Sum32() uint32  { return uint32(*s) }
+func (s *sum32a) Sum32() uint32 { return uint32(*s) }
+func (s *sum64) Sum64() uint64  { return uint64(*s) }
+func (s *sum64a) Sum64() uint64 { return uint64(*s) }
+
+func (s *sum32) Write(data []byte) (int, error) {
+	h := *s
+	for _, c := range data {
+		h *= prime32
+		h ^= sum32(c)
+	}
+	*s = h
+	return len(data), nil
+}
+
+func (s *sum32a) Write(data []byte) (int, error) {
+	h := *s
+	for _, c := range data {
+		h ^= sum32a(c)
+		h *= prime32
+	}
+	*s = h
+	return len(data), nil
+}
+
+func (s *sum64) Write(data []byte) (int, error) {
+	h := *s
+	for _, c := range data {
+		h *= prime64
+		h ^= sum64(c)
+	}
+	*s = h
+	return len(data), nil
+}
+
+func (s *sum64a) Write(data []byte) (int, error) {
+	h := *s
+	for _, c := range data {
+		h ^= sum64a(c)
+		h *= prime64
+	}
+	*s = h
+	return len(data), nil
+}
+
+// mul128 multiplies the 128-bit value (hi, lo) by the 128-bit prime,
+// modulo 2^128: lo*0x13b gives a full product, hi*0x13b and lo<<24 land in
+// the high word.
+func mul128(hi, lo uint64) (uint64, uint64) {
+	phi, plo := bits.Mul64(prime128Lower, lo)
+	phi += lo<<prime128Shift + prime128Lower*hi
+	return phi, plo
+}
+
+func (s *sum128) Write(data []byte) (int, error) {
+	hi, lo := s[0], s[1]
+	for _, c := range data {
+		hi, lo = mul128(hi, lo)
+		lo ^= uint64(c)
+	}
+	s[0], s[1] = hi, lo
+	return len(data), nil
+}
+
+func (s *sum128a) Write(data []byte) (int, error) {
+	hi, lo := s[0], s[1]
+	for _, c := range data {
+		lo ^= uint64(c)
+		hi, lo = mul128(hi, lo)
+	}
+	s[0], s[1] = hi, lo
+	return len(data), nil
+}
+
+func (s *sum32) Size() int   { return 4 }
+func (s *sum32a) Size() int  { return 4 }
+func (s *sum64) Size() int   { return 8 }
+func (s *sum64a) Size() int  { return 8 }
+func (s *sum128) Size() int  { return 16 }
+func (s *sum128a) Size() int { return 16 }
+
+func (s *sum32) BlockSize() int   { return 1 }
+func (s *sum32a) BlockSize() int  { return 1 }
+func (s *sum64) BlockSize() int   { return 1 }
+func (s *sum64a) BlockSize() int  { return 1 }
+func (s *sum128) BlockSize() int  { return 1 }
+func (s *sum128a) BlockSize() int { return 1 }
+
+// appendUint32 and appendUint64 append v big-endian.
+func appendUint32(b []byte, v uint32) []byte {
+	return append(b, byte(v>>24), byte(v>>16), byte(v>>8), byte(v))
+}
+
+func appendUint64(b []byte, v uint64) []byte {
+	return append(b, byte(v>>56), byte(v>>48), byte(v>>40), byte(v>>32),
+		byte(v>>24), byte(v>>16), byte(v>>8), byte(v))
+}
+
+func (s *sum32) Sum(in []byte) []byte  { return appendUint32(in, uint32(*s)) }
+func (s *sum32a) Sum(in []byte) []byte { return appendUint32(in, uint32(*s)) }
+func (s *sum64) Sum(in []byte) []byte  { return appendUint64(in, uint64(*s)) }
+func (s *sum64a) Sum(in []byte) []byte { return appendUint64(in, uint64(*s)) }
+func (s *sum128) Sum(in []byte) []byte {
+	return appendUint64(appendUint64(in, s[0]), s[1])
+}
+func (s *sum128a) Sum(in []byte) []byte {
+	return appendUint64(appendUint64(in, s[0]), s[1])
+}
+)goi_src"},
+        {"hash/fnv/marshal.go", R"goi_src(// Saving and restoring the state of the FNV hashes: a magic string naming
+// the variant ("fnv\x01" for 32-bit FNV-1 through "fnv\x06" for 128-bit
+// FNV-1a) followed by the state, big-endian.
+package fnv
+
+import "errors"
+
+const (
+	magic32          = "fnv\x01"
+	magic32a         = "fnv\x02"
+	magic64          = "fnv\x03"
+	magic64a         = "fnv\x04"
+	magic128         = "fnv\x05"
+	magic128a        = "fnv\x06"
+	marshaledSize32  = len(magic32) + 4
+	marshaledSize64  = len(magic64) + 8
+	marshaledSize128 = len(magic128) + 8*2
+)
+
+var (
+	errIdentifier = errors.New("hash/fnv: invalid hash state identifier")
+	errSize       = errors.New("hash/fnv: invalid hash state size")
+)
+
+func readUint32(b []byte) uint32 {
+	return uint32(b[0])<<24 | uint32(b[1])<<16 | uint32(b[2])<<8 | uint32(b[3])
+}
+
+func readUint64(b []byte) uint64 {
+	var v uint64
+	for _, c := range b[:8] {
+		v = v<<8 | uint64(c)
+	}
+	return v
+}
+
+// checkState verifies the magic and the length of saved state.
+func checkState(b []byte, magic string, size int) error {
+	if len(b) < len(magic) || string(b[:len(magic)]) != magic {
+		return errIdentifier
+	}
+	if len(b) != size {
+		return errSize
+	}
+	return nil
+}
+
+func (s *sum32) MarshalBinary() ([]byte, error) {
+	return appendUint32(append(make([]byte, 0, marshaledSize32), magic32...), uint32(*s)), nil
+}
+
+func (s *sum32a) MarshalBinary() ([]byte, error) {
+	return appendUint32(append(make([]byte, 0, marshaledSize32), magic32a...), uint32(*s)), nil
+}
+
+func (s *sum64) MarshalBinary() ([]byte, error) {
+	return appendUint64(append(make([]byte, 0, marshaledSize64), magic64...), uint64(*s)), nil
+}
+
+func (s *sum64a) MarshalBinary() ([]byte, error) {
+	return appendUint64(append(make([]byte, 0, marshaledSize64), magic64a...), uint64(*s)), nil
+}
+
+func (s *sum128) MarshalBinary() ([]byte, error) {
+	b := append(make([]byte, 0, marshaledSize128), magic128...)
+	return appendUint64(appendUint64(b, s[0]), s[1]), nil
+}
+
+func (s *sum128a) MarshalBinary() ([]byte, error) {
+	b := append(make([]byte, 0, marshaledSize128), magic128a...)
+	return appendUint64(appendUint64(b, s[0]), s[1]), nil
+}
+
+func (s *sum32) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic32, marshaledSize32); err != nil {
+		return err
+	}
+	*s = sum32(readUint32(b[4:]))
+	return nil
+}
+
+func (s *sum32a) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic32a, marshaledSize32); err != nil {
+		return err
+	}
+	*s = sum32a(readUint32(b[4:]))
+	return nil
+}
+
+func (s *sum64) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic64, marshaledSize64); err != nil {
+		return err
+	}
+	*s = sum64(readUint64(b[4:]))
+	return nil
+}
+
+func (s *sum64a) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic64a, marshaledSize64); err != nil {
+		return err
+	}
+	*s = sum64a(readUint64(b[4:]))
+	return nil
+}
+
+func (s *sum128) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic128, marshaledSize128); err != nil {
+		return err
+	}
+	s[0], s[1] = readUint64(b[4:]), readUint64(b[12:])
+	return nil
+}
+
+func (s *sum128a) UnmarshalBinary(b []byte) error {
+	if err := checkState(b, magic128a, marshaledSize128); err != nil {
+		return err
+	}
+	s[0], s[1] = readUint64(b[4:]), readUint64(b[12:])
+	return nil
+}
+)goi_src"},
+        {"hash/hash.go", R"goi_src(// Package hash provides the interfaces that hash functions implement.
+package hash
+
+import "io"
+
+// Hash is the common interface of hash functions. Write adds data to the
+// running hash and never returns an error; Sum appends the current hash to
+// b without changing the state; Reset restarts from the initial state.
+type Hash interface {
+	io.Writer
+	Sum(b []byte) []byte
+	Reset()
+	Size() int      // bytes that Sum appends
+	BlockSize() int // the hash's underlying block size, in bytes
+}
+
+// Hash32 is a Hash with a 32-bit result.
+type Hash32 interface {
+	Hash
+	Sum32() uint32
+}
+
+// Hash64 is a Hash with a 64-bit result.
+type Hash64 interface {
+	Hash
+	Sum64() uint64
 }
 )goi_src"},
         {"iter/iter.go", R"goi_src(// Package iter defines the iterator function types that range over
