@@ -12,7 +12,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "interp/bind/importer.h"
 #include "interp/compile/compiler.h"
+#include "interp/stdlib/output.h"
 #include "interp/compile/natives.h"
 #include "interp/runtime/heap.h"
 #include "interp/runtime/scheduler.h"
@@ -64,23 +66,16 @@ std::string last_element(std::string_view path) {
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 
-class InterpreterImpl;
-
-// Host packages for the checker, made from the symbol tables.
-class SymbolImporter : public types::Importer {
-public:
-    explicit SymbolImporter(InterpreterImpl& in) : m_in(in) {}
-    types::Package* import(types::TypeContext& ctx, std::string_view path) override;
-
-private:
-    InterpreterImpl& m_in;
-    std::unordered_map<std::string, types::Package*> m_made;
-};
-
 class InterpreterImpl : public Interpreter {
 public:
-    explicit InterpreterImpl(const InterpreterOptions& o) : m_opts(o), m_streams(o), m_importer(*this) {
+    explicit InterpreterImpl(const InterpreterOptions& o) : m_opts(o), m_streams(o), m_importer(&m_table) {
         go::heap_init();
+        // The standard library prints through the running goroutine's
+        // interpreter streams.
+        stdlib::set_stream_writer([](stdlib::Stream s, std::string_view text) {
+            if (s == stdlib::Stream::Stdout) compile::write_stdout(text);
+            else compile::write_stderr(text);
+        });
     }
     ~InterpreterImpl() override {
         if (m_sched) {
@@ -89,28 +84,15 @@ public:
         }
     }
 
-    Status AddSymbols(const SymbolTable& table) override {
-        for (auto& [key, syms] : table) {
-            if (key.find('/') == std::string::npos) return Error("invalid symbol table key \"" + key + "\": no \"/\"");
-        }
-        for (auto& [key, syms] : table) {
-            auto& dst = m_symbols[key];
-            for (auto& [name, sym] : syms) dst[name] = sym;
-        }
-        return {};
-    }
+    Status AddSymbols(const SymbolTable& table) override { return m_table.merge(table); }
 
     void ImportAll() override {
         std::map<std::string, int> count;
-        for (auto& [key, syms] : m_symbols) {
-            std::string path = key.substr(0, key.rfind('/'));
-            ++count[last_element(path)];
-        }
-        for (auto& [key, syms] : m_symbols) {
-            std::string path = key.substr(0, key.rfind('/'));
-            std::string name = last_element(path);
+        for (auto& [key, pkg] : m_table.packages()) ++count[last_element(pkg.path)];
+        for (auto& [key, pkg] : m_table.packages()) {
+            std::string name = last_element(pkg.path);
             if (count[name] != 1 || !is_identifier(name)) continue;
-            m_auto[name] = path;
+            m_auto[name] = pkg.path;
         }
     }
 
@@ -148,7 +130,6 @@ public:
         return out;
     }
 
-    const SymbolTable& symbols() const { return m_symbols; }
 
 private:
     // A constant as a value of its type (untyped constants: their default).
@@ -211,6 +192,7 @@ private:
     void ensure_checker() {
         if (m_checker) return;
         m_ctx = std::make_unique<types::TypeContext>();
+        bind::attach_predeclared(*m_ctx);
         types::CheckOptions co;
         co.package_root = m_opts.packageRoot;
         co.build_tags = m_opts.buildTags;
@@ -310,12 +292,11 @@ private:
         return r;
     }
 
-    friend class SymbolImporter;
     InterpreterOptions m_opts;
     StreamsImpl m_streams;
-    SymbolTable m_symbols;
+    SymbolTable m_table;                        // every symbol added, merged
     std::map<std::string, std::string> m_auto;  // short name -> import path
-    SymbolImporter m_importer;
+    bind::HostImporter m_importer;
     std::unique_ptr<types::TypeContext> m_ctx;
     std::unique_ptr<types::Checker> m_checker;
     std::unique_ptr<compile::Compiler> m_compiler;
@@ -325,54 +306,6 @@ private:
     types::Package* m_main = nullptr;
     bool m_from_text = false;
 };
-
-types::Package* SymbolImporter::import(types::TypeContext& ctx, std::string_view path) {
-    std::string p(path);
-    if (auto it = m_made.find(p); it != m_made.end()) return it->second;
-    const SymbolTable& table = m_in.m_symbols;
-    const PackageSymbols* syms = nullptr;
-    std::string name;
-    for (auto& [key, s] : table) {
-        auto slash = key.rfind('/');
-        if (key.substr(0, slash) == p) {
-            syms = &s;
-            name = key.substr(slash + 1);
-        }
-    }
-    if (!syms) return nullptr;
-    types::Package* pkg = ctx.new_package(p, name);
-    pkg->set_host();
-    for (auto& [sname, sym] : *syms) {
-        const types::Type* t = sym.type ? sym.type(ctx, pkg) : nullptr;
-        if (!t) continue;
-        std::string_view n = ctx.intern(sname);
-        types::Object* obj = nullptr;
-        switch (sym.kind) {
-            case Symbol::Kind::Func: {
-                auto* f = ctx.make<types::Func>(pkg, n, static_cast<const types::Signature*>(t));
-                f->set_data(const_cast<vm::Function*>(sym.fn));
-                obj = f;
-                break;
-            }
-            case Symbol::Kind::Const: obj = ctx.make<types::Const>(pkg, n, t, sym.value); break;
-            case Symbol::Kind::Var: {
-                auto* v = ctx.make<types::Var>(pkg, n, t);
-                v->set_global();
-                v->set_data(sym.addr);
-                obj = v;
-                break;
-            }
-            case Symbol::Kind::Type:
-                if (auto* nt = t->as<types::Named>()) obj = nt->obj();
-                else obj = ctx.make<types::TypeName>(pkg, n, t);
-                break;
-        }
-        if (obj) pkg->scope()->insert(obj);
-    }
-    pkg->set_complete();
-    m_made[p] = pkg;
-    return pkg;
-}
 
 }  // namespace
 

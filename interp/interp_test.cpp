@@ -146,7 +146,7 @@ func main() {
 TEST(Interp, AddSymbolsRejectsKeysWithoutSlash) {
     auto in = NewInterpreter({});
     SymbolTable bad;
-    bad["fmt"]["Println"] = builtin_symbols().at("fmt/fmt").at("Println");
+    bad.add("fmt", "Println", builtin_symbols().find("fmt")->symbols.at("Println"));
     Status s = in->AddSymbols(bad);
     EXPECT_FALSE(s.ok());
 }
@@ -155,10 +155,10 @@ TEST(Interp, ImportAllNamingRules) {
     // fmt binds as fmt; two packages ending in "x" both lose the name; a
     // version-suffixed element binds nothing.
     SymbolTable t;
-    const Symbol& println_sym = builtin_symbols().at("fmt/fmt").at("Println");
-    t["a/x/x"]["P"] = println_sym;
-    t["b/x/x"]["P"] = println_sym;
-    t["gopkg.in/yaml.v3/yaml"]["P"] = println_sym;
+    const Symbol& println_sym = builtin_symbols().find("fmt")->symbols.at("Println");
+    t.add("a/x/x", "P", println_sym);
+    t.add("b/x/x", "P", println_sym);
+    t.add("gopkg.in/yaml.v3/yaml", "P", println_sym);
     auto make = [&] {
         InterpreterOptions o;
         o.stdout = [](std::string_view) {};

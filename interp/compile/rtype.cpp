@@ -83,15 +83,24 @@ std::string pkg_path_of(const types::Object* o) {
 // Method matching compares signatures by pointer: each distinct signature
 // gets one token, process-wide, keyed by a spelling in which defined types
 // appear by descriptor address (so equal spellings mean identical types).
-const go::Type* signature_token(const std::string& key) {
+// A token also reads as a func type: its FuncInfo lists the parameter and
+// result descriptors (filled by the first maker that knows them).
+const go::Type* signature_token(const std::string& key, const go::FuncInfo* info = nullptr) {
     static std::mutex mu;
-    static auto* tokens = new std::unordered_map<std::string, const go::Type*>();
+    static auto* tokens = new std::unordered_map<std::string, go::Type*>();
     std::lock_guard<std::mutex> lock(mu);
     auto it = tokens->find(key);
-    if (it != tokens->end()) return it->second;
+    if (it != tokens->end()) {
+        if (!it->second->extra && info) it->second->extra = info;
+        return it->second;
+    }
     auto* t = new (go::alloc_uncollectable(sizeof(go::Type))) go::Type();
     t->kind = go::Kind::Func;
+    t->size = 8;
+    t->align = 8;
+    t->flags = go::kComparable;
     t->name = vm::gc_strdup(key.c_str());
+    t->extra = info;
     (*tokens)[key] = t;
     return t;
 }
@@ -142,7 +151,27 @@ std::string TypeDescriptors::key(const types::Type* t) {
     }
 }
 
-const go::Type* TypeDescriptors::token(const types::Type* sig) { return signature_token(key(sig)); }
+const go::Type* TypeDescriptors::token(const types::Type* sig) {
+    auto* s = sig->as<types::Signature>();
+    std::string k = key(sig);
+    const go::Type* existing = signature_token(k);
+    if (existing->extra || !s) return existing;
+    go::FuncInfo* info = nullptr;
+    {
+        info = static_cast<go::FuncInfo*>(go::alloc_uncollectable(sizeof(go::FuncInfo)));
+        auto np = static_cast<std::int32_t>(s->params()->size());
+        auto nr = static_cast<std::int32_t>(s->results()->size());
+        auto* ps = static_cast<const go::Type**>(go::alloc_uncollectable(sizeof(void*) * (np + nr + 1)));
+        for (std::int32_t i = 0; i < np; ++i) ps[i] = get(s->params()->at(i));
+        for (std::int32_t i = 0; i < nr; ++i) ps[np + i] = get(s->results()->at(i));
+        info->params = ps;
+        info->results = ps + np;
+        info->num_params = np;
+        info->num_results = nr;
+        info->variadic = s->variadic();
+    }
+    return signature_token(k, info);
+}
 
 TypeDescriptors::TypeDescriptors(types::TypeContext& ctx, MethodSource& methods) : m_ctx(ctx), m_methods(methods) {
     // The VM's own error types carry Error() string and RuntimeError():
