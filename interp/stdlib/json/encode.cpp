@@ -362,14 +362,16 @@ class Encoder {
         go::map_iter_init(&it, m);
         std::size_t k = 0;
         while (go::map_iter_next(&it) && k < n) {
+            // The value is copied before MarshalText runs on the key, which
+            // may change the map.
             Entry en;
+            char* copy = block + k * esize;
+            if (t->elem->size) std::memcpy(copy, it.value, t->elem->size);
+            en.value = copy;
             if (!key_name(kt, it.key, en.key)) {
                 leave(m, -2);
                 return false;
             }
-            char* copy = block + k * esize;
-            if (t->elem->size) std::memcpy(copy, it.value, t->elem->size);
-            en.value = copy;
             entries.push_back(std::move(en));
             ++k;
         }

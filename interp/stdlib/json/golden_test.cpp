@@ -167,6 +167,11 @@ static void every_case() {
                 EXPECT_EQ(r.op == "any_len" ? std::to_string(out.size()) : out, r.out);
                 EXPECT_EQ(err, r.err);
             }
+        } else if (r.op == "offset") {
+            go::Interface v;
+            json::Error e = json::unmarshal(env, r.in, box_ptr(ty.pointer_to(ty.any, "*interface {}"), &v));
+            EXPECT_EQ(e.kind, json::Error::Kind::kSyntax);
+            EXPECT_EQ(std::to_string(e.offset), r.out);
         } else if (r.op == "htmlescape") {
             json::html_escape(out, r.in);
             EXPECT_EQ(out, r.out);

@@ -8,6 +8,10 @@
 // did not use. A syntax error or a reader error is kept and returned by
 // every later call, as Go does; a type error is not (the stream is still
 // in step).
+//
+// Both classes may hold a Go error value (a reader's or writer's), so the
+// binding keeps them in memory the collector scans (go::alloc and
+// placement new), not on the C++ heap.
 #pragma once
 
 #include <cstdint>

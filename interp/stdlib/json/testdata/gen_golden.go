@@ -159,6 +159,9 @@ func main() {
 		}
 		var v interface{}
 		err = json.Unmarshal([]byte(in), &v)
+		if se, ok := err.(*json.SyntaxError); ok && len(in) < 100 {
+			line("offset", in, fmt.Sprint(se.Offset), nil)
+		}
 		if err == nil {
 			o, merr := json.Marshal(v)
 			if len(in) > 100 {
