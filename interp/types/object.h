@@ -304,10 +304,13 @@ public:
     void set_complete() { m_complete = true; }
     bool is_host() const { return m_host; }
     void set_host() { m_host = true; }
-    // The package-level variables in initialisation order (source packages,
-    // filled by the checker).
+    // The initialisers of package-level variables in the order Go runs
+    // them (source packages, filled by the checker). Variables without an
+    // initialiser are not listed: they start as zero values. `var a, b = f()`
+    // is one entry with both variables; blank variables are included (their
+    // initialisers still run).
     struct Initializer {
-        std::vector<Var*> lhs;             // variables assigned (blank ones included as null)
+        std::vector<Var*> lhs;             // the variables assigned, in order
         const void* rhs = nullptr;          // the syntax::Expr initialising them
     };
     const std::vector<Initializer>& init_order() const { return m_init_order; }
