@@ -167,6 +167,11 @@ static void every_case() {
                 EXPECT_EQ(r.op == "any_len" ? std::to_string(out.size()) : out, r.out);
                 EXPECT_EQ(err, r.err);
             }
+        } else if (r.op == "T_offset") {
+            void* p = go::alloc(ty.t->size);
+            json::Error e = json::unmarshal(env, r.in, box_ptr(ty.ptr_t, p));
+            EXPECT_EQ(e.kind, json::Error::Kind::kUnmarshalType);
+            EXPECT_EQ(std::to_string(e.offset), r.out);
         } else if (r.op == "offset") {
             go::Interface v;
             json::Error e = json::unmarshal(env, r.in, box_ptr(ty.pointer_to(ty.any, "*interface {}"), &v));
@@ -288,6 +293,7 @@ TEST(JsonGolden, NamedCases) {
         go::Map m8 = nullptr;
         e = json::unmarshal(env, rows["unmarshal_map_int8"].in, box_ptr(ty.pointer_to(m8t, "*map[int8]int"), &m8));
         EXPECT_EQ(text(e), rows["unmarshal_map_int8"].err);
+        EXPECT_EQ(std::to_string(e.offset), rows["unmarshal_map_int8_offset"].out);
         EXPECT_EQ(marshal_text(env, go::Interface::box(m8t, &m8)), rows["unmarshal_map_int8"].out);
     }
 

@@ -260,6 +260,9 @@ func main() {
 		err := json.Unmarshal([]byte(in), &t)
 		o, _ := json.Marshal(t)
 		line("T", in, string(o), err)
+		if te, ok := err.(*json.UnmarshalTypeError); ok {
+			line("T_offset", in, fmt.Sprint(te.Offset), nil)
+		}
 		var t2 T
 		d := json.NewDecoder(strings.NewReader(in))
 		d.DisallowUnknownFields()
@@ -286,6 +289,7 @@ func main() {
 	line("unmarshal_map_int", `{"10":"a","-3":"b"}`, string(o), err)
 	var m8 map[int8]int
 	err = json.Unmarshal([]byte(`{"1":1,"300":2,"x":3}`), &m8)
+	line("unmarshal_map_int8_offset", "", fmt.Sprint(err.(*json.UnmarshalTypeError).Offset), nil)
 	o, _ = json.Marshal(m8)
 	line("unmarshal_map_int8", `{"1":1,"300":2,"x":3}`, string(o), err)
 
