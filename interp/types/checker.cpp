@@ -9,6 +9,10 @@
 #include <functional>
 
 #include <pthread.h>
+// With GC_THREADS (set for the whole build) this header makes
+// pthread_create register the checking thread with the collector: host
+// importers allocate collected objects on it.
+#include <gc/gc.h>
 #include <sstream>
 
 #include "interp/syntax/parser.h"

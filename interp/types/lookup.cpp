@@ -173,7 +173,7 @@ std::string missing_method_cause(TypeContext& ctx, const Type* v, const Interfac
         if (vi) {
             Func* have = vi->lookup(m->name(), m->pkg());
             if (!have) return "(missing method " + std::string(m->name()) + ")";
-            if (have->type() != m->type())
+            if (!identical(have->type(), m->type()))
                 return "(wrong type for method " + std::string(m->name()) + ")\n\t\thave " +
                        method_string(have, rel) + "\n\t\twant " + method_string(m, rel);
             continue;
@@ -184,7 +184,7 @@ std::string missing_method_cause(TypeContext& ctx, const Type* v, const Interfac
             return "(missing method " + std::string(m->name()) + ")";
         }
         Func* have = static_cast<Func*>(s.obj);
-        if (have->type() != m->type())
+        if (!identical(have->type(), m->type()))
             return "(wrong type for method " + std::string(m->name()) + ")\n\t\thave " +
                    method_string(have, rel) + "\n\t\twant " + method_string(m, rel);
         if (s.needs_pointer && v->kind() != TypeKind::Pointer)

@@ -154,6 +154,83 @@ const Type* shape_type(const Type* t) {
     return first;
 }
 
+namespace {
+
+bool identical_rec(const Type* a, const Type* b, std::vector<std::pair<const Type*, const Type*>>& assumed, int depth) {
+    if (a == b) return true;
+    if (!a || !b || a->kind() != b->kind() || depth > 64) return false;
+    switch (a->kind()) {
+        case TypeKind::Pointer:
+            return identical_rec(a->as<Pointer>()->elem(), b->as<Pointer>()->elem(), assumed, depth + 1);
+        case TypeKind::Slice:
+            return identical_rec(a->as<Slice>()->elem(), b->as<Slice>()->elem(), assumed, depth + 1);
+        case TypeKind::Array:
+            return a->as<Array>()->len() == b->as<Array>()->len() &&
+                   identical_rec(a->as<Array>()->elem(), b->as<Array>()->elem(), assumed, depth + 1);
+        case TypeKind::Map:
+            return identical_rec(a->as<Map>()->key(), b->as<Map>()->key(), assumed, depth + 1) &&
+                   identical_rec(a->as<Map>()->elem(), b->as<Map>()->elem(), assumed, depth + 1);
+        case TypeKind::Chan:
+            return a->as<Chan>()->dir() == b->as<Chan>()->dir() &&
+                   identical_rec(a->as<Chan>()->elem(), b->as<Chan>()->elem(), assumed, depth + 1);
+        case TypeKind::Tuple: {
+            const Tuple* x = a->as<Tuple>();
+            const Tuple* y = b->as<Tuple>();
+            if (x->size() != y->size()) return false;
+            for (std::size_t i = 0; i < x->size(); i++)
+                if (!identical_rec(x->at(i), y->at(i), assumed, depth + 1)) return false;
+            return true;
+        }
+        case TypeKind::Signature: {
+            const Signature* x = a->as<Signature>();
+            const Signature* y = b->as<Signature>();
+            return x->variadic() == y->variadic() && identical_rec(x->params(), y->params(), assumed, depth + 1) &&
+                   identical_rec(x->results(), y->results(), assumed, depth + 1);
+        }
+        case TypeKind::Struct: {
+            const Struct* x = a->as<Struct>();
+            const Struct* y = b->as<Struct>();
+            if (x->num_fields() != y->num_fields()) return false;
+            for (std::size_t i = 0; i < x->num_fields(); i++) {
+                Var* f = x->field(i);
+                Var* g = y->field(i);
+                if (f->embedded() != g->embedded() || !f->same_id(g->name(), g->pkg()) || x->tag(i) != y->tag(i) ||
+                    !identical_rec(f->type(), g->type(), assumed, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case TypeKind::Interface: {
+            const Interface* x = a->as<Interface>();
+            const Interface* y = b->as<Interface>();
+            if (x->num_methods() != y->num_methods() || x->all_types() != y->all_types() ||
+                x->comparable_only() != y->comparable_only() || x->terms() != y->terms())
+                return false;
+            for (auto& [p, q] : assumed)
+                if ((p == a && q == b) || (p == b && q == a)) return true;
+            assumed.emplace_back(a, b);
+            bool ok = true;
+            for (std::size_t i = 0; i < x->num_methods() && ok; i++) {
+                Func* m = x->method(i);
+                Func* n = y->lookup(m->name(), m->pkg());
+                ok = n && identical_rec(m->type(), n->type(), assumed, depth + 1);
+            }
+            assumed.pop_back();
+            return ok;
+        }
+        default:
+            return false;  // distinct named types, type parameters, basic types
+    }
+}
+
+}  // namespace
+
+bool identical(const Type* a, const Type* b) {
+    if (a == b) return true;
+    std::vector<std::pair<const Type*, const Type*>> assumed;
+    return identical_rec(a, b, assumed, 0);
+}
+
 bool identical_ignore_tags(const Type* a, const Type* b) {
     if (a == b) return true;
     if (!a || !b || a->kind() != b->kind()) return false;

@@ -28,6 +28,12 @@ const Type* core_type(const Type* t);
 const Type* shape_type(const Type* t);
 // pred holds for t, or for every term of a type parameter t with terms.
 bool all_terms(const Type* t, bool (*pred)(const Type*));
+// Go spec: Type identity, compared structurally. Interned types make
+// identity a pointer comparison, except for interface literals that refer
+// to themselves through their methods (interface{ F() interface{ I } }),
+// which may exist twice; this comparison assumes such pairs identical while
+// it compares them, as Go's identity does.
+bool identical(const Type* a, const Type* b);
 // Identity ignoring struct tags, recursively.
 bool identical_ignore_tags(const Type* a, const Type* b);
 
