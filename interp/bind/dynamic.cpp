@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "interp/bind/signature.h"
 #include "interp/vm/methods.h"
 
 namespace goi::bind {
@@ -17,8 +18,9 @@ const go::Method* method_of(const go::Type* t, std::string_view name) {
     return nullptr;
 }
 
-const go::FuncInfo* signature_of(const go::Method* m) {
-    return m && m->func ? static_cast<const go::FuncInfo*>(m->func->extra) : nullptr;
+const go::Method* method_of(const go::Type* t, std::string_view name, const TypeDesc* sig) {
+    const go::Method* m = method_of(t, name);
+    return has_signature(m, sig) ? m : nullptr;
 }
 
 bool assignable(const go::Type* t, const go::Type* target) {
@@ -29,7 +31,8 @@ bool assignable(const go::Type* t, const go::Type* target) {
 }
 
 go::String error_text(const Error& e) {
-    const go::Method* m = method_of(e.value.type, "Error");
+    static const TypeDesc* sig = func_of({}, {basic(go::Kind::String)});
+    const go::Method* m = method_of(e.value.type, "Error", sig);
     if (!m) return go::String::from(e.value.type ? e.value.type->name : "<nil>");
     return call_method<go::String>(e.value, m);
 }

@@ -12,6 +12,7 @@
 
 #include <string_view>
 
+#include "interp/bind/type_desc.h"
 #include "interp/bind/values.h"
 #include "interp/runtime/type.h"
 
@@ -20,8 +21,8 @@ namespace goi::bind {
 // The method named name in t's method table (exported names), or null.
 const go::Method* method_of(const go::Type* t, std::string_view name);
 
-// The method's signature as parameter and result descriptors.
-const go::FuncInfo* signature_of(const go::Method* m);
+// The method named name whose signature is sig (a func description), or null.
+const go::Method* method_of(const go::Type* t, std::string_view name, const TypeDesc* sig);
 
 template <typename R, typename... A>
 R call_method(const go::Interface& v, const go::Method* m, A... a) {

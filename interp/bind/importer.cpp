@@ -2,6 +2,7 @@
 #include "interp/bind/importer.h"
 
 #include "interp/bind/rtype.h"
+#include "interp/runtime/heap.h"
 
 namespace goi::bind {
 
@@ -68,6 +69,9 @@ types::Package* HostImporter::package_for(types::TypeContext& ctx, const std::st
 }
 
 types::Package* HostImporter::import(types::TypeContext& ctx, std::string_view path) {
+    // The checker may run on a thread of its own (a large stack) that the
+    // collector does not know; realising types allocates descriptors.
+    go::GcThread gc_thread;
     const SymbolTable::Package* src = m_table ? m_table->find(path) : nullptr;
     if (!src) return nullptr;
     types::Package* pkg = package_for(ctx, src->path, src->name);

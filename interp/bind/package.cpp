@@ -2,6 +2,8 @@
 // host types, and the layout of a host type's underlying struct.
 #include "interp/bind/package.h"
 
+#include "interp/bind/rtype.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +108,10 @@ Package::Package(SymbolTable& table, std::string_view key) : m_table(table), m_k
 }
 
 const vm::Function* Package::make_function(std::string_view go_name, const BoundFn& b) const {
-    return vm::new_host_function(std::string(go_name).c_str(), b.thunk, b.param_words,
-                                 b.result_words, b.data);
+    const vm::Function* fn = vm::new_host_function(std::string(go_name).c_str(), b.thunk, b.param_words,
+                                                   b.result_words, b.data);
+    keep_alive(fn);
+    return fn;
 }
 
 Package& Package::add_function(std::string_view name, const BoundFn& b) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "interp/bind/signature.h"
 #include "interp/bind/thunk.h"
 #include "interp/runtime/errors.h"
 #include "interp/runtime/heap.h"
@@ -20,7 +21,6 @@ namespace goi::bind {
 
 namespace {
 
-std::recursive_mutex g_mutex;
 std::unordered_map<const TypeDesc*, go::Type*> g_types;
 std::map<std::string, go::Type*> g_by_string;  // unnamed structs and interfaces
 
@@ -84,7 +84,7 @@ void fill_interface(go::Type* t, const std::vector<MethodDesc>& methods) {
     for (std::int32_t i = 0; i < n; ++i) {
         ms[i].name = dup(methods[i].name);
         ms[i].pkg_path = "";
-        ms[i].func = runtime_type(methods[i].signature);
+        ms[i].func = signature_token(methods[i].signature);
     }
     std::sort(ms, ms + n, [](const go::InterfaceMethod& a, const go::InterfaceMethod& b) {
         return std::strcmp(a.name, b.name) < 0;
@@ -102,7 +102,7 @@ void fill_methods(go::Type* ptr, const TypeDesc* named) {
         go::Method gm;
         gm.name = dup(m.name);
         gm.pkg_path = "";
-        gm.func = runtime_type(m.signature);
+        gm.func = signature_token(m.signature);
         gm.fn = m.fn;
         table.push_back(gm);
     }
@@ -113,6 +113,7 @@ void fill_methods(go::Type* ptr, const TypeDesc* named) {
 
 go::Type* make(const TypeDesc* d) {
     auto* t = new (go::alloc(sizeof(go::Type))) go::Type();
+    keep_alive(t);
     g_types[d] = t;
     const TypeDesc* u = under(d);
     t->size = d->size();
@@ -189,7 +190,7 @@ go::Type* make(const TypeDesc* d) {
 
 const go::Type* runtime_type(const TypeDesc* d) {
     if (!d) return nullptr;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(descriptor_mutex());
     if (auto it = g_types.find(d); it != g_types.end()) return it->second;
     if (d->kind == TypeDesc::Kind::Struct || d->kind == TypeDesc::Kind::Interface) {
         // Not interned as descriptions: identical ones share one descriptor.
@@ -214,6 +215,17 @@ vm::Stack* calling_stack() { return t_calling ? t_calling : vm::current_stack();
 
 CallingStack::CallingStack(vm::Stack* s) : m_prev(t_calling) { t_calling = s; }
 CallingStack::~CallingStack() { t_calling = m_prev; }
+
+void keep_alive(const void* p) {
+    static auto* roots = new std::vector<const void*, go::GcAllocator<const void*>>();
+    std::lock_guard lock(descriptor_mutex());
+    roots->push_back(p);
+}
+
+std::recursive_mutex& descriptor_mutex() {
+    static auto* m = new std::recursive_mutex();
+    return *m;
+}
 
 go::Interface box_string(std::string_view s) {
     go::String str = go::String::from(s);

@@ -13,6 +13,7 @@
 // Thread safety: all functions may be called from any thread.
 #pragma once
 
+#include <mutex>
 #include <string_view>
 
 #include "interp/bind/type_desc.h"
@@ -38,6 +39,14 @@ template <typename T>
 go::Interface box(const T& v) {
     return go::Interface::box(runtime_type_of<T>(), &v);
 }
+
+// Keeps p (an object on the collector's heap) alive for the rest of the
+// process: host functions and descriptors are referenced from tables in
+// memory the collector does not scan.
+void keep_alive(const void* p);
+
+// The lock under which descriptors (and signature tokens) are made.
+std::recursive_mutex& descriptor_mutex();
 
 // A Go string value boxed into an interface.
 go::Interface box_string(std::string_view s);

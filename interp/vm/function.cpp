@@ -45,7 +45,14 @@ Function* new_function(const char* name) {
 
 Function* new_host_function(const char* name, HostFn host, std::uint32_t nparams,
                             std::uint32_t nresults, void* data) {
-    Function* fn = new_function(name);
+    // Host functions are registered in symbol tables that live in ordinary
+    // C++ memory for the whole process, where the collector does not look:
+    // they are roots of their own (uncollectable, still scanned), so their
+    // name, func value and bound data stay alive with them.
+    auto* fn = new (go::alloc_uncollectable(sizeof(Function))) Function();
+    fn->name = gc_strdup(name);
+    fn->closure = static_cast<Closure*>(go::alloc(sizeof(Closure)));
+    fn->closure->fn = fn;
     fn->kind = FunctionKind::Host;
     fn->host = host;
     fn->host_data = data;

@@ -99,7 +99,8 @@ Closure* new_closure(const Function* fn, const Word* caps);
 Function* new_function(const char* name);
 
 // A host function taking nparams argument words and giving nresults result
-// words; name is copied.
+// words; name is copied. Host functions are never collected: tables in C++
+// memory refer to them for the life of the process.
 Function* new_host_function(const char* name, HostFn fn, std::uint32_t nparams,
                             std::uint32_t nresults, void* data = nullptr);
 

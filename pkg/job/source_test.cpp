@@ -65,7 +65,8 @@ TEST_F(SourceTest, ClonesThenStagesTheRepository) {
     j->run("main.go");
     EXPECT_EQ(j->module_value(), "example.com/fromgit");
     // The staged copy carries the clone's Git metadata too.
-    EXPECT_TRUE(fs::exists("workspace/" + j->id() + "/src/example.com/fromgit/.git"));
+    // (run() left the process in the staged module.)
+    EXPECT_TRUE(fs::exists(m_dir / "workspace" / j->id() / "src/example.com/fromgit/.git"));
 
     j->source(url, "");
     EXPECT_EQ(j->errors().back().message(), "source has already been set");

@@ -173,7 +173,7 @@ func main() {
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_NE(o.out.find("files:\n    - main.go\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("globals:\n    Labels:\n        a: \"1\"\n        b: \"2\"\n"
-                         "    Name: demo\n    Notes: |\n        line one\n"
+                         "    Limit: 10\n    Name: demo\n    Notes: |\n        line one\n"
                          "        line two\n    Ratio: 0.25\n    Where:\n        name: web\n"
                          "        ports:\n            - 80\n            - 443\n"),
               std::string::npos)

@@ -39,31 +39,30 @@ bool equal_values(const Error& a, const Error& b) {
     return t->equal(t, a.value.value_ptr(), b.value.value_ptr());
 }
 
-// The results of err's Unwrap: one error or several; false without one.
+// The results of err's Unwrap: one error or several; None without one.
 enum class Unwrapped { None, One, Many };
 Unwrapped unwrap_all(const Error& err, Error* one, go::Slice<Error>* many) {
-    const go::Method* m = bind::method_of(err.value.type, "Unwrap");
-    const go::FuncInfo* sig = bind::signature_of(m);
-    if (!sig || sig->num_params != 0 || sig->num_results != 1) return Unwrapped::None;
-    const go::Type* r = sig->results[0];
-    if (r->kind == go::Kind::Interface) {
+    static const bind::TypeDesc* single = bind::func_of({}, {bind::error_desc()});
+    static const bind::TypeDesc* multi = bind::func_of({}, {bind::slice_of(bind::error_desc())});
+    if (const go::Method* m = bind::method_of(err.value.type, "Unwrap", single)) {
         *one = bind::call_method<Error>(err.value, m);
         return Unwrapped::One;
     }
-    if (r->kind == go::Kind::Slice && r->elem->kind == go::Kind::Interface) {
+    if (const go::Method* m = bind::method_of(err.value.type, "Unwrap", multi)) {
         *many = bind::call_method<go::Slice<Error>>(err.value, m);
         return Unwrapped::Many;
     }
     return Unwrapped::None;
 }
 
-bool has_bool_method(const Error& err, const char* name, const go::Type** param) {
-    const go::Method* m = bind::method_of(err.value.type, name);
-    const go::FuncInfo* sig = bind::signature_of(m);
-    if (!sig || sig->num_params != 1 || sig->num_results != 1 || sig->results[0]->kind != go::Kind::Bool)
-        return false;
-    *param = sig->params[0];
-    return true;
+// err's Is(error) bool or As(any) bool method, or null.
+const go::Method* is_method(const Error& err) {
+    static const bind::TypeDesc* sig = bind::func_of({bind::error_desc()}, {bind::basic(go::Kind::Bool)});
+    return bind::method_of(err.value.type, "Is", sig);
+}
+const go::Method* as_method(const Error& err) {
+    static const bind::TypeDesc* sig = bind::func_of({bind::any_desc()}, {bind::basic(go::Kind::Bool)});
+    return bind::method_of(err.value.type, "As", sig);
 }
 
 }  // namespace
@@ -85,11 +84,8 @@ bool is(Error err, Error target) {
     bool comparable = target.value.type->comparable();
     for (;;) {
         if (comparable && equal_values(err, target)) return true;
-        const go::Type* param = nullptr;
-        if (has_bool_method(err, "Is", &param) && param->kind == go::Kind::Interface) {
-            const go::Method* m = bind::method_of(err.value.type, "Is");
+        if (const go::Method* m = is_method(err))
             if (bind::call_method<bool>(err.value, m, target)) return true;
-        }
         Error next;
         go::Slice<Error> many;
         switch (unwrap_all(err, &next, &many)) {
@@ -123,11 +119,8 @@ bool as(Error err, go::Interface target) {
                 std::memcpy(target.data, err.value.value_ptr(), elem->size);
             return true;
         }
-        const go::Type* param = nullptr;
-        if (has_bool_method(err, "As", &param) && param->kind == go::Kind::Interface) {
-            const go::Method* m = bind::method_of(err.value.type, "As");
+        if (const go::Method* m = as_method(err))
             if (bind::call_method<bool>(err.value, m, target)) return true;
-        }
         Error next;
         go::Slice<Error> many;
         switch (unwrap_all(err, &next, &many)) {

@@ -18,13 +18,11 @@ thread_local int t_depth = 0;
 thread_local bool t_wrapping = false;
 thread_local bind::Error t_wrapped;
 
+// A method of t named name with signature func() string.
 bool string_method(const go::Type* t, const char* name, const go::Method** out) {
-    const go::Method* m = bind::method_of(t, name);
-    const go::FuncInfo* sig = bind::signature_of(m);
-    if (!sig || sig->num_params != 0 || sig->num_results != 1 || sig->results[0]->kind != go::Kind::String)
-        return false;
-    *out = m;
-    return true;
+    static const bind::TypeDesc* sig = bind::func_of({}, {bind::basic(go::Kind::String)});
+    *out = bind::method_of(t, name, sig);
+    return *out != nullptr;
 }
 
 // An element at p of static type t, as an interface value (an interface

@@ -29,7 +29,9 @@ Sentinels& sentinels() {
 bind::Error eof() { return sentinels().eof; }
 
 std::tuple<go::Int, bind::Error> write(const Writer& w, std::string_view data) {
-    const go::Method* m = bind::method_of(w.value.type, "Write");
+    static const bind::TypeDesc* sig = bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))},
+                                                     {bind::basic(go::Kind::Int), bind::error_desc()});
+    const go::Method* m = bind::method_of(w.value.type, "Write", sig);
     if (!m) go::raise(go::ErrorCode::NilDereference);
     Bytes b = make_bytes(data);
     return bind::call_method<std::tuple<go::Int, bind::Error>>(w.value, m, b);
