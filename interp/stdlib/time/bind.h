@@ -1,0 +1,11 @@
+// Registration of package time ("time/time") in a symbol table; the
+// standard library's table calls it (register.cpp).
+#pragma once
+
+#include "interp/bind/symbol_table.h"
+
+namespace goi::stdlib {
+
+void bind_time(bind::SymbolTable& t);
+
+}  // namespace goi::stdlib

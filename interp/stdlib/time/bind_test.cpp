@@ -1,0 +1,129 @@
+// Package time through the binding, end to end: Go programs under
+// testdata/go (outputs printed by the Go 1.19 toolchain) checked,
+// compiled and run against the standard table plus time's registration:
+// value methods on non-addressable results (time.Now().Format), fmt's use
+// of String, *ParseError fields, and Sleep, timers, tickers and AfterFunc
+// on the scheduler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "interp/bind/importer.h"
+#include "interp/compile/compiler.h"
+#include "interp/compile/natives.h"
+#include "interp/runtime/heap.h"
+#include "interp/runtime/scheduler.h"
+#include "interp/stdlib/output.h"
+#include "interp/stdlib/register.h"
+#include "interp/stdlib/time/bind.h"
+#include "interp/syntax/parser.h"
+#include "interp/vm/goroutine.h"
+
+namespace goi::stdlib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The standard table with package time added.
+const bind::SymbolTable& table() {
+    static const bind::SymbolTable t = [] {
+        bind::SymbolTable s = standard_symbols();
+        bind_time(s);
+        return s;
+    }();
+    return t;
+}
+
+class Capture : public compile::Streams {
+public:
+    void write_out(std::string_view s) override {
+        std::lock_guard lock(m_mu);
+        m_text += s;
+    }
+    void write_err(std::string_view s) override { write_out(s); }
+    std::string text() {
+        std::lock_guard lock(m_mu);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mu;
+    std::string m_text;
+};
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs one program; its output, or the compile errors.
+std::string run_program(const std::string& name, const std::string& src) {
+    go::heap_init();
+    set_stream_writer([](Stream s, std::string_view t) {
+        if (s == Stream::Stdout) compile::write_stdout(t);
+        else compile::write_stderr(t);
+    });
+    types::TypeContext ctx;
+    bind::attach_predeclared(ctx);
+    bind::HostImporter importer(&table());
+    types::CheckOptions opts;
+    opts.importer = &importer;
+    types::Checker checker(ctx, opts);
+    syntax::Arena arena;
+    syntax::Diagnostics diags;
+    syntax::File* f = syntax::parse_file(arena, name, src, diags);
+    types::Info info;
+    types::Package* main = checker.check_files("main", {f}, &info, diags);
+    std::string errs;
+    for (const auto& d : diags.list()) errs += d.text() + "\n";
+    if (!errs.empty()) return errs;
+    compile::Compiler comp(ctx, checker);
+    auto entry = comp.compile_main(main, &info);
+    if (!entry.ok()) return entry.error().message() + "\n";
+    go::SchedulerOptions so;
+    so.run = vm::run_goroutine;
+    auto sched = go::Scheduler::create(so);
+    Capture out;
+    compile::register_streams(sched.get(), &out);
+    std::string result;
+    if (!vm::start_main(*sched, entry.value()->closure)) {
+        result = "cannot start main\n";
+    } else {
+        auto o = sched->wait_until(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        result = out.text();
+        if (!o) {
+            sched->cancel("context deadline exceeded");
+            result += "timeout\n";
+        } else if (o->ending == go::Ending::Panicked) {
+            result += "panic: " + o->message + "\n";
+        } else if (o->ending != go::Ending::Returned) {
+            result += o->message + "\n";
+        }
+    }
+    compile::register_streams(sched.get(), nullptr);
+    return result;
+}
+
+TEST(TimeBinding, Programs) {
+    go::heap_init();
+    go::GcThread gc_thread;
+    fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib/time/testdata/go";
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".go") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        fs::path want = e.path();
+        want.replace_extension(".out");
+        EXPECT_EQ(run_program(e.path().filename().string(), read(e.path())), read(want));
+        ++n;
+    }
+    EXPECT_GT(n, 0);
+}
+
+}  // namespace
+}  // namespace goi::stdlib
