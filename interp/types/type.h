@@ -6,7 +6,10 @@
 // identity is a pointer comparison (`a == b`). The exceptions Go's rules
 // make are kept: each defined (Named) type and each type parameter is a type
 // of its own, and an instantiated generic type is interned by its origin and
-// type arguments.
+// type arguments. One case remains outside interning: an interface literal
+// that refers to itself through its methods while it is being declared
+// (interface{ F() interface{ I } }) may exist as two objects; predicates.h's
+// identical() compares those structurally, and method-set tests use it.
 //
 // Types are immutable once complete; a Named type gets its underlying type
 // and methods while its package is checked (set_underlying, add_method).
