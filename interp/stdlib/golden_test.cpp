@@ -1,7 +1,7 @@
 // Go programs against the standard-library table, below the public API:
-// each interp/stdlib/testdata/go/<name>.go is checked with the table's
-// importer, compiled, run, and its standard output compared with
-// <name>.out, which the Go 1.19 toolchain printed. A panic ends the
+// each testdata/go/stdlib/<name>.go (which tests/golden also runs through
+// goi) is checked with the table's importer, compiled, run, and its output
+// compared with <name>.out, which the Go 1.19 toolchain printed. A panic ends the
 // program with "panic: " and the value on the output, as a test failure
 // would show it.
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST(StdlibGolden, Programs) {
     // of their own; this one allocates on the main thread.
     go::heap_init();
     go::GcThread gc_thread;
-    fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib/testdata/go";
+    fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "testdata/go/stdlib";
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".go") files.push_back(e.path());
