@@ -263,8 +263,8 @@ TEST(JsonStream, TokensAndValues) {
         if (v.type == ty.boolean) return std::string("bool:") + (*static_cast<const bool*>(v.value_ptr()) ? "true" : "false");
         return "?";
     };
+    for (const Row& r : rows("tokens"))
     for (std::size_t chunk : {std::size_t{3}, std::size_t{1000}}) {
-        Row r = rows("tokens")[0];
         ChunkReader reader(r.in, chunk);
         json::StreamDecoder dec(env, reader);
         std::string got;
@@ -279,7 +279,7 @@ TEST(JsonStream, TokensAndValues) {
             got += token_text(t);
             if (t.delim) got += dec.more() ? "true" : "false";
         }
-        EXPECT_EQ(got, r.out) << chunk;
+        EXPECT_EQ(got, r.out) << r.in << " in chunks of " << chunk;
     }
     // Values one after another; the reader hands out everything at once, as
     // Go's strings.Reader does, so Buffered() matches too.

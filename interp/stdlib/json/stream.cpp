@@ -164,6 +164,7 @@ Error StreamDecoder::token_error(char c) {
     switch (m_state) {
         case TokenState::kArrayComma: context = " after array element"; break;
         case TokenState::kObjectKey: context = " looking for beginning of object key string"; break;
+        case TokenState::kObjectStart: context = ""; break;  // Go gives no context here
         case TokenState::kObjectColon: context = " after object key"; break;
         case TokenState::kObjectComma: context = " after object key:value pair"; break;
         default: break;

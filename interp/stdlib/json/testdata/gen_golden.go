@@ -404,6 +404,24 @@ func main() {
 		}
 	}
 	line("tokens", stream, strings.Join(toks, " "), nil)
+	for _, in := range []string{`[1 2]`, `{"a" 1}`, `{"a":1 "b":2}`, `{1:2}`, `]`, `[1,]`, `{"a":1,}`, `[1,,2]`, `"x" {`} {
+		d := json.NewDecoder(strings.NewReader(in))
+		var toks []string
+		for {
+			t, err := d.Token()
+			if err != nil {
+				toks = append(toks, "err:"+err.Error())
+				break
+			}
+			switch x := t.(type) {
+			case json.Delim:
+				toks = append(toks, "D"+x.String()+fmt.Sprint(d.More()))
+			default:
+				toks = append(toks, fmt.Sprintf("%T:%v", t, t))
+			}
+		}
+		line("tokens", in, strings.Join(toks, " "), nil)
+	}
 	d = json.NewDecoder(strings.NewReader(stream))
 	var vals []string
 	for {
