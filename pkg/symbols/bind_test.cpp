@@ -12,6 +12,8 @@
 #include "interp/bind/importer.h"
 #include "interp/runtime/test_types.h"
 #include "interp/stdlib/errors/errors.h"
+#include "interp/stdlib/register.h"
+#include "pkg/symbols/exec.h"
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 #include "interp/vm/test_support.h"
@@ -27,6 +29,7 @@ const bind::SymbolTable& table() {
         bind::SymbolTable tab;
         bind_uuid(tab);
         bind_mergo(tab);
+        bind_exec(tab);
         return tab;
     }();
     return t;
@@ -56,6 +59,11 @@ TEST(SymbolsBinding, NamesAndSignatures) {
         {"dario.cat/mergo", "WithoutDereference", "func(*mergo.Config)"},
     };
     for (auto& c : cases) EXPECT_EQ(sym(c.path, c.name).type->string(), c.sig) << c.name;
+    EXPECT_EQ(sym("os/exec", "Command").type->string(), "func(string, ...string) *exec.Cmd");
+    EXPECT_EQ(sym("os/exec", "LookPath").type->string(), "func(string) (string, error)");
+    const bind::TypeDesc* cmd = sym("os/exec", "Command").type->results[0]->elem;
+    EXPECT_EQ(cmd->size(), sizeof(exec::Cmd));
+    EXPECT_EQ(cmd->methods.size(), 7u);
     const bind::TypeDesc* id = sym("github.com/google/uuid", "New").type->results[0];
     EXPECT_EQ(id->size(), 16u);
     EXPECT_EQ(id->methods.size(), 8u);
@@ -68,11 +76,19 @@ TEST(SymbolsBinding, ScriptsTypeCheckAndCannotNameTheHandles) {
     goi::types::CheckOptions opts;
     opts.importer = &importer;
     goi::types::Checker checker(ctx, opts);
+    // The script imports the standard library too.
+    bind::SymbolTable all = goi::stdlib::standard_symbols();
+    ASSERT_TRUE(all.merge(table()).ok());
+    bind::HostImporter all_importer(&all);
+    opts.importer = &all_importer;
+    goi::types::Checker full(ctx, opts);
     const char* good = R"(package main
 
 import (
+	"bytes"
 	"dario.cat/mergo"
 	"github.com/google/uuid"
+	"os/exec"
 )
 
 type Conf struct {
@@ -90,19 +106,33 @@ func main() {
 	err := mergo.Merge(&dst, Conf{Port: 1}, mergo.WithOverride, mergo.WithoutDereference)
 	_ = err
 	_ = version.String()
+
+	path, lerr := exec.LookPath("sh")
+	c := exec.Command(path, "-c", "echo hi")
+	var out bytes.Buffer
+	c.Stdout = &out
+	c.Dir = "/tmp"
+	c.Env = append(c.Environ(), "A=1")
+	if rerr := c.Run(); rerr != nil || lerr != nil {
+		_ = c.ProcessState.ExitCode()
+	}
+	b, oerr := exec.Command("true").Output()
+	_, _ = b, oerr
+	_ = c.String()
 }
 )";
     goi::syntax::Arena arena;
     goi::syntax::Diagnostics diags;
     goi::syntax::File* f = goi::syntax::parse_file(arena, "main.go", good, diags);
     goi::types::Info info;
-    checker.check_files("main", {f}, &info, diags);
+    full.check_files("main", {f}, &info, diags);
     for (const auto& d : diags.list()) ADD_FAILURE() << d.text();
 
     for (const char* bad : {"package main\nimport \"github.com/google/uuid\"\nvar u uuid.UUID\nfunc main() {}\n",
                             "package main\nimport \"github.com/google/uuid\"\nvar u = uuid.Must\nfunc main() {}\n",
                             "package main\nimport \"dario.cat/mergo\"\nvar e = mergo.MergeWithOverwrite\nfunc main() {}\n",
-                            "package main\nimport \"dario.cat/mergo\"\nfunc f(c *mergo.Config) {}\nfunc main() {}\n"}) {
+                            "package main\nimport \"dario.cat/mergo\"\nfunc f(c *mergo.Config) {}\nfunc main() {}\n",
+                            "package main\nimport \"os/exec\"\nvar c *exec.Cmd\nfunc main() {}\n"}) {
         goi::syntax::Diagnostics d2;
         goi::syntax::File* f2 = goi::syntax::parse_file(arena, "bad.go", bad, d2);
         goi::types::Info info2;
@@ -161,6 +191,49 @@ TEST(SymbolsBinding, BoundFunctionsRun) {
     // errors.New's *errors.errorString, read without a goroutine to call Error on.
     EXPECT_EQ(static_cast<const goi::stdlib::errors::ErrorString*>(err.data)->s.view(),
               mergo::kErrNonPointerArgument);
+}
+
+TEST(SymbolsBinding, ExecRunsThroughTheBinding) {
+    using W = goi::vm::Word;
+    go::String sh = go::String::from("/bin/sh");
+    go::String args[2] = {go::String::from("-c"), go::String::from("echo out; echo err >&2; exit 4")};
+    auto r = goi::vm::testing::run(sym("os/exec", "Command").fn,
+                                   {reinterpret_cast<W>(sh.ptr), static_cast<W>(sh.len),
+                                    reinterpret_cast<W>(args), 2, 2});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    auto* cmd = reinterpret_cast<exec::Cmd*>(r.results[0]);
+    EXPECT_TRUE(cmd->Err.is_nil());
+    const bind::TypeDesc* cmd_t = sym("os/exec", "Command").type->results[0]->elem;
+    auto method = [&](const char* name) {
+        for (auto& m : cmd_t->methods)
+            if (m.name == name) return m.fn;
+        return static_cast<const goi::vm::Function*>(nullptr);
+    };
+    r = goi::vm::testing::run(method("Output"), {reinterpret_cast<W>(cmd)});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    ASSERT_EQ(r.results.size(), 5u);
+    auto* out = reinterpret_cast<const char*>(r.results[0]);
+    EXPECT_EQ(std::string(out, r.results[1]), "out\n");
+    // The error is an *exec.ExitError holding standard error.
+    ASSERT_NE(r.results[3], 0u);
+    EXPECT_STREQ(reinterpret_cast<const go::Type*>(r.results[3])->name, "*exec.ExitError");
+    auto* exit_error = reinterpret_cast<exec::ExitError*>(r.results[4]);
+    EXPECT_EQ(exit_error->ExitCode(), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(exit_error->Stderr.ptr), exit_error->Stderr.len), "err\n");
+
+    // A program that is not found leaves its error in Err; LookPath's is *exec.Error.
+    go::String missing = go::String::from("nosuch-program-xyz");
+    r = goi::vm::testing::run(sym("os/exec", "Command").fn,
+                              {reinterpret_cast<W>(missing.ptr), static_cast<W>(missing.len), 0, 0, 0});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    cmd = reinterpret_cast<exec::Cmd*>(r.results[0]);
+    ASSERT_FALSE(cmd->Err.is_nil());
+    EXPECT_STREQ(cmd->Err.type->name, "*exec.Error");
+    r = goi::vm::testing::run(sym("os/exec", "LookPath").fn,
+                              {reinterpret_cast<W>(missing.ptr), static_cast<W>(missing.len)});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    EXPECT_EQ(r.results[1], 0u);  // no path
+    EXPECT_STREQ(reinterpret_cast<const go::Type*>(r.results[2])->name, "*exec.Error");
 }
 
 }  // namespace
