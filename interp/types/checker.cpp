@@ -9,6 +9,10 @@
 #include <functional>
 
 #include <pthread.h>
+// With GC_THREADS (set for the whole build) the collector's header makes
+// pthread_create register the checking thread: an Importer may allocate
+// collected memory (host type descriptors) on it.
+#include <gc/gc.h>
 // With GC_THREADS (set for the whole build) this header makes
 // pthread_create register the checking thread with the collector: host
 // importers allocate collected objects on it.
@@ -68,7 +72,7 @@ namespace {
 // Runs f on a thread with a large stack: checking recurses with the nesting
 // of the source (a chain of ten thousand + is that deep), and no input may
 // crash the process. The stack is reserved, not committed, so it costs
-// nothing until used.
+// nothing until used. The thread is known to the collector (see above).
 void run_with_large_stack(const std::function<void()>& f) {
     constexpr std::size_t kStack = std::size_t(1) << 30;
     pthread_attr_t attr;
