@@ -4,7 +4,8 @@
 # gosrctest/<import path> (Go 1.19's own sort, path, ... would shadow the
 # real paths), imports of other embedded packages are renamed the same way,
 # and the tests under testdata/<import path>/ (external _test packages that
-# compare against the real library where Go 1.19 has it) run with go test.
+# compare against the real library where Go 1.19 has it) run with go test;
+# other files there are the tests' data, in the package's testdata/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 go=${GO:-/usr/lib/go-1.19/bin/go}
@@ -19,6 +20,12 @@ for p in $pkgs; do
   done
   if [ -d "$here/testdata/$p" ]; then
     cp "$here/testdata/$p"/*_test.go "$root/src/gosrctest/$p/" 2>/dev/null || true
+    # Data files of the tests go to the package's own testdata folder.
+    for f in "$here/testdata/$p"/*; do
+      if [ -f "$f" ] && [[ "$f" != *.go ]]; then
+        mkdir -p "$root/src/gosrctest/$p/testdata" && cp "$f" "$root/src/gosrctest/$p/testdata/"
+      fi
+    done
   fi
 done
 targets=()

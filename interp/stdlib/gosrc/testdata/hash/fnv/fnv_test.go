@@ -20,9 +20,9 @@ func TestAgainstReal(t *testing.T) {
 		Reset()
 	}
 	vs := []struct {
-		name       string
-		mine       hash.Hash
-		real       realHash
+		name string
+		mine hash.Hash
+		real realHash
 	}{
 		{"32", fnv.New32(), realfnv.New32()}, {"32a", fnv.New32a(), realfnv.New32a()},
 		{"64", fnv.New64(), realfnv.New64()}, {"64a", fnv.New64a(), realfnv.New64a()},
