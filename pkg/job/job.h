@@ -121,6 +121,7 @@ private:
              go::GcAllocator<std::pair<const std::string, go::Interface>>>
         m_globals;
     std::shared_ptr<goi::Interpreter> m_interp;  // the interpreter of the last run
+    goi::SymbolTable m_state_table;              // corvane/state, bound to m_state
 };
 
 // A Git URL fit to show: a password in its user information, or a lone user

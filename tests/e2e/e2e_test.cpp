@@ -189,6 +189,47 @@ func main() {
     EXPECT_NE(o.err.find("level=info msg=hello\n"), std::string::npos) << o.err;
 }
 
+TEST_F(JobFolder, TheScriptSharesTheStateWithTheReport) {
+    write("go.mod", "module example.com/state\n");
+    write("main.go", R"(package main
+
+import (
+	"fmt"
+
+	"corvane/state"
+)
+
+func main() {
+	fmt.Println(state.Keys() != nil, len(state.Keys()))
+	for _, k := range []string{"item10", "item2", "Item1"} {
+		state.Set(k, len(k))
+	}
+	m := map[string]int{"x": 1}
+	state.Set("shared", m)
+	m["y"] = 2 // visible through the state: maps are shared
+	state.Set("gone", true)
+	state.Delete("gone")
+	n := 0
+	state.Range(func(k string, v interface{}) bool { n++; return true })
+	fmt.Println(n, state.Get("item2"), state.Get("missing") == nil, len(state.ID()))
+	defer func() { fmt.Println("recovered:", recover()) }()
+	state.Range(nil)
+}
+)");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("state:\n    Item1: 5\n    item2: 5\n    item10: 6\n    shared:\n"
+                         "        x: 1\n        \"y\": 2\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("'info: true 0'"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("'info: 4 5 true 36'"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("'info: recovered: runtime error: invalid memory address or nil pointer "
+                         "dereference'"),
+              std::string::npos)
+        << o.out;
+}
+
 TEST_F(JobFolder, ScriptFailuresAreRecorded) {
     struct Case {
         std::string body, error;
