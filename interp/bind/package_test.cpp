@@ -8,6 +8,7 @@
 
 #include "interp/bind/importer.h"
 #include "interp/bind/rtype.h"
+#include "interp/bind/wrapper.h"
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 #include "interp/vm/builder.h"
@@ -280,6 +281,46 @@ TEST(Rtype, HostMethodsAreInThePointerTypesMethodTable) {
     EXPECT_EQ(vm::find_method(t, "Run"), ptr->elem->methods[0].fn);
     EXPECT_TRUE(runtime_type(ptr->elem)->named());
     EXPECT_EQ(runtime_type(slice_of(basic(go::Kind::String))), runtime_type_of<go::Slice<go::String>>());
+}
+
+TEST(Wrapper, RecordFieldsAndForwardingMethods) {
+    SymbolTable tab;
+    Package p(tab, "example.com/co-dec.v2/codec");
+    const TypeDesc* bytes = slice_of(basic(go::Kind::Uint8));
+    const TypeDesc* iface = p.interface("Marshaler", {{"Marshal", func_of({basic(go::Kind::Int)}, {bytes, error_desc()})},
+                                                      {"hidden", func_of({}, {})}});
+    const TypeDesc* w = add_wrapper(p, iface);
+    EXPECT_EQ(w->name, "_example_com_co_dec_v2_Marshaler");
+    EXPECT_EQ(tab.find("example.com/co-dec.v2")->symbols.at("_Marshaler").type, w);
+    EXPECT_EQ(w->underlying->string(), "struct { IValue interface {}; WMarshal func(int) ([]uint8, error) }");
+    ASSERT_EQ(w->methods.size(), 1u);
+
+    // A record whose WMarshal is a host function: the method forwards its
+    // argument and hands back both results.
+    BoundFn impl = bind_function([](long n) { return std::make_tuple(go::Slice<std::uint8_t>{nullptr, n, n}, Error{}); });
+    const vm::Function* impl_fn = p.make_function("impl", impl);
+    struct Record {
+        go::Interface ivalue;
+        const vm::Closure* wmarshal;
+    };
+    auto* rec = static_cast<Record*>(go::alloc(sizeof(Record)));
+    rec->wmarshal = impl_fn->closure;
+    auto r = run(w->methods[0].fn, {reinterpret_cast<vm::Word>(rec), 9});
+    ASSERT_EQ(r.exit, vm::Exit::Returned) << r.panic;
+    ASSERT_EQ(r.results.size(), 5u);
+    EXPECT_EQ(r.results[1], 9u);  // the slice's length
+    EXPECT_EQ(r.results[3], 0u);  // nil error
+    // A nil W field panics as a call of a nil func.
+    rec->wmarshal = nullptr;
+    r = run(w->methods[0].fn, {reinterpret_cast<vm::Word>(rec), 9});
+    ASSERT_EQ(r.exit, vm::Exit::Panicked);
+    EXPECT_NE(r.panic.find("nil pointer dereference"), std::string::npos);
+    // The wrapper has the interface's exported methods only.
+    const char* missing = vm::missing_method(runtime_type(pointer_to(w)), runtime_type(iface));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_STREQ(missing, "hidden");
+    const TypeDesc* open = p.interface("Open", {{"Marshal", iface->underlying->methods[0].signature}});
+    EXPECT_EQ(vm::missing_method(runtime_type(pointer_to(w)), runtime_type(open)), nullptr);
 }
 
 }  // namespace
