@@ -771,6 +771,7 @@ void PackageChecker::decl_stmt(const syn::DeclStmt* s) {
                 }
                 for (std::size_t i = 0; i < vars.size(); i++) {
                     declare(m_scope, d->names[i], vars[i]);
+                    m_var_func[vars[i]] = m_func;
                     if (vars[i]->name() != "_") {
                         m_locals.push_back(vars[i]);
                         m_local_files[vars[i]] = m_file;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
@@ -260,6 +261,37 @@ TEST(Info, EveryExpressionHasATypeAndEveryNameAnObject) {
             EXPECT_EQ(inst.targs[0], ctx.basic(BasicKind::String));
         }
     EXPECT_TRUE(saw_first);
+}
+
+// Locals that closures refer to are marked captured, whichever way declared.
+TEST(Info, CapturedAndAddressTakenLocals) {
+    TypeContext ctx;
+    Checker checker(ctx, CheckOptions{});
+    syn::Arena arena;
+    syn::Diagnostics diags;
+    syn::File* f = syn::parse_file(arena, "main.go", R"(package main
+
+func main() {
+	var a int
+	b := 1
+	c, d := 2, 3
+	p := &c
+	f := func() int { return a + b }
+	_, _, _ = f, p, d
+}
+)", diags);
+    Info info;
+    checker.check_files("main", {f}, &info, diags);
+    ASSERT_TRUE(diags.empty()) << diags.text();
+    std::map<std::string, Var*> vars;
+    for (auto& [name, obj] : info.defs)
+        if (obj && obj->kind() == ObjKind::Var) vars[std::string(name->value)] = static_cast<Var*>(obj);
+    ASSERT_TRUE(vars.count("a") && vars.count("b") && vars.count("c") && vars.count("d"));
+    EXPECT_TRUE(vars["a"]->captured());
+    EXPECT_TRUE(vars["b"]->captured());
+    EXPECT_FALSE(vars["c"]->captured());
+    EXPECT_TRUE(vars["c"]->address_taken());
+    EXPECT_FALSE(vars["d"]->address_taken());
 }
 
 }  // namespace
