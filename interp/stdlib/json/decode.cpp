@@ -94,8 +94,7 @@ class Decoder {
 
     Error run(const go::Type* t, void* p, bool settable) {
         skip_space();
-        Error e = value(t, p, settable);
-        if (!e.ok()) return with_context(std::move(e));
+        if (!value(t, p, settable)) return with_context(std::move(m_error));
         return std::move(m_saved);
     }
 
@@ -150,6 +149,10 @@ class Decoder {
     }
 
     // --- errors ---
+    [[gnu::noinline]] bool fail(Error e) {
+        m_error = std::move(e);
+        return false;
+    }
     Error with_context(Error e) {
         if (e.kind == Error::Kind::kUnmarshalType && (m_ctx_struct || !m_ctx_fields.empty())) {
             e.struct_name = m_ctx_struct ? bare_name(m_ctx_struct) : "";
@@ -187,10 +190,10 @@ class Decoder {
         e.cause_text = m_env.methods->error_text(err);
         return e;
     }
-    [[gnu::noinline]] Error call(const Target& tg, std::string_view arg) {
+    [[gnu::noinline]] bool call(const Target& tg, std::string_view arg) {
         MethodResult r = m_env.methods->call(tg.method, tg.t, tg.p, tg.on_pointer, arg);
-        if (!r.err.is_nil()) return method_error(r.err);
-        return {};
+        if (!r.err.is_nil()) return fail(method_error(r.err));
+        return true;
     }
 
     bool has(const go::Type* t, Method m) { return m_env.methods && m_env.methods->has(t, m); }
@@ -251,26 +254,26 @@ class Decoder {
     }
 
     // --- values ---
-    Error value(const go::Type* t, void* p, bool settable) {
+    bool value(const go::Type* t, void* p, bool settable) {
         char c = m_data[m_off];
         if (!t) {
             skip_value();
-            return {};
+            return true;
         }
         if (c == '[') return array(t, p, settable);
         if (c == '{') return object(t, p, settable);
         return literal_store(literal(), t, p, settable, false);
     }
 
-    [[gnu::noinline]] Error raw_store(const Target& tg, std::string_view text) {
+    [[gnu::noinline]] bool raw_store(const Target& tg, std::string_view text) {
         auto* s = static_cast<go::Slice<std::uint8_t>*>(tg.p);
         auto* b = static_cast<std::uint8_t*>(go::alloc_atomic(text.size() ? text.size() : 1));
         std::memcpy(b, text.data(), text.size());
         *s = {b, static_cast<go::Int>(text.size()), static_cast<go::Int>(text.size())};
-        return {};
+        return true;
     }
 
-    Error array(const go::Type* t, void* p, bool settable) {
+    bool array(const go::Type* t, void* p, bool settable) {
         std::size_t start = m_off;
         Target tg = indirect(t, p, settable, false);
         if (tg.t == m_env.types.raw_message && tg.t) return raw_store(tg, value_text());
@@ -278,7 +281,7 @@ class Decoder {
             if (tg.method == Method::kUnmarshalJSON) return call(tg, value_text());
             type_error("array", t, start + 1);
             skip_value();
-            return {};
+            return true;
         }
         t = tg.t;
         p = tg.p;
@@ -286,16 +289,16 @@ class Decoder {
             if (!empty_interface(t)) {
                 type_error("array", t, start + 1);
                 skip_value();
-                return {};
+                return true;
             }
             go::Interface v = array_interface();
             *static_cast<go::Interface*>(p) = v;
-            return {};
+            return true;
         }
         if (t->kind != go::Kind::Array && t->kind != go::Kind::Slice) {
             type_error("array", t, start + 1);
             skip_value();
-            return {};
+            return true;
         }
         const go::Type* et = t->elem;
         auto* s = static_cast<go::Slice<char>*>(p);
@@ -326,8 +329,7 @@ class Decoder {
                 } else if (i < len) {
                     elem = static_cast<char*>(p) + static_cast<std::size_t>(i) * et->size;
                 }
-                Error e = value(elem ? et : nullptr, elem, true);
-                if (!e.ok()) return e;
+                if (!value(elem ? et : nullptr, elem, true)) return false;
                 ++i;
                 skip_space();
                 char c = m_data[m_off++];
@@ -344,10 +346,10 @@ class Decoder {
             }
         }
         if (i == 0 && is_slice) *s = {static_cast<char*>(go::alloc_atomic(1)), 0, 0};
-        return {};
+        return true;
     }
 
-    Error object(const go::Type* t, void* p, bool settable) {
+    bool object(const go::Type* t, void* p, bool settable) {
         std::size_t start = m_off;
         Target tg = indirect(t, p, settable, false);
         if (tg.t == m_env.types.raw_message && tg.t) return raw_store(tg, value_text());
@@ -355,7 +357,7 @@ class Decoder {
             if (tg.method == Method::kUnmarshalJSON) return call(tg, value_text());
             type_error("object", t, start + 1);
             skip_value();
-            return {};
+            return true;
         }
         t = tg.t;
         p = tg.p;
@@ -363,10 +365,10 @@ class Decoder {
             if (!empty_interface(t)) {
                 type_error("object", t, start + 1);
                 skip_value();
-                return {};
+                return true;
             }
             *static_cast<go::Interface*>(p) = object_interface();
-            return {};
+            return true;
         }
         const std::vector<Field>* fields = nullptr;
         void* elem = nullptr;
@@ -376,7 +378,7 @@ class Decoder {
                 !has_ptr(kt, Method::kUnmarshalText)) {
                 type_error("object", t, start + 1);
                 skip_value();
-                return {};
+                return true;
             }
             auto& m = *static_cast<go::Map*>(p);
             if (!m) m = go::make_map(t);
@@ -386,7 +388,7 @@ class Decoder {
         } else {
             type_error("object", t, start + 1);
             skip_value();
-            return {};
+            return true;
         }
         const go::Type* orig_struct = m_ctx_struct;
         std::size_t orig_fields = m_ctx_fields.size();
@@ -394,7 +396,7 @@ class Decoder {
         skip_space();
         if (m_data[m_off] == '}') {
             ++m_off;
-            return {};
+            return true;
         }
         std::string key;
         for (;;) {
@@ -446,15 +448,12 @@ class Decoder {
             ++m_off;  // :
             skip_space();
             if (destring && sub_t) {
-                Error e = value_quoted(sub_t, sub_p);
-                if (!e.ok()) return e;
+                if (!value_quoted(sub_t, sub_p)) return false;
             } else {
-                Error e = value(sub_t, sub_p, true);
-                if (!e.ok()) return e;
+                if (!value(sub_t, sub_p, true)) return false;
             }
             if (!fields) {
-                Error e = map_store(t, *static_cast<go::Map*>(p), item, key, elem, key_start);
-                if (!e.ok()) return e;
+                if (!map_store(t, *static_cast<go::Map*>(p), item, key, elem, key_start)) return false;
             }
             m_ctx_fields.resize(orig_fields);
             m_ctx_struct = orig_struct;
@@ -463,49 +462,48 @@ class Decoder {
             if (c == '}') break;
             skip_space();
         }
-        return {};
+        return true;
     }
 
-    [[gnu::noinline]] Error map_store(const go::Type* t, go::Map m, std::string_view item, const std::string& key, void* elem,
+    [[gnu::noinline]] bool map_store(const go::Type* t, go::Map m, std::string_view item, const std::string& key, void* elem,
                     std::size_t key_start) {
         const go::Type* kt = t->key;
         alignas(16) unsigned char small[16] = {};
         void* kp = small;
         if (has_ptr(kt, Method::kUnmarshalText)) {
             kp = new_value(kt);
-            Error e = literal_store(item, kt, kp, true, true);
-            if (!e.ok()) return e;
+            if (!literal_store(item, kt, kp, true, true)) return false;
         } else if (kt->kind == go::Kind::String) {
             *static_cast<go::String*>(kp) = go::String::from(key);
         } else if (is_int_kind(kt->kind)) {
             auto [n, err] = strconv::parse_int(go::String::from(key), 10, 64);
             if (!err.ok() || !int_fits(kt, n)) {
                 type_error("number " + key, kt, key_start + 1);
-                return {};
+                return true;
             }
             store_int(kt, kp, n);
         } else {
             auto [n, err] = strconv::parse_uint(go::String::from(key), 10, 64);
             if (!err.ok() || !uint_fits(kt, n)) {
                 type_error("number " + key, kt, key_start + 1);
-                return {};
+                return true;
             }
             store_uint(kt, kp, n);
         }
         void* slot = go::map_assign(m, kp);
         std::memcpy(slot, elem, t->elem->size);
-        return {};
+        return true;
     }
 
     // A ,string field: the value must be a string holding a literal.
-    [[gnu::noinline]] Error value_quoted(const go::Type* t, void* p) {
+    [[gnu::noinline]] bool value_quoted(const go::Type* t, void* p) {
         char c = m_data[m_off];
         if (c == '{' || c == '[') {
             skip_value();
             save(Error::text_error(
                 std::string("json: invalid use of ,string struct tag, trying to unmarshal unquoted value into ") +
                 t->name));
-            return {};
+            return true;
         }
         std::string_view item = literal();
         if (item[0] == 'n') return literal_store("null", t, p, true, false);
@@ -513,18 +511,18 @@ class Decoder {
             save(Error::text_error(
                 std::string("json: invalid use of ,string struct tag, trying to unmarshal unquoted value into ") +
                 t->name));
-            return {};
+            return true;
         }
         std::string inner;
         unquote(item, inner);
         return literal_store(inner, t, p, true, true);
     }
 
-    [[gnu::noinline]] Error literal_store(std::string_view item, const go::Type* t, void* p, bool settable, bool from_quoted) {
+    [[gnu::noinline]] bool literal_store(std::string_view item, const go::Type* t, void* p, bool settable, bool from_quoted) {
         std::size_t end = m_off;
         if (item.empty()) {
             save(invalid_string_use(item, t));
-            return {};
+            return true;
         }
         bool is_null = item[0] == 'n';
         Target tg = indirect(t, p, settable, is_null);
@@ -534,14 +532,14 @@ class Decoder {
             if (item[0] != '"') {
                 if (from_quoted) {
                     save(invalid_string_use(item, t));
-                    return {};
+                    return true;
                 }
                 const char* what = item[0] == 'n' ? "null" : (item[0] == 't' || item[0] == 'f') ? "bool" : "number";
                 type_error(what, t, end);
-                return {};
+                return true;
             }
             std::string s;
-            if (!unquote(item, s)) return invalid_string_use(item, t);
+            if (!unquote(item, s)) return fail(invalid_string_use(item, t));
             return call(tg, s);
         }
         const go::Type* vt = tg.t;
@@ -550,7 +548,7 @@ class Decoder {
         if (c == 'n') {
             if (from_quoted && item != "null") {
                 save(invalid_string_use(item, vt));
-                return {};
+                return true;
             }
             switch (vt->kind) {
                 case go::Kind::Interface:
@@ -559,13 +557,13 @@ class Decoder {
                 case go::Kind::Slice: std::memset(vp, 0, vt->size); break;
                 default: break;
             }
-            return {};
+            return true;
         }
         if (c == 't' || c == 'f') {
             bool v = c == 't';
             if (from_quoted && item != "true" && item != "false") {
                 save(invalid_string_use(item, vt));
-                return {};
+                return true;
             }
             if (vt->kind == go::Kind::Bool) {
                 *static_cast<bool*>(vp) = v;
@@ -576,19 +574,19 @@ class Decoder {
             } else {
                 type_error("bool", vt, end);
             }
-            return {};
+            return true;
         }
         if (c == '"') {
             std::string s;
             if (!unquote(item, s)) {
-                if (from_quoted) return invalid_string_use(item, vt);
-                return {};
+                if (from_quoted) return fail(invalid_string_use(item, vt));
+                return true;
             }
             switch (vt->kind) {
                 case go::Kind::Slice: {
                     if (vt->elem->kind != go::Kind::Uint8) {
                         type_error("string", vt, end);
-                        return {};
+                        return true;
                     }
                     std::string bytes;
                     std::int64_t bad = 0;
@@ -597,20 +595,20 @@ class Decoder {
                         e.kind = Error::Kind::kBase64;
                         e.offset = bad;
                         save(std::move(e));
-                        return {};
+                        return true;
                     }
                     auto* b = static_cast<std::uint8_t*>(go::alloc_atomic(bytes.size() ? bytes.size() : 1));
                     std::memcpy(b, bytes.data(), bytes.size());
                     auto n = static_cast<go::Int>(bytes.size());
                     *static_cast<go::Slice<std::uint8_t>*>(vp) = {b, n, n};
-                    return {};
+                    return true;
                 }
                 case go::Kind::String:
                     if (vt == m_env.types.number && !is_valid_number(s))
-                        return Error::text_error("json: invalid number literal, trying to unmarshal " +
-                                                 quoted(item) + " into Number");
+                        return fail(Error::text_error("json: invalid number literal, trying to unmarshal " +
+                                                 quoted(item) + " into Number"));
                     *static_cast<go::String*>(vp) = go::String::from(s);
-                    return {};
+                    return true;
                 case go::Kind::Interface:
                     if (empty_interface(vt)) {
                         go::String gs = go::String::from(s);
@@ -618,61 +616,61 @@ class Decoder {
                     } else {
                         type_error("string", vt, end);
                     }
-                    return {};
-                default: type_error("string", vt, end); return {};
+                    return true;
+                default: type_error("string", vt, end); return true;
             }
         }
         // A number.
-        if (c != '-' && (c < '0' || c > '9')) return invalid_string_use(item, vt);
+        if (c != '-' && (c < '0' || c > '9')) return fail(invalid_string_use(item, vt));
         std::string s(item);
         if (vt->kind == go::Kind::Interface) {
             go::Interface n;
-            if (!convert_number(s, n, end)) return {};
+            if (!convert_number(s, n, end)) return true;
             if (!empty_interface(vt)) {
                 type_error("number", vt, end);
-                return {};
+                return true;
             }
             *static_cast<go::Interface*>(vp) = n;
-            return {};
+            return true;
         }
         if (is_int_kind(vt->kind)) {
             auto [n, err] = strconv::parse_int(go::String::from(s), 10, 64);
             if (!err.ok() || !int_fits(vt, n)) {
                 type_error("number " + s, vt, end);
-                return {};
+                return true;
             }
             store_int(vt, vp, n);
-            return {};
+            return true;
         }
         if (is_uint_kind(vt->kind)) {
             auto [n, err] = strconv::parse_uint(go::String::from(s), 10, 64);
             if (!err.ok() || !uint_fits(vt, n)) {
                 type_error("number " + s, vt, end);
-                return {};
+                return true;
             }
             store_uint(vt, vp, n);
-            return {};
+            return true;
         }
         if (vt->kind == go::Kind::Float32 || vt->kind == go::Kind::Float64) {
             int bits = vt->kind == go::Kind::Float32 ? 32 : 64;
             auto [f, err] = strconv::parse_float(go::String::from(s), bits);
             if (!err.ok()) {
                 type_error("number " + s, vt, end);
-                return {};
+                return true;
             }
             if (bits == 32)
                 *static_cast<float*>(vp) = static_cast<float>(f);
             else
                 *static_cast<double*>(vp) = f;
-            return {};
+            return true;
         }
         if (vt->kind == go::Kind::String && vt == m_env.types.number) {
             *static_cast<go::String*>(vp) = go::String::from(s);
-            return {};
+            return true;
         }
-        if (from_quoted) return invalid_string_use(item, vt);
+        if (from_quoted) return fail(invalid_string_use(item, vt));
         type_error("number", vt, end);
-        return {};
+        return true;
     }
 
     // --- interface{} values ---
@@ -775,7 +773,8 @@ class Decoder {
     std::string_view m_data;
     const DecodeOptions& m_opt;
     std::size_t m_off = 0;
-    Error m_saved;
+    Error m_saved;  // the first type error, returned at the end
+    Error m_error;  // the error that stopped decoding
     const go::Type* m_ctx_struct = nullptr;  // the struct whose field is being decoded
     std::vector<std::string> m_ctx_fields;   // the JSON names of the fields on the way down
 };
