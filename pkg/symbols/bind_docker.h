@@ -44,26 +44,33 @@ const goi::bind::TypeDesc* docker_type(std::string_view go_name);
 //   - the method's error comes back as the write's error, with its text;
 //   - when the interpreter is stopping, the write fails with "context
 //     deadline exceeded" without running script code;
-//   - when the method panics, the write fails, every later write fails at
-//     once without calling the script again, and take_exit() reports it so
-//     the binding lets the panic go on once the toolbox operation returns.
-// Lives on the Go heap (make()); the interface value it holds is scanned.
-class GoWriter final : public docker::Writer {
+//   - when the method panics, or the value is a nil interface (Go's
+//     nil-pointer panic), the write fails, every later write fails at once
+//     without calling the script again, and surface() raises the panic once
+//     the toolbox operation has returned (a panic never unwinds through the
+//     toolbox's C++ code).
+// As the sink it lives on the Go heap (make()); as an operation's
+// destination on the binding's stack. The interface value it holds is
+// scanned either way.
+class GoWriter final : public tools::docker::Writer {
   public:
-    // A writer for w; nullptr for a nil interface.
+    explicit GoWriter(go::Interface w) : m_value(w) {}
+    // A heap writer for w (the sink); nullptr for a nil interface.
     static GoWriter* make(go::Interface w);
 
     goi::Result<std::size_t> write(std::string_view data) override;
     int fd() const override { return -1; }
 
     const go::Interface& value() const { return m_value; }
-    // Whether a Write call panicked since the last take_exit(); clears it.
-    bool take_exit();
+    // Raises the pending fault, if any, and clears it: the script's panic
+    // goes on unwinding (bind::CallbackExit), a nil writer panics with Go's
+    // nil-pointer error. Call after the toolbox operation returned.
+    void surface();
 
   private:
-    explicit GoWriter(go::Interface w) : m_value(w) {}
+    enum class Fault : unsigned char { None, Panicked, Nil };
     go::Interface m_value;
-    bool m_exited = false;
+    Fault m_fault = Fault::None;
 };
 
 }  // namespace corvane::symbols
