@@ -289,6 +289,14 @@ void PackageChecker::assign_var(const syn::Expr* lhs, Operand& x, std::string_vi
         (void)dummy;
         return;
     }
+    // A failed assignment counts as a use (no follow-on "declared and not used").
+    auto mark_used = [&] {
+        if (auto* n = syn::as<syn::Name>(l)) {
+            auto it = m_info->uses.find(n);
+            if (it != m_info->uses.end() && it->second)
+                if (Var* v = it->second->as<Var>()) v->set_used();
+        }
+    };
     if (z.mode != Mode::Variable && z.mode != Mode::MapIndex) {
         if (auto* sel = syn::as<syn::SelectorExpr>(l)) {
             auto it = m_info->types.find(sel->x);
@@ -302,6 +310,7 @@ void PackageChecker::assign_var(const syn::Expr* lhs, Operand& x, std::string_vi
         return;
     }
     assignment(x, z.type, context);
+    if (x.invalid()) mark_used();
 }
 
 std::string PackageChecker::types_summary(const std::vector<const Type*>& ts, bool variadic) {
@@ -417,9 +426,7 @@ void PackageChecker::assign_vars(const syn::List<syn::Expr*>& lhs, const syn::Li
             while (auto* p = syn::as<syn::ParenExpr>(ll)) ll = p->x;
             if (auto* n = syn::as<syn::Name>(ll); n && n->value == "_") continue;
             Operand z;
-            m_in_lhs = syn::as<syn::Name>(ll) != nullptr;
-            expr(z, l);
-            m_in_lhs = false;
+            expr(z, l);  // counts as a use: the assignment failed
         }
         return;
     }

@@ -517,7 +517,11 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
         if (const Pointer* p = core_type(hint) ? core_type(hint)->as<Pointer>() : nullptr) base = p->elem();
     } else {
         error(lit->pos, "missing type in composite literal");
-        use_exprs(lit->elems);
+        for (const syn::Expr* el : lit->elems) {
+            Operand v;
+            if (auto* kv = syn::as<syn::KeyValueExpr>(el)) el = kv->value;
+            raw_expr(v, el, nullptr);
+        }
         return;
     }
     if (is_invalid(t)) {

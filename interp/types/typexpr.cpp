@@ -403,7 +403,12 @@ const Type* PackageChecker::interface_type(const syn::InterfaceType* it, const N
             for (const PendingIface& p : m_pending_ifaces)
                 if (p.iface == ei) cyclic = true;
             if (cyclic) {
-                error(syn::start_pos(f->type), "invalid recursive type " + type_string(t));
+                // Reported at the type being declared, as Go does.
+                if (!m_type_path.empty() && m_type_path.back()->obj())
+                    error(m_type_path.back()->obj()->pos(),
+                          "invalid recursive type " + std::string(m_type_path.back()->obj()->name()));
+                else
+                    error(syn::start_pos(f->type), "invalid recursive type " + type_string(t));
                 continue;
             }
         }
