@@ -6326,6 +6326,342 @@ func Find(n int, cmp func(int) int) (i int, found bool) {
 	return lo, lo < n && cmp(lo) == 0
 }
 )goi_src"},
+        {"text/tabwriter/format.go", R"goi_src(// Column layout: finding the blocks of adjacent lines that share a column
+// and padding their cells.
+package tabwriter
+
+// format lays out all buffered lines into b.out.
+func (b *Writer) format() {
+	b.widths = b.widths[:0]
+	b.block(0, len(b.lines))
+}
+
+// block lays out lines[line0:line1], whose columns up to len(b.widths)
+// have their widths fixed already. A run of lines that all have a cell in
+// the next column (one that is tab-terminated, so not the line's last) is
+// a column block: its width is that of its widest cell, and the run is
+// laid out recursively with that width fixed. Lines between such runs are
+// written out as they are.
+func (b *Writer) block(line0, line1 int) {
+	column := len(b.widths)
+	for this := line0; this < line1; this++ {
+		if column >= len(b.lines[this])-1 {
+			continue
+		}
+		b.writeLines(line0, this)
+		line0 = this
+		width := b.minwidth
+		discardable := true
+		for ; this < line1; this++ {
+			line := b.lines[this]
+			if column >= len(line)-1 {
+				break
+			}
+			c := line[column]
+			if w := c.width + b.padding; w > width {
+				width = w
+			}
+			if c.width > 0 || c.htab {
+				discardable = false
+			}
+		}
+		if discardable && b.flags&DiscardEmptyColumns != 0 {
+			width = 0
+		}
+		b.widths = append(b.widths, width)
+		b.block(line0, this)
+		b.widths = b.widths[:len(b.widths)-1]
+		line0 = this
+	}
+	b.writeLines(line0, line1)
+}
+
+// writeLines writes lines[line0:line1] with the column widths fixed so
+// far; every line but the last buffered one ends in a newline.
+func (b *Writer) writeLines(line0, line1 int) {
+	for i := line0; i < line1; i++ {
+		line := b.lines[i]
+		// Leading empty cells indent with tabs under TabIndent.
+		tabs := b.flags&TabIndent != 0
+		for j, c := range line {
+			if j > 0 && b.flags&Debug != 0 {
+				b.out = append(b.out, '|')
+			}
+			padded := j < len(b.widths)
+			if len(c.text) == 0 {
+				if padded {
+					b.pad(c.width, b.widths[j], tabs)
+				}
+				continue
+			}
+			tabs = false
+			if b.flags&AlignRight == 0 {
+				b.out = append(b.out, c.text...)
+				if padded {
+					b.pad(c.width, b.widths[j], false)
+				}
+			} else {
+				if padded {
+					b.pad(c.width, b.widths[j], false)
+				}
+				b.out = append(b.out, c.text...)
+			}
+		}
+		if i+1 < len(b.lines) {
+			b.out = append(b.out, '\n')
+		}
+	}
+}
+
+// pad fills a cell of text width textw up to cellw: with padchar, or with
+// tabs to the next tab stop at or past cellw.
+func (b *Writer) pad(textw, cellw int, tabs bool) {
+	if b.padchar == '\t' || tabs {
+		if b.tabwidth == 0 {
+			return // tabs without tab stops: no padding
+		}
+		cellw = (cellw + b.tabwidth - 1) / b.tabwidth * b.tabwidth
+		n := cellw - textw
+		for k := (n + b.tabwidth - 1) / b.tabwidth; k > 0; k-- {
+			b.out = append(b.out, '\t')
+		}
+		return
+	}
+	for k := cellw - textw; k > 0; k-- {
+		b.out = append(b.out, b.padchar)
+	}
+}
+)goi_src"},
+        {"text/tabwriter/tabwriter.go", R"goi_src(// Package tabwriter implements a write filter (Writer) that aligns the
+// tab-terminated cells of consecutive lines into columns.
+//
+// Text is UTF-8, split into cells by horizontal ('\t') or vertical ('\v')
+// tabs; newline ('\n') and formfeed ('\f') end lines. The tab-terminated
+// cells at the same index of adjacent lines form a column, padded to the
+// width of its widest cell plus padding; a line's last cell (not
+// tab-terminated) is not part of any column. A line with a single cell, a
+// formfeed, and Flush end every column: the Writer holds text until then,
+// because a later line can widen a column.
+package tabwriter
+
+import (
+	"io"
+	"unicode/utf8"
+)
+
+// Formatting flags.
+const (
+	// Ignore html tags and treat entities (starting with '&' and ending in
+	// ';') as single characters (width = 1).
+	FilterHTML uint = 1 << iota
+	// Strip Escape characters bracketing escaped text segments instead of
+	// passing them through unchanged with the text.
+	StripEscape
+	// Force right-alignment of cell content. Default is left-alignment.
+	AlignRight
+	// Handle empty columns as if they were not present in the input in the
+	// first place.
+	DiscardEmptyColumns
+	// Always use tabs for indentation columns (i.e., padding of leading
+	// empty cells on the left) independent of padchar.
+	TabIndent
+	// Print a vertical bar ('|') between columns (after formatting).
+	// Discarded columns appear as zero-width columns ("||").
+	Debug
+)
+
+// Escape brackets text that the Writer passes on without interpreting
+// tabs, line breaks or HTML inside it; the text's width counts without
+// the two Escape bytes.
+const Escape = '\xff'
+
+// cell is one cell of a line.
+type cell struct {
+	text  []byte // the cell's output text
+	width int    // its width in runes, as the filters count it
+	htab  bool   // ended by '\t' (a '\v'-ended empty cell may be discarded)
+}
+
+// A Writer is a filter that pads the tab-terminated cells of its input
+// into aligned columns. It must be set up by Init or NewWriter; the zero
+// Writer has no output.
+type Writer struct {
+	output   io.Writer
+	minwidth int
+	tabwidth int
+	padding  int
+	padchar  byte
+	flags    uint
+
+	lines   [][]cell // buffered lines; the last is the one being written
+	cur     cell     // the cell being written
+	counted int      // bytes of cur.text already counted in cur.width
+	endChar byte     // inside an escape: the byte that ends it, else 0
+	widths  []int    // column widths while formatting
+	out     []byte   // formatted text waiting for output
+}
+
+// Init sets up b: cells are at least minwidth wide (padding included),
+// padded by padding more than their widest text with padchar. With
+// padchar '\t', cells are padded with tabs as if tab stops were tabwidth
+// apart and are always left-aligned. The flags are the ones above. Init
+// returns b.
+func (b *Writer) Init(output io.Writer, minwidth, tabwidth, padding int, padchar byte, flags uint) *Writer {
+	if minwidth < 0 || tabwidth < 0 || padding < 0 {
+		panic("negative minwidth, tabwidth, or padding")
+	}
+	b.output = output
+	b.minwidth = minwidth
+	b.tabwidth = tabwidth
+	b.padding = padding
+	b.padchar = padchar
+	if padchar == '\t' {
+		// Tab padding cannot right-align.
+		flags &^= AlignRight
+	}
+	b.flags = flags
+	b.reset()
+	return b
+}
+
+// NewWriter allocates and initializes a new Writer, as Init does.
+func NewWriter(output io.Writer, minwidth, tabwidth, padding int, padchar byte, flags uint) *Writer {
+	return new(Writer).Init(output, minwidth, tabwidth, padding, padchar, flags)
+}
+
+func (b *Writer) reset() {
+	b.lines = b.lines[:0]
+	b.lines = append(b.lines, nil)
+	b.cur = cell{}
+	b.counted = 0
+	b.endChar = 0
+	b.widths = b.widths[:0]
+}
+
+// count adds the runes of the cell's uncounted text to its width.
+func (b *Writer) count() {
+	b.cur.width += utf8.RuneCount(b.cur.text[b.counted:])
+	b.counted = len(b.cur.text)
+}
+
+// skipCount marks the cell's text so far as counted without counting it.
+func (b *Writer) skipCount() { b.counted = len(b.cur.text) }
+
+// endCell closes the current cell into the current line and returns the
+// line's number of cells.
+func (b *Writer) endCell(htab bool) int {
+	b.cur.htab = htab
+	last := len(b.lines) - 1
+	b.lines[last] = append(b.lines[last], b.cur)
+	b.cur = cell{}
+	b.counted = 0
+	return len(b.lines[last])
+}
+
+// endEscape closes an escaped segment, tag or entity.
+func (b *Writer) endEscape() {
+	switch b.endChar {
+	case Escape:
+		b.count()
+		if b.flags&StripEscape == 0 {
+			b.cur.width -= 2 // the Escape bytes take no room
+		}
+	case '>':
+		b.skipCount() // a tag takes no room
+	case ';':
+		b.skipCount()
+		b.cur.width++ // an entity is one character
+	}
+	b.endChar = 0
+}
+
+// Write writes buf to the writer b. The only errors are those of the
+// output; n then counts the bytes up to the line break whose text failed,
+// and the text stays buffered.
+func (b *Writer) Write(buf []byte) (n int, err error) {
+	for i, c := range buf {
+		if b.endChar != 0 {
+			if c != b.endChar {
+				b.cur.text = append(b.cur.text, c)
+				continue
+			}
+			if c != Escape || b.flags&StripEscape == 0 {
+				b.cur.text = append(b.cur.text, c)
+			}
+			b.endEscape()
+			continue
+		}
+		switch c {
+		case '\t', '\v', '\n', '\f':
+			b.count()
+			ncells := b.endCell(c == '\t')
+			if c == '\n' || c == '\f' {
+				b.lines = append(b.lines, nil)
+				// A formfeed, or a line of one cell (which takes no part
+				// in columns), ends every column: format what we have.
+				if c == '\f' || ncells == 1 {
+					b.format()
+					if c == '\f' && b.flags&Debug != 0 {
+						b.out = append(b.out, "---\n"...)
+					}
+					if err := b.emit(); err != nil {
+						return i + 1, err
+					}
+				}
+			}
+		case Escape:
+			b.count()
+			if b.flags&StripEscape == 0 {
+				b.cur.text = append(b.cur.text, c)
+			}
+			b.endChar = Escape
+		case '<', '&':
+			if b.flags&FilterHTML == 0 {
+				b.cur.text = append(b.cur.text, c)
+				continue
+			}
+			b.count()
+			b.cur.text = append(b.cur.text, c)
+			if c == '<' {
+				b.endChar = '>'
+			} else {
+				b.endChar = ';'
+			}
+		default:
+			b.cur.text = append(b.cur.text, c)
+		}
+	}
+	return len(buf), nil
+}
+
+// Flush formats and writes everything buffered; call it after the last
+// Write. An escape still open counts as closed.
+func (b *Writer) Flush() error {
+	if len(b.cur.text) > 0 {
+		if b.endChar != 0 {
+			b.endEscape()
+		}
+		b.count()
+		b.endCell(false)
+	}
+	b.format()
+	return b.emit()
+}
+
+// emit writes the formatted text to the output and starts over. On an
+// error the buffered lines stay, so a later Flush tries them again.
+func (b *Writer) emit() error {
+	var err error
+	if len(b.out) > 0 {
+		_, err = b.output.Write(b.out)
+		b.out = b.out[:0]
+	}
+	if err == nil {
+		b.reset()
+	}
+	return err
+}
+)goi_src"},
     };
     return table;
 }

@@ -35,5 +35,6 @@ trap 'rm -f "$tmp"' EXIT
   echo
   echo '}  // namespace goi::stdlib'
 } >"$tmp"
+chmod 644 "$tmp"
 mv "$tmp" "$out"
 trap - EXIT
