@@ -443,7 +443,12 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                                                               " must not be negative");
                         continue;
                     }
-                    if (auto v = iv.int64_val()) sizes[i - 1] = *v;
+                    if (auto v = iv.int64_val()) {
+                        sizes[i - 1] = *v;
+                    } else {
+                        error(syn::start_pos(arg(i)), "invalid argument: index " + operand_string(o) + " overflows int");
+                        continue;
+                    }
                     if (is_untyped(o.type)) convert_untyped(o, int_t);
                 } else if (is_untyped(o.type)) {
                     convert_untyped(o, int_t);  // a non-constant untyped shift

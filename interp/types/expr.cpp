@@ -557,7 +557,7 @@ void PackageChecker::composite_lit(Operand& x, const syn::CompositeLit* lit, con
                     }
                     int idx = -1;
                     for (std::size_t i = 0; i < st->num_fields(); i++)
-                        if (st->field(i)->same_id(key->value, m_pkg)) idx = static_cast<int>(i);
+                        if (key->value != "_" && st->field(i)->same_id(key->value, m_pkg)) idx = static_cast<int>(i);
                     if (idx < 0) {
                         error(key->pos, "unknown field " + std::string(key->value) + " in struct literal of type " +
                                             type_string(base));

@@ -67,7 +67,15 @@ const Type* PackageChecker::type_expr(const syn::Expr* e, const Named* def) {
             }
             std::int64_t n = array_length(a->len);
             const Type* el = var_type(a->elem);
-            if (n >= 0 && !is_invalid(el)) t = m_ctx.array(n, el);
+            if (n >= 0 && !is_invalid(el)) {
+                t = m_ctx.array(n, el);
+                std::int64_t es = size_of(el);
+                // Go's limit on the size of a value (1<<50 bytes on amd64).
+                if (es > 0 && (n > (std::int64_t(1) << 50) / es)) {
+                    error(syn::start_pos(e), "type " + type_string(t) + " larger than address space");
+                    t = m_ctx.invalid();
+                }
+            }
             break;
         }
         case syn::NodeKind::SliceType: {
