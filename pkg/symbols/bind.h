@@ -12,6 +12,7 @@
 // Call them once, at start-up, on one thread.
 #pragma once
 
+#include "interp/bind/package.h"
 #include "interp/bind/symbol_table.h"
 
 namespace corvane::symbols {
@@ -25,5 +26,11 @@ void bind_mergo(goi::bind::SymbolTable& t);
 // "os/exec/exec": Command and LookPath (CommandContext waits for a bound
 // context package). Installs the stream hooks of the exec core.
 void bind_exec(goi::bind::SymbolTable& t);
+
+// Into the toolbox package "corvane/tools/tools": the placeholder handle
+// types (aws, s3, ec2, cloudformation, terraform) and the functions AWS,
+// CloudFormation and Terraform. (Docker, Git and SetLogger come from the
+// Docker and Git bindings.)
+void bind_tool_placeholders(goi::bind::Package& tools);
 
 }  // namespace corvane::symbols

@@ -14,6 +14,7 @@
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/register.h"
 #include "pkg/symbols/exec.h"
+#include "tools/aws/aws.h"
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 #include "interp/vm/test_support.h"
@@ -234,6 +235,47 @@ TEST(SymbolsBinding, ExecRunsThroughTheBinding) {
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
     EXPECT_EQ(r.results[1], 0u);  // no path
     EXPECT_STREQ(reinterpret_cast<const go::Type*>(r.results[2])->name, "*exec.Error");
+}
+
+}  // namespace
+}  // namespace corvane::symbols
+
+namespace corvane::symbols {
+namespace {
+
+TEST(SymbolsBinding, ToolPlaceholders) {
+    static bind::SymbolTable t;
+    bind::Package tools(t, "corvane/tools/tools");
+    bind_tool_placeholders(tools);
+    const auto& syms = t.find("corvane/tools")->symbols;
+    EXPECT_EQ(syms.size(), 3u);
+    EXPECT_EQ(syms.at("AWS").type->string(), "func() *tools.aws");
+    EXPECT_EQ(syms.at("CloudFormation").type->string(), "func() *tools.cloudformation");
+    EXPECT_EQ(syms.at("Terraform").type->string(), "func() *tools.terraform");
+    auto methods = [](const bind::Symbol& s) {
+        std::string out;
+        for (auto& m : s.type->results[0]->elem->methods) out += m.name + " " + m.signature->string() + "; ";
+        return out;
+    };
+    EXPECT_EQ(methods(syms.at("AWS")), "S3 func() *tools.s3; EC2 func() *tools.ec2; ");
+    EXPECT_EQ(methods(syms.at("CloudFormation")), "CreateStack func(); UpdateStack func(); DeleteStack func(); ");
+    EXPECT_EQ(methods(syms.at("Terraform")),
+              "Init func(); Plan func(); Apply func(); Show func(); Outputs func(); State func(); Destroy func(); ");
+    const bind::TypeDesc* s3 = syms.at("AWS").type->results[0]->elem->methods[0].signature->results[0]->elem;
+    ASSERT_EQ(s3->methods.size(), 3u);
+    EXPECT_EQ(s3->methods[0].name + " " + s3->methods[0].signature->string(), "Put func(string, string) error");
+
+    // AWS() then S3() through their thunks: a new child that refers to the handle.
+    auto r = goi::vm::testing::run(syms.at("AWS").fn);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned);
+    auto* aws = reinterpret_cast<tools::aws::AwsHandle*>(r.results[0]);
+    EXPECT_EQ(aws, tools::aws::AWS());
+    r = goi::vm::testing::run(syms.at("AWS").type->results[0]->elem->methods[0].fn, {r.results[0]});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned);
+    EXPECT_EQ(reinterpret_cast<tools::aws::S3Handle*>(r.results[0])->aws, aws);
+    r = goi::vm::testing::run(s3->methods[0].fn, {r.results[0], 0, 0, 0, 0});
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned);
+    EXPECT_EQ(r.results[0], 0u);  // nil error
 }
 
 }  // namespace
