@@ -402,6 +402,9 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
     collect_objects(files);
     for (std::size_t i = 0; i < m_pkg_objects.size(); i++) obj_decl(m_pkg_objects[i]);
     resolve_pending(true);
+    for (const DelayedKey& k : m_delayed_keys)
+        if (k.key->underlying() && !is_invalid(k.key->underlying()) && !comparable(k.key))
+            error_in(k.file, k.pos, "invalid map key type " + type_string(k.key));
     collect_methods();
     // Function bodies after every package-level declaration.
     for (std::size_t i = 0; i < m_bodies.size(); i++) {

@@ -261,7 +261,13 @@ public:
     // are reported at the constant's name.
     syn::Pos m_errpos;
     bool m_infer_dots = false;
-    int m_alias_depth = 0;  // resolving the right side of a type alias  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
+    int m_alias_depth = 0;
+    struct DelayedKey {
+        const Type* key;
+        const syn::File* file;
+        syn::Pos pos;
+    };
+    std::vector<DelayedKey> m_delayed_keys;  // map keys whose type was incomplete  // resolving the right side of a type alias  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
     std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"
     std::unordered_map<const Var*, const syn::File*> m_local_files;

@@ -132,7 +132,8 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     const syn::ConstDecl* src = d->values.empty() && d->implicit_from ? d->implicit_from : d;
                     for (std::size_t i = 0; i < d->names.size(); i++) {
                         const syn::Name* n = d->names[i];
-                        if (n->value == "init") error(n->pos, "cannot declare init - must be func");
+                        if (n->value == "init" || (n->value == "main" && m_pkg->name() == "main"))
+                            error(n->pos, "cannot declare " + std::string(n->value) + " - must be func");
                         Const* c = m_ctx.make<Const>(m_pkg, m_ctx.intern(n->value), nullptr, constant::Value());
                         c->set_pos(m_ctx.intern(file->filename), n->pos);
                         c->set_order(order++);
@@ -160,7 +161,8 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                     auto* d = static_cast<const syn::VarDecl*>(decl);
                     std::vector<Var*> vars;
                     for (const syn::Name* n : d->names) {
-                        if (n->value == "init") error(n->pos, "cannot declare init - must be func");
+                        if (n->value == "init" || (n->value == "main" && m_pkg->name() == "main"))
+                            error(n->pos, "cannot declare " + std::string(n->value) + " - must be func");
                         Var* v = m_ctx.make<Var>(m_pkg, m_ctx.intern(n->value), nullptr);
                         v->set_pos(m_ctx.intern(file->filename), n->pos);
                         v->set_global();
@@ -196,7 +198,8 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                 }
                 case syn::NodeKind::TypeDecl: {
                     auto* d = static_cast<const syn::TypeDecl*>(decl);
-                    if (d->name->value == "init") error(d->name->pos, "cannot declare init - must be func");
+                    if (d->name->value == "init" || (d->name->value == "main" && m_pkg->name() == "main"))
+                        error(d->name->pos, "cannot declare " + std::string(d->name->value) + " - must be func");
                     TypeName* tn = m_ctx.make<TypeName>(m_pkg, m_ctx.intern(d->name->value), nullptr);
                     tn->set_pos(m_ctx.intern(file->filename), d->name->pos);
                     tn->set_order(order++);

@@ -88,7 +88,9 @@ const Type* PackageChecker::type_expr(const syn::Expr* e, const Named* def) {
             const Type* k = var_type(m->key);
             const Type* v = var_type(m->value);
             if (is_invalid(k) || is_invalid(v)) break;
-            // The key's comparability is known only once its type is complete.
+            // The key's comparability is known only once its type is complete:
+            // a key type still being declared is checked at the end.
+            if (k->kind() == TypeKind::Named && !k->underlying()) m_delayed_keys.push_back({k, m_file, syn::start_pos(m->key)});
             if (k->underlying() && !is_type_param(k) && !comparable(k) && k->kind() != TypeKind::Interface) {
                 error(syn::start_pos(m->key), "invalid map key type " + type_string(k));
                 break;
