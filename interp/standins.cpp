@@ -3,7 +3,10 @@
 // KeepAlive, SetFinalizer (no finalizers run), Breakpoint, Lock/UnlockOSThread,
 // Compiler, GOOS, GOARCH; os.Exit, os.Args, os.Getenv. Merged under the
 // standard library's table, so a real package replaces them name by name.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +63,28 @@ void bind_runtime(SymbolTable& t) {
         unsigned n = std::thread::hardware_concurrency();
         return n ? n : 1;
     });
+    // Caller(skip): the calling function's source position.
+    p.func("Caller", [](go::Int skip) -> std::tuple<go::Uintptr, go::String, go::Int, bool> {
+        vm::Stack* st = vm::current_stack();
+        if (!st || skip < 0) return {0, go::String{}, 0, false};
+        std::int64_t idx = static_cast<std::int64_t>(st->depth()) - 2 - skip;
+        if (idx < 0) return {0, go::String{}, 0, false};
+        const vm::Frame& f = st->frame(static_cast<std::uint32_t>(idx));
+        if (!f.fn || f.fn->kind != vm::FunctionKind::Bytecode || !f.pc) return {0, go::String{}, 0, false};
+        auto pc = static_cast<std::uint32_t>(f.pc - f.fn->code);
+        std::int32_t line = f.fn->line_of(pc > 0 ? pc - 1 : 0);
+        std::string file = f.fn->file;
+        if (!file.empty() && file[0] != '/') {
+            char cwd[4096];
+            if (::getcwd(cwd, sizeof cwd)) file = std::string(cwd) + "/" + file;
+        }
+        return {reinterpret_cast<go::Uintptr>(f.pc), go::String::from(file), line, true};
+    });
+    {
+        const bind::TypeDesc* str_fn = bind::func_of({}, {bind::basic(go::Kind::String)});
+        const bind::TypeDesc* void_fn = bind::func_of({}, {});
+        p.interface("Error", {{"Error", str_fn}, {"RuntimeError", void_fn}});
+    }
     p.constant("Compiler", constant::Value::make_string("gc"));
     p.constant("GOOS", constant::Value::make_string("linux"));
     p.constant("GOARCH", constant::Value::make_string("amd64"));

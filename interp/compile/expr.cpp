@@ -602,7 +602,7 @@ void FnCompiler::func_lit(const syn::FuncLit* e, std::uint32_t dst) {
             m_locals[v] = Local{cell, true};
         }
     }
-    const vm::Function* fn = m_unit.literal(e, m_info, m_subst, m_pkg, free);
+    const vm::Function* fn = m_unit.literal(e, m_info, m_subst, m_pkg, free, m_b.function()->file);
     if (free.empty()) {
         m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(fn));
         return;

@@ -130,6 +130,7 @@ void Unit::compile_job(Job& j) {
     }
     FnCompiler fc(*this, *info, j.subst, *j.b, o->pkg());
     if (j.recv_via_pointer) fc.set_recv_via_pointer();
+    j.b->file(o->file());
     fc.compile(o->recv(), o->signature(), d->type, d->recv, d->body, {});
     finish(*j.b);
 }
@@ -159,13 +160,15 @@ void Unit::drain() {
 }
 
 const vm::Function* Unit::literal(const syn::FuncLit* lit, types::Info& info, const Subst& subst,
-                                  types::Package* pkg, const std::vector<const types::Var*>& captured) {
+                                  types::Package* pkg, const std::vector<const types::Var*>& captured,
+                                  std::string_view file) {
     const Type* t = info.type_of(lit);
     if (!subst.empty()) t = m_ctx.subst(t, subst.params, subst.args);
     auto* sig = t->underlying()->as<types::Signature>();
     std::string name = (pkg ? pkg->name() : std::string("main")) + ".func" + std::to_string(++m_lit_count);
     auto b = std::make_unique<vm::FunctionBuilder>(name, tuple_words(sig->params()), tuple_words(sig->results()));
     b->captures(static_cast<std::uint32_t>(captured.size()));
+    b->file(file);
     FnCompiler fc(*this, info, subst, *b, pkg);
     fc.compile(nullptr, sig, lit->type, nullptr, lit->body, captured);
     const vm::Function* fn = finish(*b);

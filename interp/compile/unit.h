@@ -32,7 +32,8 @@ public:
     const vm::Function* function_for(const types::Func* f, const std::vector<const Type*>& targs = {});
     // A function literal compiled for its enclosing function.
     const vm::Function* literal(const syn::FuncLit* lit, types::Info& info, const Subst& subst,
-                                types::Package* pkg, const std::vector<const types::Var*>& captured);
+                                types::Package* pkg, const std::vector<const types::Var*>& captured,
+                                std::string_view file = {});
 
     // Storage of a package-level variable (a heap cell of its size).
     void* global_cell(const types::Var* v);
