@@ -196,8 +196,12 @@ class Decoder {
         return true;
     }
 
-    bool has(const go::Type* t, Method m) { return m_env.methods && m_env.methods->has(t, m); }
-    bool has_ptr(const go::Type* t, Method m) { return m_env.methods && m_env.methods->has_on_pointer(t, m); }
+    bool has(const go::Type* t, Method m) {
+        return m_env.methods && may_have_methods(t, false) && m_env.methods->has(t, m);
+    }
+    bool has_ptr(const go::Type* t, Method m) {
+        return m_env.methods && may_have_methods(t, true) && m_env.methods->has_on_pointer(t, m);
+    }
 
     // Follows pointers (allocating nil ones) and non-nil pointers held in
     // interfaces, stopping at a method to call; for null, at the first

@@ -118,9 +118,11 @@ class Encoder {
         m_error = std::move(e);
         return false;
     }
-    bool has(const go::Type* t, Method m) { return m_env.methods && m_env.methods->has(t, m); }
+    bool has(const go::Type* t, Method m) {
+        return m_env.methods && may_have_methods(t, false) && m_env.methods->has(t, m);
+    }
     bool has_ptr(const go::Type* t, Method m) {
-        return m_env.methods && t->kind != go::Kind::Pointer && m_env.methods->has_on_pointer(t, m);
+        return m_env.methods && may_have_methods(t, true) && m_env.methods->has_on_pointer(t, m);
     }
 
     bool dispatch(const go::Type* t, const void* p, bool addressable, bool quoted) {

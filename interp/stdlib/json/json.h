@@ -60,6 +60,19 @@ class Methods {
     virtual std::string error_text(go::Error err) = 0;
 };
 
+// Whether values of type t (with_pointer: of *t) can have methods at all:
+// only defined types, structs (promoted methods) and pointers to them do.
+// The codecs ask Methods only about such types.
+inline bool may_have_methods(const go::Type* t, bool with_pointer) {
+    auto base = [](const go::Type* b) {
+        return b->kind != go::Kind::Interface && b->kind != go::Kind::Pointer &&
+               (b->named() || b->kind == go::Kind::Struct);
+    };
+    if (with_pointer) return base(t);
+    if (t->kind == go::Kind::Pointer) return t->named() || base(t->elem);
+    return t->kind != go::Kind::Interface && (t->named() || t->kind == go::Kind::Struct);
+}
+
 // The interpreter's descriptors the package needs: what decoding into
 // interface{} makes, and the package's own named types.
 struct Types {
