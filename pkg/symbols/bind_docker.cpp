@@ -393,7 +393,9 @@ void declare_handles(bind::Package& p) {
 
 GoWriter* GoWriter::make(go::Interface w) {
     if (w.is_nil()) return nullptr;
-    return new (go::alloc(sizeof(GoWriter))) GoWriter(w);
+    auto* g = new (go::alloc(sizeof(GoWriter))) GoWriter(w);
+    if (goi::vm::Stack* st = bind::calling_stack()) g->m_owner_stopped = st->cancel_flag();
+    return g;
 }
 
 void GoWriter::surface() {
@@ -405,6 +407,8 @@ void GoWriter::surface() {
 
 goi::Result<std::size_t> GoWriter::write(std::string_view data) {
     if (m_fault != Fault::None) return goi::Error("write after a failed Write call");
+    if (m_owner_stopped && m_owner_stopped->load(std::memory_order_relaxed))
+        return goi::Error("context deadline exceeded");
     static const TypeDesc* sig = bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))},
                                                {bind::basic(go::Kind::Int), bind::error_desc()});
     const go::Method* m = m_value.type ? bind::method_of(m_value.type, "Write", sig) : nullptr;
@@ -441,6 +445,8 @@ void bind_docker_types(bind::Package& tools) {
         declare_types();
         declare_handles(tools);
     });
+    tools.func("Docker", &corvane::tools::Docker);
+    tools.func("SetLogger", [](Writer w) { corvane::tools::SetLogger(GoWriter::make(w.value)); });
 }
 
 const TypeDesc* docker_type(std::string_view go_name) {

@@ -6,15 +6,17 @@
 // each a named type of its own SDK package, read and written field by field.
 //
 //   goi::bind::Package tools(table, "corvane/tools/tools");
-//   corvane::symbols::bind_docker_types(tools);   // before Docker() is bound
-//   tools.func("Docker", &corvane::tools::Docker); // "func() *tools.docker"
+//   corvane::symbols::bind_docker_types(tools);   // + Docker and SetLogger
 //
 // The types are process-wide: the first call registers them (and installs
-// the records' map descriptors in tools/docker with set_record_types), later
-// calls only check the package. Call at start-up, on one thread, before any
-// Docker record is made.
+// the records' map descriptors in tools/docker with set_record_types). Every
+// call adds the package functions Docker ("func() *tools.docker") and
+// SetLogger ("func(io.Writer)", which stores a GoWriter as the toolbox sink,
+// nil for a nil writer) to the given package. Call at start-up, on one
+// thread, before any Docker record is made.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 #include "interp/bind/package.h"
@@ -29,8 +31,9 @@ inline constexpr const char* kNetworkPath = "github.com/moby/moby/api/types/netw
 inline constexpr const char* kMountPath = "github.com/moby/moby/api/types/mount";
 inline constexpr const char* kBlkiodevPath = "github.com/moby/moby/api/types/blkiodev";
 
-// Registers the Docker handle and record types; tools is the package
-// "corvane/tools/tools" (handles add no symbol to it).
+// Registers the Docker handle and record types and adds Docker and
+// SetLogger to tools, the package "corvane/tools/tools" (the handle types
+// themselves add no symbol: scripts cannot name them).
 void bind_docker_types(goi::bind::Package& tools);
 
 // The description of a record or named type by its Go name
@@ -42,8 +45,10 @@ const goi::bind::TypeDesc* docker_type(std::string_view go_name);
 // and Run, and the toolbox sink that SetLogger stores). Each write calls
 // the value's Write method on the calling goroutine:
 //   - the method's error comes back as the write's error, with its text;
-//   - when the interpreter is stopping, the write fails with "context
-//     deadline exceeded" without running script code;
+//   - when the interpreter is stopping, or the writer came from an
+//     interpreter that has stopped since (a sink set by an earlier script),
+//     the write fails with "context deadline exceeded" without running
+//     script code;
 //   - when the method panics, or the value is a nil interface (Go's
 //     nil-pointer panic), the write fails, every later write fails at once
 //     without calling the script again, and surface() raises the panic once
@@ -55,7 +60,8 @@ const goi::bind::TypeDesc* docker_type(std::string_view go_name);
 class GoWriter final : public tools::docker::Writer {
   public:
     explicit GoWriter(go::Interface w) : m_value(w) {}
-    // A heap writer for w (the sink); nullptr for a nil interface.
+    // A heap writer for w (the sink), tied to the interpreter of the
+    // calling goroutine; nullptr for a nil interface.
     static GoWriter* make(go::Interface w);
 
     goi::Result<std::size_t> write(std::string_view data) override;
@@ -70,6 +76,7 @@ class GoWriter final : public tools::docker::Writer {
   private:
     enum class Fault : unsigned char { None, Panicked, Nil };
     go::Interface m_value;
+    const std::atomic<bool>* m_owner_stopped = nullptr;  // the owner's cancel flag (never freed)
     Fault m_fault = Fault::None;
 };
 

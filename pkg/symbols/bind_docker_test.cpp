@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <map>
 #include <set>
@@ -24,6 +26,7 @@
 #include "tools/docker/docker_images.h"
 #include "tools/docker/record_types.h"
 #include "tools/docker/records.h"
+#include "tools/docker/test_support.h"
 #include "tools/tools/tools.h"
 
 namespace corvane::symbols {
@@ -52,10 +55,10 @@ std::tuple<long, bind::Error> sink_write(Sink* s, go::Slice<std::uint8_t> b) {
 struct Table {
     bind::SymbolTable t;
     const bind::Symbol* write_via = nullptr;
+    const bind::Symbol* write_sink = nullptr;
     Table() {
         bind::Package tools(t, "corvane/tools/tools");
         bind_docker_types(tools);
-        tools.func("Docker", &corvane::tools::Docker);
         bind::SymbolTable scratch;
         bind::Package test(scratch, "example.com/sink/sink");
         test.handle<Sink>("Sink").method("Write", &sink_write);
@@ -69,9 +72,15 @@ struct Table {
             go::String e2 = go::String::from(r2.ok() ? "" : r2.error().message());
             return std::make_tuple(e1, e2);
         });
+        // Writes a text into the toolbox sink.
+        test.func("WriteSink", [](go::String a) {
+            auto r = corvane::tools::log->write(a.view());
+            return go::String::from(r.ok() ? "" : r.error().message());
+        });
         static bind::SymbolTable keep;
         keep = scratch;
         write_via = &keep.find("example.com/sink")->symbols.at("WriteVia");
+        write_sink = &keep.find("example.com/sink")->symbols.at("WriteSink");
     }
 };
 
@@ -88,8 +97,9 @@ const bind::MethodDesc* method(const bind::TypeDesc* d, std::string_view name) {
 
 TEST(DockerBinding, HandleMethodsHaveTheToolboxTypes) {
     table();
-    const bind::Symbol& docker = table().t.find("corvane/tools")->symbols.at("Docker");
-    EXPECT_EQ(docker.type->string(), "func() *tools.docker");
+    const auto& syms = table().t.find("corvane/tools")->symbols;
+    EXPECT_EQ(syms.at("Docker").type->string(), "func() *tools.docker");
+    EXPECT_EQ(syms.at("SetLogger").type->string(), "func(io.Writer)");
     struct Case {
         const bind::TypeDesc* type;
         std::map<std::string, std::string> methods;
@@ -134,8 +144,9 @@ TEST(DockerBinding, HandleMethodsHaveTheToolboxTypes) {
             EXPECT_EQ(std::string(m->fn->name), "tools.(*" + c.type->name + ")." + name);
         }
     }
-    // Handles are unexported types and add no symbol: the table holds Docker only.
-    EXPECT_EQ(table().t.find("corvane/tools")->symbols.size(), 1u);
+    // Handles are unexported types and add no symbol: the table holds the
+    // two package functions only.
+    EXPECT_EQ(syms.size(), 2u);
     EXPECT_EQ(bind::type_desc<dk::Container>()->underlying->string(),
               "struct { docker *tools.docker; id string; name string; config *container.Config; "
               "hostconfig *container.HostConfig; network *network.NetworkingConfig }");
@@ -337,6 +348,16 @@ TEST(DockerBinding, ImageReferenceErrorsComeBackBeforeAnyRequest) {
     EXPECT_EQ(error_at(r.results, 0), "context deadline exceeded");
 }
 
+// A Go-heap Sink boxed as an io.Writer: the words of the interface.
+std::vector<Word> writer_words(Sink* s) {
+    go::Interface v{bind::runtime_type(bind::pointer_to(bind::type_desc<Sink>())), s};
+    return {w(v.type), w(v.data)};
+}
+
+Sink* new_sink() { return new (go::alloc(sizeof(Sink))) Sink{}; }
+
+std::string text_of(const Sink* s) { return std::string(reinterpret_cast<const char*>(s->got.ptr), s->got.len); }
+
 // Calls WriteVia(w, a, b) with w a *Sink boxed as io.Writer (or nil).
 goi::vm::testing::RunResult write_via(Sink* s, const char* a, const char* b) {
     go::Interface v;
@@ -372,6 +393,108 @@ TEST(DockerBinding, GoWriterCallsWriteAndKeepsPanicsForTheScript) {
     r = write_via(nullptr, "a", "b");  // nil io.Writer
     ASSERT_EQ(r.exit, goi::vm::Exit::Panicked);
     EXPECT_NE(r.panic.find("nil pointer dereference"), std::string::npos) << r.panic;
+}
+
+// Runs fn on a stack of an "interpreter" whose cancel flag is flag.
+goi::vm::Exit run_on(const goi::vm::Function* fn, std::vector<Word> args, const std::atomic<bool>* flag) {
+    goi::vm::install_error_methods();
+    goi::vm::Stack* st = goi::vm::Stack::create();
+    st->set_cancel_flag(flag);
+    if (!goi::vm::push_call(*st, fn->closure, args.data(), static_cast<std::uint32_t>(args.size())))
+        return goi::vm::Exit::Fatal;
+    return goi::vm::execute(*st);
+}
+
+TEST(DockerBinding, ASinkFromAStoppedInterpreterFailsWithTheDeadlineError) {
+    const auto& syms = table().t.find("corvane/tools")->symbols;
+    dk::Writer* before = corvane::tools::log;
+    Sink* sink = new_sink();
+    std::atomic<bool> stopped{false};
+    ASSERT_EQ(run_on(syms.at("SetLogger").fn, writer_words(sink), &stopped), goi::vm::Exit::Returned);
+    auto r = run(table().write_sink->fn, str_words(go::String::from("one ")));
+    EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(), "");
+    stopped = true;  // the script that set the sink has ended
+    r = run(table().write_sink->fn, str_words(go::String::from("two")));
+    EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(), "context deadline exceeded");
+    EXPECT_EQ(text_of(sink), "one ");
+    EXPECT_EQ(sink->calls, 1);
+    corvane::tools::SetLogger(before);
+}
+
+TEST(DockerBindingIntegration, RunThroughTheThunksCopiesLogsToScriptWriters) {
+    table();
+    dk::test::use_test_engine();
+    const bind::TypeDesc* cd = bind::type_desc<dk::Container>();
+    dk::Docker* d = corvane::tools::Docker();
+    dk::Container* c = dk::container_new(d, dk::test::unique_name("bind-run"));
+    c->config->Image = go::String::from(dk::test::base_image());
+    go::String cmd[] = {go::String::from("sh"), go::String::from("-c"),
+                        go::String::from("echo out; echo err >&2; exit 3")};
+    auto* argv = static_cast<go::String*>(go::alloc(sizeof cmd));
+    std::copy(std::begin(cmd), std::end(cmd), argv);
+    c->config->Cmd = go::Slice<go::String>{argv, 3, 3};
+
+    auto r = run(fn_of(cd, "Create"), {w(c)});
+    ASSERT_EQ(error_at(r.results, 0), "");
+    ASSERT_GT(c->id.len, 0);
+    Sink* out = new_sink();
+    Sink* err = new_sink();
+    std::vector<Word> args = {w(c)};
+    for (Word x : writer_words(out)) args.push_back(x);
+    for (Word x : writer_words(err)) args.push_back(x);
+    args.push_back(60'000'000'000);
+    r = run(fn_of(cd, "Run"), args);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    EXPECT_EQ(static_cast<std::int64_t>(r.results[0]), 3);
+    EXPECT_EQ(error_at(r.results, 1), "");
+    EXPECT_EQ(text_of(out), "out\n");
+    EXPECT_EQ(text_of(err), "err\n");
+    EXPECT_EQ(c->id.len, 0);  // removed
+
+    // Unbound now: Run fails at once and writes nothing.
+    r = run(fn_of(cd, "Run"), args);
+    EXPECT_EQ(static_cast<std::int64_t>(r.results[0]), -1);
+    EXPECT_EQ(error_at(r.results, 1), dk::kEmptyReference);
+    EXPECT_EQ(out->calls + err->calls, 2);
+}
+
+TEST(DockerBindingIntegration, SetLoggerSendsBuildProgressToTheScriptWriter) {
+    namespace fs = std::filesystem;
+    const auto& syms = table().t.find("corvane/tools")->symbols;
+    dk::test::use_test_engine();
+    dk::Writer* before = corvane::tools::log;
+    Sink* sink = new_sink();
+    auto r = run(syms.at("SetLogger").fn, writer_words(sink));
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    ASSERT_NE(dynamic_cast<GoWriter*>(corvane::tools::log), nullptr);
+
+    fs::path dir = fs::temp_directory_path() / dk::test::unique_name("bind-build");
+    fs::create_directories(dir);
+    std::ofstream(dir / "Dockerfile") << "FROM " << dk::test::base_image() << "\nRUN echo built-by-binding\n";
+    const std::string tag = dk::test::unique_name("bind-build") + ":1";
+    dk::Image* img = dk::docker_image(corvane::tools::Docker());
+    std::vector<Word> args = {w(img)};
+    for (const std::string& t : {tag, dir.string(), std::string()})
+        for (Word x : str_words(go::String::from(t))) args.push_back(x);
+    r = run(fn_of(bind::type_desc<dk::Image>(), "Build"), args);
+    ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+    EXPECT_EQ(error_at(r.results, 0), "");
+    EXPECT_NE(text_of(sink).find("built-by-binding"), std::string::npos) << text_of(sink);
+
+    // A failing sink write ends the build with that write's error.
+    sink->mode = 1;
+    r = run(fn_of(bind::type_desc<dk::Image>(), "Build"), args);
+    EXPECT_EQ(error_at(r.results, 0), "disk full");
+
+    args = {w(img)};
+    for (Word x : str_words(go::String::from(tag))) args.push_back(x);
+    r = run(fn_of(bind::type_desc<dk::Image>(), "Remove"), args);
+    EXPECT_EQ(error_at(r.results, 0), "");
+
+    r = run(syms.at("SetLogger").fn, {0, 0});  // nil: stored as no sink
+    EXPECT_EQ(corvane::tools::log, nullptr);
+    corvane::tools::SetLogger(before);
+    fs::remove_all(dir);
 }
 
 }  // namespace

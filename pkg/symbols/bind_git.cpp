@@ -72,6 +72,7 @@ void bind_git_types(bind::Package& tools) {
                     })
             .method("Push", [](GitHandle* g, go::String repo) { return to_error(client(self(g)).Push(repo.view())); });
     });
+    tools.func("Git", &new_git);
 }
 
 }  // namespace corvane::symbols

@@ -5,8 +5,7 @@
 // Git client's text unchanged.
 //
 //   goi::bind::Package tools(table, "corvane/tools/tools");
-//   corvane::symbols::bind_git_types(tools);          // before Git() is bound
-//   tools.func("Git", &corvane::symbols::new_git);    // "func() *tools.g"
+//   corvane::symbols::bind_git_types(tools);   // `g`, and Git: "func() *tools.g"
 //
 // The toolbox's own git::G keeps its texts in C++ strings, which a Go value
 // cannot hold; each operation copies the handle's texts into a G for the
@@ -28,8 +27,9 @@ struct GitHandle {
 // The package function Git: a new handle on the Go heap, every field empty.
 GitHandle* new_git();
 
-// Registers `g` with its methods under tools' package ("corvane/tools");
-// adds no symbol. Once per process; later calls do nothing.
+// Registers `g` with its methods under tools' package ("corvane/tools"),
+// once per process, and adds the package function Git (new_git) to tools
+// on every call.
 void bind_git_types(goi::bind::Package& tools);
 
 }  // namespace corvane::symbols

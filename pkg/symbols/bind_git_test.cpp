@@ -32,7 +32,9 @@ const bind::TypeDesc* git_type() {
         bind::SymbolTable t;
         bind::Package tools(t, "corvane/tools/tools");
         bind_git_types(tools);
-        tools.func("Git", &new_git);
+        const auto& syms = t.find("corvane/tools")->symbols;
+        EXPECT_EQ(syms.size(), 1u);
+        EXPECT_EQ(syms.at("Git").type->string(), "func() *tools.g");
         return bind::type_desc<GitHandle>();
     }();
     return d;
