@@ -156,7 +156,8 @@ class Decoder {
             return false;
         }
         if (!m_result.fatal.empty()) return false;
-        ToGoHooks* hooks = m_opt.hooks;
+        // Only defined types and structs can be yaml.Node or have methods.
+        ToGoHooks* hooks = m_opt.hooks && (t->named() || t->kind == go::Kind::Struct) ? m_opt.hooks : nullptr;
         if (hooks && t->kind != go::Kind::Pointer && hooks->is_node(t)) {
             hooks->store_node(t, p, n);
             return true;
