@@ -184,6 +184,7 @@ class Terraform {
     Failure ProvidersLock(Context* ctx, Options opts);
     Failure ProvidersMirror(Context* ctx, std::string_view target_dir, Options opts);
     std::tuple<go::String, Failure> ProvidersSchema(Context* ctx);  // the JSON text
+    std::tuple<go::String, Failure> MetadataFunctions(Context* ctx);  // the JSON text
     std::tuple<go::String, Failure> StatePull(Context* ctx, Options opts);
     Failure StatePush(Context* ctx, std::string_view path, Options opts);
     Failure StateMv(Context* ctx, std::string_view source, std::string_view destination, Options opts);

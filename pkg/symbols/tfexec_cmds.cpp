@@ -453,6 +453,17 @@ std::tuple<go::String, Failure> Terraform::ProvidersSchema(Context* ctx) {
     return {go::String::from(out.text()), Failure{}};
 }
 
+std::tuple<go::String, Failure> Terraform::MetadataFunctions(Context* ctx) {
+    Failure f = wrap("terraform metadata functions was added in 1.4.0", compatible(ctx, "1.4.0", ""));
+    if (!f.ok()) return {go::String{}, f};
+    tools::docker::BufferWriter out;
+    f = run(ctx, {"metadata", "functions", "-json"}, {}, &out);
+    if (!f.ok()) return {go::String{}, f};
+    if (nlohmann::json::parse(out.text(), nullptr, false).is_discarded())
+        return {go::String{}, text_failure("unable to parse terraform metadata functions -json output")};
+    return {go::String::from(out.text()), Failure{}};
+}
+
 // ---------------------------------------------------------------------------
 // get, graph, force-unlock, fmt
 

@@ -43,6 +43,7 @@ fmt)
 workspace)
   case "$2" in list) printf '  default\n* dev\n  prod\n' ;; show) printf 'dev\n' ;; esac ;;
 graph) echo 'digraph {}' ;;
+metadata) echo '{"format_version":"1.0","function_signatures":{}}' ;;
 apply) if [ -e "$d/slow" ]; then exec sleep 30; fi ;;
 esac
 exit 0
@@ -311,6 +312,10 @@ TEST_F(Tfexec, ResultsOfCommands) {
 
     auto [graph, gf] = tf->Graph(nullptr, {});
     EXPECT_EQ(graph.view(), "digraph {}\n");
+    auto [functions, mf] = tf->MetadataFunctions(nullptr);
+    ASSERT_TRUE(mf.ok()) << mf.message;
+    EXPECT_EQ(last_args(), "metadata functions -json");
+    EXPECT_NE(functions.view().find("function_signatures"), std::string_view::npos);
 
     // A JSON method's writer stays the value's stdout writer afterwards.
     tools::docker::BufferWriter w;
