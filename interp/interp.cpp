@@ -3,10 +3,13 @@
 // and a run on a scheduler of its own under a deadline.
 #include "interp/interp.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 
 #include "interp/bind/importer.h"
 #include "interp/compile/compiler.h"
+#include "interp/stdlib/embedded.h"
 #include "interp/stdlib/output.h"
 #include "interp/compile/natives.h"
 #include "interp/runtime/heap.h"
@@ -66,9 +70,78 @@ std::string last_element(std::string_view path) {
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 
+// Sources for the checker: the standard library's embedded Go packages
+// under a virtual root, everything else from the options' file system (or
+// the process's own).
+constexpr const char* kEmbeddedRoot = "/goi-embedded-std";
+
+class SourceOverlay : public types::SourceFS {
+public:
+    explicit SourceOverlay(std::shared_ptr<SourceFiles> fs) : m_fs(std::move(fs)) {}
+
+    bool list(const std::string& dir, std::vector<std::string>* names) override {
+        if (auto rel = embedded(dir)) {
+            if (!stdlib::has_embedded_package(*rel)) return false;
+            for (auto& [path, text] : stdlib::embedded_package_files(*rel)) {
+                auto slash = path.rfind('/');
+                names->push_back(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+            }
+            return true;
+        }
+        if (m_fs) {
+            Result<std::vector<std::string>> r = m_fs->read_dir(dir);
+            if (!r.ok()) return false;
+            for (const std::string& n : r.value())
+                if (!m_fs->is_dir(dir + "/" + n)) names->push_back(n);
+            return true;
+        }
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) return false;
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            struct stat st;
+            if (::stat((dir + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(n);
+        }
+        ::closedir(d);
+        return true;
+    }
+
+    bool read(const std::string& path, std::string* contents) override {
+        if (auto rel = embedded(path)) {
+            auto& all = stdlib::embedded_sources();
+            auto it = all.find(*rel);
+            if (it == all.end()) return false;
+            *contents = it->second;
+            return true;
+        }
+        if (m_fs) {
+            Result<std::string> r = m_fs->read_file(path);
+            if (!r.ok()) return false;
+            *contents = r.value();
+            return true;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        *contents = ss.str();
+        return true;
+    }
+
+private:
+    static std::optional<std::string> embedded(const std::string& p) {
+        std::string root = std::string(kEmbeddedRoot) + "/";
+        if (p.rfind(root, 0) != 0) return std::nullopt;
+        return p.substr(root.size());
+    }
+    std::shared_ptr<SourceFiles> m_fs;
+};
+
 class InterpreterImpl : public Interpreter {
 public:
-    explicit InterpreterImpl(const InterpreterOptions& o) : m_opts(o), m_streams(o), m_importer(&m_table) {
+    explicit InterpreterImpl(const InterpreterOptions& o)
+        : m_opts(o), m_streams(o), m_importer(&m_table), m_sources(o.sourceFiles) {
         go::heap_init();
         // The standard library prints through the running goroutine's
         // interpreter streams.
@@ -194,6 +267,14 @@ private:
         m_ctx = std::make_unique<types::TypeContext>();
         bind::attach_predeclared(*m_ctx);
         types::CheckOptions co;
+        co.source_fs = &m_sources;
+        // The embedded standard-library packages resolve to the overlay.
+        std::set<std::string> embedded;
+        for (auto& [path, text] : stdlib::embedded_sources()) {
+            auto slash = path.rfind('/');
+            if (slash != std::string::npos) embedded.insert(path.substr(0, slash));
+        }
+        for (const std::string& p : embedded) co.modules.push_back({p, std::string(kEmbeddedRoot) + "/" + p});
         co.package_root = m_opts.packageRoot;
         co.build_tags = m_opts.buildTags;
         co.importer = &m_importer;
@@ -297,6 +378,7 @@ private:
     SymbolTable m_table;                        // every symbol added, merged
     std::map<std::string, std::string> m_auto;  // short name -> import path
     bind::HostImporter m_importer;
+    SourceOverlay m_sources;
     std::unique_ptr<types::TypeContext> m_ctx;
     std::unique_ptr<types::Checker> m_checker;
     std::unique_ptr<compile::Compiler> m_compiler;
