@@ -18,6 +18,7 @@
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/time/time.h"
+#include "interp/stdlib/time/value_methods.h"
 #include "interp/vm/goroutine.h"
 
 namespace goi::stdlib {
@@ -81,49 +82,6 @@ const tm::Location* loc_of(Loc* l, const char* call) {
 }
 
 go::String str(const std::string& s) { return make_string(s); }
-
-// Registers value-receiver methods: every method of T is bound twice, as a
-// method of *T (what method tables of T and *T call, with the receiver word
-// pointing at the value) and as a function of the value (what direct calls
-// pass). The host binding's own methods are pointer methods only, so the
-// descriptions are patched here once the tables exist.
-template <typename T>
-class ValueMethods {
-public:
-    ValueMethods(bind::Package& p, bind::TypeBuilder<T>& b, std::string go_type)
-        : m_pkg(p), m_b(b), m_type(std::move(go_type)) {}
-
-    template <typename R, typename... A>
-    ValueMethods& def(const char* name, R (*f)(T, A...)) {
-        m_b.method(name, [f](T* self, A... a) -> R { return f(*self, a...); });
-        m_values.push_back(m_pkg.make_function(m_pkg.name() + "." + m_type + "." + name,
-                                               bind::bind_function([f](T self, A... a) -> R { return f(self, a...); })));
-        return *this;
-    }
-
-    const std::vector<const vm::Function*>& values() const { return m_values; }
-
-private:
-    bind::Package& m_pkg;
-    bind::TypeBuilder<T>& m_b;
-    std::string m_type;
-    std::vector<const vm::Function*> m_values;
-};
-
-// Once T's layout is closed (its builder gone): T's method table is *T's,
-// and the declared methods take the value.
-template <typename T>
-void finish_value_methods(const std::vector<const vm::Function*>& values) {
-    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
-    if (!d || d->methods.size() != values.size() || values.empty() || !d->methods[0].pointer_receiver) return;
-    const go::Type* pt = bind::runtime_type(bind::pointer_to(d));
-    auto* vt = const_cast<go::Type*>(bind::runtime_type(d));
-    vt->methods = pt->methods;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        d->methods[i].pointer_receiver = false;
-        d->methods[i].fn = values[i];
-    }
-}
 
 Duration dur(std::int64_t d) { return Duration{d}; }
 

@@ -1,9 +1,11 @@
-// Package time through the binding, end to end: Go programs under
-// testdata/go (outputs printed by the Go 1.19 toolchain) checked,
-// compiled and run against the standard table plus time's registration:
-// value methods on non-addressable results (time.Now().Format), fmt's use
-// of String, *ParseError fields, and Sleep, timers, tickers and AfterFunc
-// on the scheduler.
+// Packages time and os through the binding, end to end: the Go programs
+// under time/testdata/go and os/testdata/go (outputs printed by the Go 1.19
+// toolchain; a program's ending other than a return is appended as the
+// runner reports it, e.g. "os.Exit(3)") checked, compiled and run against
+// the standard table plus these packages' registrations: value methods on
+// non-addressable results (time.Now().Format), fmt's use of String,
+// *ParseError and *PathError fields, errors.Is through Errno.Is, files and
+// directories, Sleep, timers, tickers and AfterFunc on the scheduler.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "interp/runtime/scheduler.h"
 #include "interp/stdlib/output.h"
 #include "interp/stdlib/register.h"
+#include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/time/bind.h"
 #include "interp/syntax/parser.h"
 #include "interp/vm/goroutine.h"
@@ -32,6 +35,7 @@ const bind::SymbolTable& table() {
     static const bind::SymbolTable t = [] {
         bind::SymbolTable s = standard_symbols();
         bind_time(s);
+        bind_os(s);
         return s;
     }();
     return t;
@@ -112,8 +116,9 @@ std::string run_program(const std::string& name, const std::string& src) {
 TEST(TimeBinding, Programs) {
     go::heap_init();
     go::GcThread gc_thread;
-    fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib/time/testdata/go";
     int n = 0;
+    for (const char* sub : {"time", "os"}) {
+    fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib" / sub / "testdata/go";
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".go") continue;
         SCOPED_TRACE(e.path().filename().string());
@@ -121,6 +126,7 @@ TEST(TimeBinding, Programs) {
         want.replace_extension(".out");
         EXPECT_EQ(run_program(e.path().filename().string(), read(e.path())), read(want));
         ++n;
+    }
     }
     EXPECT_GT(n, 0);
 }

@@ -1,0 +1,547 @@
+// Packages os and syscall (its Errno) as scripts see them: the environment,
+// files and directories, *File with Go's errors (*PathError wrapping an
+// Errno that errors.Is matches against ErrNotExist and friends), FileMode,
+// FileInfo and DirEntry, Stdin/Stdout/Stderr, Args and Exit.
+//
+// Register after package time (FileInfo.ModTime returns time.Time).
+#include "interp/stdlib/os/bind.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "interp/bind/dynamic.h"
+#include "interp/bind/package.h"
+#include "interp/bind/rtype.h"
+#include "interp/runtime/goroutine.h"
+#include "interp/runtime/scheduler.h"
+#include "interp/stdlib/errors/errors.h"
+#include "interp/stdlib/io/io.h"
+#include "interp/stdlib/os/os.h"
+#include "interp/stdlib/output.h"
+#include "interp/stdlib/strings/host.h"
+#include "interp/stdlib/time/time.h"
+#include "interp/stdlib/time/value_methods.h"
+#include "interp/vm/goroutine.h"
+
+namespace goi::stdlib {
+
+namespace {
+
+using bind::Error;
+using bind::Int64;
+using go::Int;
+
+struct Errno {
+    bind::Uintptr e;
+    int num() const { return static_cast<int>(e); }
+};
+struct FileMode {
+    std::uint32_t m;
+};
+struct PathError {
+    go::String op, path;
+    Error err;
+    go::String error() const { return make_string(op.str() + " " + path.str() + ": " + bind::error_text(err).str()); }
+    Error unwrap() const { return err; }
+};
+struct LinkError {
+    go::String op, old_path, new_path;
+    Error err;
+    go::String error() const {
+        return make_string(op.str() + " " + old_path.str() + " " + new_path.str() + ": " + bind::error_text(err).str());
+    }
+    Error unwrap() const { return err; }
+};
+struct SyscallError {
+    go::String syscall;
+    Error err;
+    go::String error() const { return make_string(syscall.str() + ": " + bind::error_text(err).str()); }
+    Error unwrap() const { return err; }
+};
+// The FileInfo of Stat, Lstat and File.Stat.
+struct FileStat {
+    go::String name;
+    Int64 size;
+    Int64 mtime_sec;
+    Int64 mtime_nsec;
+    std::uint32_t mode;
+};
+// The DirEntry of ReadDir.
+struct DirEntry {
+    go::String dir, name;
+    std::uint32_t type;
+};
+// *os.File.
+struct File {
+    Int fd;
+    go::String name;
+    bool closed;
+};
+
+struct Sentinels {
+    Error not_exist, exist, permission, closed, invalid, pattern;
+};
+Sentinels& sentinels() {
+    static Sentinels s{errors::make("file does not exist"), errors::make("file already exists"),
+                       errors::make("permission denied"),   errors::make("file already closed"),
+                       errors::make("invalid argument"),    errors::make("pattern contains path separator")};
+    return s;
+}
+
+bool same(const Error& a, const Error& b) { return a.value.type == b.value.type && a.value.data == b.value.data; }
+
+template <typename T>
+T* heap(const T& v) {
+    auto* p = static_cast<T*>(go::alloc(sizeof(T)));
+    *p = v;
+    return p;
+}
+
+Error errno_error(int e) { return Error(bind::box(Errno{static_cast<bind::Uintptr>(e)})); }
+
+Error path_error(const char* op, const std::string& path, int e) {
+    if (e == 0) return {};
+    Error inner = e == os::kPatternSeparator ? sentinels().pattern : errno_error(e);
+    return Error(bind::box(heap(PathError{make_string(op), make_string(path), inner})));
+}
+
+Error path_error_with(const char* op, const std::string& path, Error inner) {
+    return Error(bind::box(heap(PathError{make_string(op), make_string(path), inner})));
+}
+
+// The error under a *PathError, *LinkError or *SyscallError.
+Error underlying(Error err) {
+    if (err.value.type == bind::runtime_type_of<PathError*>()) return static_cast<PathError*>(err.value.data)->err;
+    if (err.value.type == bind::runtime_type_of<LinkError*>()) return static_cast<LinkError*>(err.value.data)->err;
+    if (err.value.type == bind::runtime_type_of<SyscallError*>()) return static_cast<SyscallError*>(err.value.data)->err;
+    return err;
+}
+
+int errno_of(const Error& e) {
+    if (e.value.type != bind::runtime_type_of<Errno>()) return 0;
+    return static_cast<const Errno*>(e.value.value_ptr())->num();
+}
+
+bool errno_is(int e, const Error& target) {
+    const Sentinels& s = sentinels();
+    if (same(target, s.permission)) return e == EACCES || e == EPERM;
+    if (same(target, s.exist)) return e == EEXIST || e == ENOTEMPTY;
+    if (same(target, s.not_exist)) return e == ENOENT;
+    return false;
+}
+
+bool is_kind(Error err, const Error& sentinel) {
+    err = underlying(err);
+    if (int e = errno_of(err)) return errno_is(e, sentinel);
+    return same(err, sentinel);
+}
+
+std::string s(go::String v) { return v.str(); }
+
+go::Interface box_info(const os::FileStat& st) {
+    return bind::box(heap(FileStat{make_string(st.name), st.size, st.mtime_sec, st.mtime_nsec, st.mode}));
+}
+
+File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false}); }
+
+// ---------------------------------------------------------------------------
+// *File methods.
+
+std::tuple<Int, Error> file_read(File* f, Bytes p) {
+    if (f->closed) return {0, path_error_with("read", s(f->name), sentinels().closed)};
+    if (p.len == 0) return {0, Error{}};
+    std::int64_t n = 0;
+    if (int e = os::read(static_cast<int>(f->fd), p.ptr, static_cast<std::size_t>(p.len), &n))
+        return {0, path_error("read", s(f->name), e)};
+    if (n == 0) return {0, io::eof()};
+    return {n, Error{}};
+}
+
+std::tuple<Int, Error> file_read_at(File* f, Bytes p, Int64 off) {
+    if (f->closed) return {0, path_error_with("read", s(f->name), sentinels().closed)};
+    if (off < 0) return {0, path_error_with("readat", s(f->name), errors::make("negative offset"))};
+    Int done = 0;
+    while (done < p.len) {
+        std::int64_t n = 0;
+        if (int e = os::pread(static_cast<int>(f->fd), p.ptr + done, static_cast<std::size_t>(p.len - done), off + done, &n))
+            return {done, path_error("read", s(f->name), e)};
+        if (n == 0) return {done, io::eof()};
+        done += n;
+    }
+    return {done, Error{}};
+}
+
+std::tuple<Int, Error> write_bytes(File* f, std::string_view data) {
+    if (f->closed) return {0, path_error_with("write", s(f->name), sentinels().closed)};
+    // The standard streams go where the interpreter sends its output.
+    if (f->fd == 1 || f->fd == 2) {
+        write_stream(f->fd == 1 ? Stream::Stdout : Stream::Stderr, data);
+        return {static_cast<Int>(data.size()), Error{}};
+    }
+    std::int64_t n = 0;
+    if (int e = os::write_all(static_cast<int>(f->fd), data.data(), data.size(), &n))
+        return {n, path_error("write", s(f->name), e)};
+    return {n, Error{}};
+}
+
+Error file_close(File* f) {
+    if (f->closed) return path_error_with("close", s(f->name), sentinels().closed);
+    f->closed = true;
+    return path_error("close", s(f->name), os::close(static_cast<int>(f->fd)));
+}
+
+std::tuple<Int64, Error> file_seek(File* f, Int64 off, Int whence) {
+    if (f->closed) return {0, path_error_with("seek", s(f->name), sentinels().closed)};
+    std::int64_t pos = 0;
+    if (int e = os::seek(static_cast<int>(f->fd), off, static_cast<int>(whence), &pos))
+        return {0, path_error("seek", s(f->name), e)};
+    return {pos, Error{}};
+}
+
+std::tuple<go::Interface, Error> file_stat(File* f) {
+    if (f->closed) return {go::Interface{}, path_error_with("stat", s(f->name), sentinels().closed)};
+    os::FileStat st;
+    if (int e = os::fstat(static_cast<int>(f->fd), s(f->name), &st)) return {go::Interface{}, path_error("stat", s(f->name), e)};
+    return {box_info(st), Error{}};
+}
+
+// ---------------------------------------------------------------------------
+// Functions.
+
+std::tuple<go::Interface, Error> do_stat(go::String name, bool follow) {
+    os::FileStat st;
+    if (int e = os::stat(s(name), follow, &st)) return {go::Interface{}, path_error(follow ? "stat" : "lstat", s(name), e)};
+    return {box_info(st), Error{}};
+}
+
+std::tuple<File*, Error> open_file(go::String name, Int flags, FileMode perm) {
+    int fd = -1;
+    if (int e = os::open(s(name), static_cast<int>(flags), perm.m, &fd))
+        return {nullptr, path_error("open", s(name), e)};
+    return {new_file(fd, s(name)), Error{}};
+}
+
+std::tuple<go::Slice<go::Interface>, Error> read_dir(go::String name) {
+    std::vector<os::DirEntry> entries;
+    int e = os::read_dir(s(name), &entries);
+    if (e) return {go::Slice<go::Interface>{}, path_error("open", s(name), e)};
+    auto n = static_cast<Int>(entries.size());
+    go::Slice<go::Interface> out{n ? static_cast<go::Interface*>(go::alloc(sizeof(go::Interface) * static_cast<std::size_t>(n)))
+                                   : nullptr,
+                                 n, n};
+    for (Int i = 0; i < n; ++i)
+        out.ptr[i] = bind::box(heap(DirEntry{name, make_string(entries[static_cast<std::size_t>(i)].name),
+                                             entries[static_cast<std::size_t>(i)].type}));
+    return {out, Error{}};
+}
+
+void exit_program(Int code) {
+    go::Goroutine* g = go::current_goroutine();
+    if (!g || !g->sched) std::exit(static_cast<int>(code));
+    g->sched->end({go::Ending::Exited, "os.Exit(" + std::to_string(code) + ")", static_cast<int>(code)});
+    // Nothing runs after os.Exit: the goroutine parks for good.
+    vm::park_after_host(*bind::calling_stack());
+}
+
+go::Slice<go::String> strings_of(const std::vector<std::string>& v) {
+    auto n = static_cast<Int>(v.size());
+    go::Slice<go::String> out{static_cast<go::String*>(go::alloc(sizeof(go::String) * (v.empty() ? 1 : v.size()))), n, n};
+    for (Int i = 0; i < n; ++i) out.ptr[i] = make_string(v[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+std::vector<std::string> process_args() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    std::string a;
+    while (std::getline(in, a, '\0')) args.push_back(a);
+    return args;
+}
+
+go::Slice<go::String>* g_args = nullptr;
+
+template <typename F>
+void explicit_sig(bind::Package& p, const char* name, F f, std::vector<const bind::TypeDesc*> params,
+                  std::vector<const bind::TypeDesc*> results) {
+    bind::BoundFn b = bind::bind_function(f);
+    b.signature = bind::func_of(std::move(params), std::move(results));
+    p.add_function(name, b);
+}
+
+}  // namespace
+
+go::Slice<go::String>* os_args_cell() { return g_args; }
+
+void set_os_args(const std::vector<std::string>& args) {
+    if (g_args) *g_args = strings_of(args);
+}
+
+void bind_os(bind::SymbolTable& t) {
+    using bind::basic;
+    namespace tm = stdlib::time;
+    std::vector<const vm::Function*> values;
+    {
+        bind::Package sys(t, "syscall/syscall");
+        {
+            auto b = sys.type<Errno>("Errno", basic(go::Kind::Uintptr));
+            ValueMethods<Errno> m(sys, b, "Errno");
+            m.def("Error", +[](Errno e) { return make_string(os::errno_text(e.num())); })
+                .def("Is", +[](Errno e, Error target) { return errno_is(e.num(), target); })
+                .def("Timeout", +[](Errno e) { return e.num() == EAGAIN || e.num() == ETIMEDOUT; })
+                .def("Temporary", +[](Errno e) {
+                    return e.num() == EINTR || e.num() == EMFILE || e.num() == ENFILE || e.num() == EAGAIN ||
+                           e.num() == ETIMEDOUT || e.num() == ECONNRESET || e.num() == ECONNABORTED;
+                });
+            values = m.values();
+        }
+        finish_value_methods<Errno>(values);
+        static constexpr std::pair<const char*, int> kErrnos[] = {
+            {"ENOENT", ENOENT}, {"EEXIST", EEXIST}, {"EACCES", EACCES}, {"EPERM", EPERM}, {"EINVAL", EINVAL},
+            {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR}, {"ENOTEMPTY", ENOTEMPTY}, {"EPIPE", EPIPE},
+            {"EAGAIN", EAGAIN}, {"EINTR", EINTR}, {"EBADF", EBADF}};
+        for (auto [name, v] : kErrnos) sys.constant(name, constant::Value::make_int64(v), bind::type_desc<Errno>());
+    }
+
+    bind::Package p(t, "os/os");
+    {
+        auto b = p.type<FileMode>("FileMode", basic(go::Kind::Uint32));
+        ValueMethods<FileMode> m(p, b, "FileMode");
+        m.def("String", +[](FileMode f) { return make_string(os::file_mode_string(f.m)); })
+            .def("IsDir", +[](FileMode f) { return (f.m & os::kModeDir) != 0; })
+            .def("IsRegular", +[](FileMode f) { return (f.m & os::kModeType) == 0; })
+            .def("Perm", +[](FileMode f) { return FileMode{f.m & os::kModePerm}; })
+            .def("Type", +[](FileMode f) { return FileMode{f.m & os::kModeType}; });
+        values = m.values();
+    }
+    finish_value_methods<FileMode>(values);
+    const bind::TypeDesc* mode = bind::type_desc<FileMode>();
+    const bind::TypeDesc* str = basic(go::Kind::String);
+    const bind::TypeDesc* err = bind::error_desc();
+    const bind::TypeDesc* boolean = basic(go::Kind::Bool);
+    const bind::TypeDesc* file_info = p.interface(
+        "FileInfo", {{"IsDir", bind::func_of({}, {boolean})},
+                     {"ModTime", bind::func_of({}, {bind::type_desc<tm::Time>()})},
+                     {"Mode", bind::func_of({}, {mode})},
+                     {"Name", bind::func_of({}, {str})},
+                     {"Size", bind::func_of({}, {basic(go::Kind::Int64)})},
+                     {"Sys", bind::func_of({}, {bind::any_desc()})}});
+    const bind::TypeDesc* dir_entry =
+        p.interface("DirEntry", {{"Info", bind::func_of({}, {file_info, err})},
+                                 {"IsDir", bind::func_of({}, {boolean})},
+                                 {"Name", bind::func_of({}, {str})},
+                                 {"Type", bind::func_of({}, {mode})}});
+
+    p.type<PathError>("PathError")
+        .field("Op", &PathError::op)
+        .field("Path", &PathError::path)
+        .field("Err", &PathError::err)
+        .method("Error", &PathError::error)
+        .method("Unwrap", &PathError::unwrap);
+    p.type<LinkError>("LinkError")
+        .field("Op", &LinkError::op)
+        .field("Old", &LinkError::old_path)
+        .field("New", &LinkError::new_path)
+        .field("Err", &LinkError::err)
+        .method("Error", &LinkError::error)
+        .method("Unwrap", &LinkError::unwrap);
+    p.type<SyscallError>("SyscallError")
+        .field("Syscall", &SyscallError::syscall)
+        .field("Err", &SyscallError::err)
+        .method("Error", &SyscallError::error)
+        .method("Unwrap", &SyscallError::unwrap);
+    p.handle<FileStat>("fileStat")
+        .method("Name", [](FileStat* f) { return f->name; })
+        .method("Size", [](FileStat* f) { return f->size; })
+        .method("Mode", [](FileStat* f) { return FileMode{f->mode}; })
+        .method("ModTime", [](FileStat* f) { return tm::unix_time(f->mtime_sec, f->mtime_nsec); })
+        .method("IsDir", [](FileStat* f) { return (f->mode & os::kModeDir) != 0; })
+        .method("Sys", [](FileStat*) { return go::Interface{}; });
+    {
+        auto b = p.handle<DirEntry>("unixDirent");
+        b.method("Name", [](DirEntry* d) { return d->name; })
+            .method("IsDir", [](DirEntry* d) { return (d->type & os::kModeDir) != 0; })
+            .method("Type", [](DirEntry* d) { return FileMode{d->type}; });
+        bind::BoundFn info = bind::bind_method<DirEntry>([](DirEntry* d) {
+            std::string path = d->dir.str();
+            path += (path.empty() || path.back() == '/') ? "" : "/";
+            path += d->name.str();
+            os::FileStat st;
+            if (int e = os::stat(path, false, &st)) return std::make_tuple(go::Interface{}, path_error("lstat", path, e));
+            return std::make_tuple(box_info(st), Error{});
+        });
+        info.signature = bind::func_of({}, {file_info, err});
+        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(DirEntry)));
+        if (d && d->methods.size() == 3) {
+            bind::MethodDesc md;
+            md.name = "Info";
+            md.signature = info.signature;
+            md.fn = p.make_function("os.(*unixDirent).Info", info);
+            d->methods.push_back(md);
+        }
+    }
+    {
+        auto b = p.type<File>("File");
+        b.method("Read", &file_read)
+            .method("ReadAt", &file_read_at)
+            .method("Write", [](File* f, Bytes b) { return write_bytes(f, view(b)); })
+            .method("WriteString", [](File* f, go::String s) { return write_bytes(f, s.view()); })
+            .method("WriteAt", [](File* f, Bytes b, Int64 off) {
+                if (f->closed) return std::make_tuple(Int{0}, path_error_with("write", f->name.str(), sentinels().closed));
+                Int done = 0;
+                while (done < b.len) {
+                    ssize_t w = ::pwrite(static_cast<int>(f->fd), b.ptr + done, static_cast<std::size_t>(b.len - done), off + done);
+                    if (w < 0) return std::make_tuple(done, path_error("write", f->name.str(), errno));
+                    done += w;
+                }
+                return std::make_tuple(done, Error{});
+            })
+            .method("Close", &file_close)
+            .method("Name", [](File* f) { return f->name; })
+            .method("Seek", &file_seek)
+            .method("Sync", [](File* f) { return path_error("sync", f->name.str(), os::fsync(static_cast<int>(f->fd))); })
+            .method("Fd", [](File* f) { return static_cast<bind::Uintptr>(f->fd); })
+            .method("Truncate", [](File* f, Int64 size) {
+                return path_error("truncate", f->name.str(), ::ftruncate(static_cast<int>(f->fd), size) == 0 ? 0 : errno);
+            });
+        bind::BoundFn st = bind::bind_method<File>(&file_stat);
+        st.signature = bind::func_of({}, {file_info, err});
+        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(File)));
+        bind::MethodDesc md;
+        md.name = "Stat";
+        md.signature = st.signature;
+        md.fn = p.make_function("os.(*File).Stat", st);
+        if (d) d->methods.push_back(md);
+    }
+
+    // Constants.
+    static constexpr std::pair<const char*, long> kFlags[] = {
+        {"O_RDONLY", O_RDONLY}, {"O_WRONLY", O_WRONLY}, {"O_RDWR", O_RDWR},   {"O_APPEND", O_APPEND},
+        {"O_CREATE", O_CREAT},  {"O_EXCL", O_EXCL},     {"O_SYNC", O_SYNC},   {"O_TRUNC", O_TRUNC}};
+    for (auto [name, v] : kFlags) p.typed_constant(name, v);
+    static constexpr std::pair<const char*, std::uint32_t> kModes[] = {
+        {"ModeDir", os::kModeDir},           {"ModeAppend", os::kModeAppend},   {"ModeExclusive", os::kModeExclusive},
+        {"ModeTemporary", os::kModeTemporary}, {"ModeSymlink", os::kModeSymlink}, {"ModeDevice", os::kModeDevice},
+        {"ModeNamedPipe", os::kModeNamedPipe}, {"ModeSocket", os::kModeSocket},   {"ModeSetuid", os::kModeSetuid},
+        {"ModeSetgid", os::kModeSetgid},     {"ModeCharDevice", os::kModeCharDevice}, {"ModeSticky", os::kModeSticky},
+        {"ModeIrregular", os::kModeIrregular}, {"ModeType", os::kModeType},       {"ModePerm", os::kModePerm}};
+    for (auto [name, v] : kModes) p.constant(name, constant::Value::make_uint64(v), mode);
+    p.rune_constant("PathSeparator", '/');
+    p.rune_constant("PathListSeparator", ':');
+    p.constant("DevNull", constant::Value::make_string("/dev/null"));
+
+    // Variables.
+    Sentinels& se = sentinels();
+    p.var("ErrNotExist", &se.not_exist);
+    p.var("ErrExist", &se.exist);
+    p.var("ErrPermission", &se.permission);
+    p.var("ErrClosed", &se.closed);
+    p.var("ErrInvalid", &se.invalid);
+    p.var_cell<File*>("Stdin", new_file(0, "/dev/stdin"));
+    p.var_cell<File*>("Stdout", new_file(1, "/dev/stdout"));
+    p.var_cell<File*>("Stderr", new_file(2, "/dev/stderr"));
+    g_args = p.var_cell<go::Slice<go::String>>("Args", strings_of(process_args()));
+
+    // Environment and process.
+    p.func("Getenv", [](go::String k) { return make_string(os::lookup_env(k.view()).value_or("")); })
+        .func("LookupEnv", [](go::String k) {
+            auto v = os::lookup_env(k.view());
+            return std::make_tuple(make_string(v.value_or("")), v.has_value());
+        })
+        .func("Setenv", [](go::String k, go::String v) {
+            int e = os::set_env(k.view(), v.view());
+            if (!e) return Error{};
+            return Error(bind::box(heap(SyscallError{make_string("setenv"), errno_error(e)})));
+        })
+        .func("Unsetenv", [](go::String k) {
+            os::unset_env(k.view());
+            return Error{};
+        })
+        .func("Clearenv", [] { os::clear_env(); })
+        .func("Environ", [] { return strings_of(os::environ()); })
+        .func("ExpandEnv", [](go::String v) {
+            return make_string(os::expand(v.view(), [](std::string_view k) { return os::lookup_env(k).value_or(""); }));
+        })
+        .func("Expand", [](go::String v, bind::FunctionRef<go::String(go::String)> mapping) {
+            return make_string(os::expand(v.view(), [&](std::string_view k) { return mapping(make_string(k)).str(); }));
+        })
+        .func("Exit", &exit_program)
+        .func("Getpid", [] { return static_cast<Int>(::getpid()); })
+        .func("Getppid", [] { return static_cast<Int>(::getppid()); })
+        .func("Getuid", [] { return static_cast<Int>(::getuid()); })
+        .func("Getgid", [] { return static_cast<Int>(::getgid()); })
+        .func("Hostname", [] {
+            std::string h;
+            int e = os::hostname(&h);
+            if (e) return std::make_tuple(go::String{}, Error(bind::box(heap(SyscallError{make_string("hostname"), errno_error(e)}))));
+            return std::make_tuple(make_string(h), Error{});
+        })
+        .func("Getwd", [] {
+            std::string w;
+            int e = os::getwd(&w);
+            if (e) return std::make_tuple(go::String{}, Error(bind::box(heap(SyscallError{make_string("getwd"), errno_error(e)}))));
+            return std::make_tuple(make_string(w), Error{});
+        })
+        .func("Chdir", [](go::String d) { return path_error("chdir", s(d), os::chdir(s(d))); })
+        .func("TempDir", [] { return make_string(os::temp_dir()); })
+        .func("UserHomeDir", [] {
+            auto h = os::lookup_env("HOME");
+            if (!h || h->empty()) return std::make_tuple(go::String{}, errors::make("$HOME is not defined"));
+            return std::make_tuple(make_string(*h), Error{});
+        });
+
+    // Files and directories.
+    p.func("ReadFile", [](go::String name) {
+         std::string data;
+         if (int e = os::read_file(s(name), &data)) return std::make_tuple(Bytes{}, path_error("open", s(name), e));
+         return std::make_tuple(make_bytes(data), Error{});
+     })
+        .func("WriteFile", [](go::String name, Bytes data, FileMode perm) {
+            return path_error("open", s(name), os::write_file(s(name), view(data), perm.m));
+        })
+        .func("Open", [](go::String name) { return open_file(name, O_RDONLY, FileMode{0}); })
+        .func("Create", [](go::String name) { return open_file(name, O_RDWR | O_CREAT | O_TRUNC, FileMode{0666}); })
+        .func("OpenFile", &open_file)
+        .func("Remove", [](go::String name) { return path_error("remove", s(name), os::remove(s(name))); })
+        .func("RemoveAll", [](go::String name) {
+            std::string failed;
+            int e = os::remove_all(s(name), &failed);
+            return e ? path_error(e == EINVAL ? "RemoveAll" : "unlinkat", failed, e) : Error{};
+        })
+        .func("Mkdir", [](go::String name, FileMode perm) { return path_error("mkdir", s(name), os::mkdir(s(name), perm.m)); })
+        .func("MkdirAll", [](go::String name, FileMode perm) {
+            std::string failed;
+            int e = os::mkdir_all(s(name), perm.m, &failed);
+            return e ? path_error("mkdir", failed, e) : Error{};
+        })
+        .func("Rename", [](go::String from, go::String to) {
+            int e = os::rename(s(from), s(to));
+            if (!e) return Error{};
+            return Error(bind::box(heap(LinkError{make_string("rename"), from, to, errno_error(e)})));
+        })
+        .func("MkdirTemp", [](go::String dir, go::String pattern) {
+            std::string out;
+            int e = os::mkdir_temp(s(dir), s(pattern), &out);
+            if (e) return std::make_tuple(go::String{}, path_error("mkdirtemp", e == os::kPatternSeparator ? s(pattern) : out, e));
+            return std::make_tuple(make_string(out), Error{});
+        })
+        .func("CreateTemp", [](go::String dir, go::String pattern) {
+            std::string name;
+            int fd = -1;
+            int e = os::create_temp(s(dir), s(pattern), &name, &fd);
+            if (e)
+                return std::make_tuple(static_cast<File*>(nullptr),
+                                       path_error(e == os::kPatternSeparator ? "createtemp" : "open",
+                                                  e == os::kPatternSeparator ? s(pattern) : name, e));
+            return std::make_tuple(new_file(fd, name), Error{});
+        })
+        .func("IsNotExist", [](Error e) { return is_kind(e, sentinels().not_exist); })
+        .func("IsExist", [](Error e) { return is_kind(e, sentinels().exist); })
+        .func("IsPermission", [](Error e) { return is_kind(e, sentinels().permission); });
+    explicit_sig(p, "Stat", [](go::String n) { return do_stat(n, true); }, {str}, {file_info, err});
+    explicit_sig(p, "Lstat", [](go::String n) { return do_stat(n, false); }, {str}, {file_info, err});
+    explicit_sig(p, "ReadDir", &read_dir, {str}, {bind::slice_of(dir_entry), err});
+}
+
+}  // namespace goi::stdlib
