@@ -68,7 +68,8 @@ bool PackageChecker::unify(const Type* p, const Type* a, const std::vector<TypeP
         }
         return p == a;
     }
-    if (p == a) return true;
+    // Identical types still bind the parameters they mention (a recursive
+    // call of a generic function passes its own type parameters).
     if (!mentions(p, tps)) return true;  // nothing to learn; assignability is checked later
     if (const Named* pn = p->as<Named>()) {
         const Named* an = a->as<Named>();
@@ -171,7 +172,8 @@ bool PackageChecker::infer(syn::Pos pos, const std::vector<TypeParam*>& tps, std
             if (!c || c->all_types() || c->terms().size() != 1) continue;
             const Term& term = c->terms()[0];
             if (targs[i]) {
-                const Type* tu = targs[i]->underlying();
+                const Type* tu = is_type_param(targs[i]) ? core_type(targs[i]) : targs[i]->underlying();
+                if (!tu) continue;
                 if (term.tilde) unify(term.type, tu, tps, targs);
                 else unify(term.type, targs[i], tps, targs);
                 continue;

@@ -68,3 +68,22 @@ type Pair[K comparable, V any] struct {
 }
 
 var _ Pair // ERROR "cannot use generic type Pair\[K comparable, V any\] without instantiation"
+
+// A recursive call passes the function's own type parameters; a partial
+// instantiation with the caller's type parameter infers the rest from its
+// core type.
+func quick[E ~int](s []E, lo, hi int) {
+	if lo < hi {
+		quick(s, lo, hi-1)
+	}
+}
+
+func Grow[S ~[]E, E any](s S, n int) S { return s }
+
+func Concat[S ~[]E, E any](slices ...S) S {
+	out := Grow[S](nil, 0)
+	for _, s := range slices {
+		out = append(out, s...)
+	}
+	return out
+}
