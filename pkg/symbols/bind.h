@@ -6,8 +6,8 @@
 //
 //   goi::bind::SymbolTable t;
 //   corvane::symbols::bind_uuid(t);   // "github.com/google/uuid/uuid": New, NewString
-//   corvane::symbols::bind_mergo(t);  // "dario.cat/mergo/mergo": Merge, WithOverride, WithoutDereference
-//   corvane::symbols::bind_exec(t);   // "os/exec/exec": Command, LookPath
+//   corvane::symbols::bind_mergo(t);  // "dario.cat/mergo/mergo": Merge, WithOverride,
+//   WithoutDereference corvane::symbols::bind_exec(t);   // "os/exec/exec": Command, LookPath
 //
 // Call them once, at start-up, on one thread.
 #pragma once

@@ -69,7 +69,8 @@ struct ExecError {
     go::String Name;
     bind::Error Err;
     go::String error() const {
-        return go::String::from("exec: " + exec::go_quote(Name.view()) + ": " + bind::error_text(Err).str());
+        return go::String::from("exec: " + exec::go_quote(Name.view()) + ": " +
+                                bind::error_text(Err).str());
     }
     bind::Error unwrap() const { return Err; }
 };
@@ -102,7 +103,8 @@ bind::Error box_new(const T& v) {
 
 bind::Error to_go(const Failure& f) {
     switch (f.kind) {
-        case Failure::Kind::None: return {};
+        case Failure::Kind::None:
+            return {};
         case Failure::Kind::Exec: {
             bind::Error cause = f.cause == exec::kErrNotFound ? sentinels().not_found
                                 : f.cause == exec::kErrDot    ? sentinels().dot
@@ -112,10 +114,13 @@ bind::Error to_go(const Failure& f) {
         case Failure::Kind::Path:
             return box_new(PathError{go::String::from(f.op), go::String::from(f.name),
                                      errs::make(exec::errno_text(f.errnum))});
-        case Failure::Kind::Exit: return bind::box(f.exit);
-        case Failure::Kind::WaitDelay: return sentinels().wait_delay;
+        case Failure::Kind::Exit:
+            return bind::box(f.exit);
+        case Failure::Kind::WaitDelay:
+            return sentinels().wait_delay;
         case Failure::Kind::Text:
-        case Failure::Kind::Context: break;
+        case Failure::Kind::Context:
+            break;
     }
     return errs::make(f.message);
 }
@@ -165,8 +170,9 @@ class ScriptReader : public exec::Reader {
     explicit ScriptReader(go::Interface v) : m_value(v) {}
     goi::Result<std::size_t> read(char* buf, std::size_t n) override {
         if (m_done) return std::size_t{0};
-        static const bind::TypeDesc* sig = bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))},
-                                                         {bind::basic(go::Kind::Int), bind::error_desc()});
+        static const bind::TypeDesc* sig =
+            bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))},
+                          {bind::basic(go::Kind::Int), bind::error_desc()});
         const go::Method* m = bind::method_of(m_value.type, "Read", sig);
         if (!m) return goi::Error("exec: Stdin has no Read method");
         auto b = goi::stdlib::make_bytes(static_cast<go::Int>(n));

@@ -24,9 +24,13 @@ void bind_tool_placeholders(bind::Package& tools) {
     using TF = tools::terraform::TerraformHandle;
     // Children first: the parent's methods return them.
     tools.handle<S3Handle>("s3")
-        .method("Put", [](S3Handle* s, go::String src, go::String dst) { return no_error(s->Put(src.view(), dst.view())); })
-        .method("Get", [](S3Handle* s, go::String src, go::String dst) { return no_error(s->Get(src.view(), dst.view())); })
-        .method("List", [](S3Handle* s, go::String src, go::String dst) { return no_error(s->List(src.view(), dst.view())); });
+        .method("Put", [](S3Handle* s, go::String src,
+                          go::String dst) { return no_error(s->Put(src.view(), dst.view())); })
+        .method("Get", [](S3Handle* s, go::String src,
+                          go::String dst) { return no_error(s->Get(src.view(), dst.view())); })
+        .method("List", [](S3Handle* s, go::String src, go::String dst) {
+            return no_error(s->List(src.view(), dst.view()));
+        });
     tools.handle<Ec2Handle>("ec2")
         .method("Create", [](Ec2Handle* e) { return no_error(e->Create()); })
         .method("Stop", [](Ec2Handle* e) { return no_error(e->Stop()); })

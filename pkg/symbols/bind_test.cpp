@@ -13,12 +13,12 @@
 #include "interp/runtime/test_types.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/register.h"
-#include "pkg/symbols/exec.h"
-#include "tools/aws/aws.h"
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 #include "interp/vm/test_support.h"
+#include "pkg/symbols/exec.h"
 #include "pkg/symbols/mergo.h"
+#include "tools/aws/aws.h"
 
 namespace corvane::symbols {
 namespace {
@@ -36,7 +36,9 @@ const bind::SymbolTable& table() {
     return t;
 }
 
-const bind::Symbol& sym(const char* path, const char* name) { return table().find(path)->symbols.at(name); }
+const bind::Symbol& sym(const char* path, const char* name) {
+    return table().find(path)->symbols.at(name);
+}
 
 TEST(SymbolsBinding, NamesAndSignatures) {
     EXPECT_TRUE(table().check_keys().ok());
@@ -55,7 +57,8 @@ TEST(SymbolsBinding, NamesAndSignatures) {
     } cases[] = {
         {"github.com/google/uuid", "New", "func() uuid.UUID"},
         {"github.com/google/uuid", "NewString", "func() string"},
-        {"dario.cat/mergo", "Merge", "func(interface {}, interface {}, ...func(*mergo.Config)) error"},
+        {"dario.cat/mergo", "Merge",
+         "func(interface {}, interface {}, ...func(*mergo.Config)) error"},
         {"dario.cat/mergo", "WithOverride", "func(*mergo.Config)"},
         {"dario.cat/mergo", "WithoutDereference", "func(*mergo.Config)"},
     };
@@ -129,11 +132,13 @@ func main() {
     full.check_files("main", {f}, &info, diags);
     for (const auto& d : diags.list()) ADD_FAILURE() << d.text();
 
-    for (const char* bad : {"package main\nimport \"github.com/google/uuid\"\nvar u uuid.UUID\nfunc main() {}\n",
-                            "package main\nimport \"github.com/google/uuid\"\nvar u = uuid.Must\nfunc main() {}\n",
-                            "package main\nimport \"dario.cat/mergo\"\nvar e = mergo.MergeWithOverwrite\nfunc main() {}\n",
-                            "package main\nimport \"dario.cat/mergo\"\nfunc f(c *mergo.Config) {}\nfunc main() {}\n",
-                            "package main\nimport \"os/exec\"\nvar c *exec.Cmd\nfunc main() {}\n"}) {
+    for (const char* bad :
+         {"package main\nimport \"github.com/google/uuid\"\nvar u uuid.UUID\nfunc main() {}\n",
+          "package main\nimport \"github.com/google/uuid\"\nvar u = uuid.Must\nfunc main() {}\n",
+          "package main\nimport \"dario.cat/mergo\"\nvar e = mergo.MergeWithOverwrite\nfunc main() "
+          "{}\n",
+          "package main\nimport \"dario.cat/mergo\"\nfunc f(c *mergo.Config) {}\nfunc main() {}\n",
+          "package main\nimport \"os/exec\"\nvar c *exec.Cmd\nfunc main() {}\n"}) {
         goi::syntax::Diagnostics d2;
         goi::syntax::File* f2 = goi::syntax::parse_file(arena, "bad.go", bad, d2);
         goi::types::Info info2;
@@ -149,7 +154,9 @@ TEST(SymbolsBinding, BoundFunctionsRun) {
     ASSERT_EQ(r.results.size(), 2u);
     go::String s;
     std::memcpy(static_cast<void*>(&s), r.results.data(), sizeof s);
-    EXPECT_TRUE(std::regex_match(s.str(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        s.str(),
+        std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
 
     // Merge(&dst, src, WithOverride) on a hand-made struct type.
     go::testing::TestTypes tt;
@@ -168,10 +175,11 @@ TEST(SymbolsBinding, BoundFunctionsRun) {
     const goi::vm::Closure* opts[1] = {override_fn};
     using W = goi::vm::Word;
     auto call = [&](go::Int n_opts) {
-        return goi::vm::testing::run(sym("dario.cat/mergo", "Merge").fn,
-                                     {reinterpret_cast<W>(&ptr), reinterpret_cast<W>(dst),
-                                      reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data),
-                                      reinterpret_cast<W>(opts), static_cast<W>(n_opts), static_cast<W>(n_opts)});
+        return goi::vm::testing::run(
+            sym("dario.cat/mergo", "Merge").fn,
+            {reinterpret_cast<W>(&ptr), reinterpret_cast<W>(dst), reinterpret_cast<W>(src.type),
+             reinterpret_cast<W>(src.data), reinterpret_cast<W>(opts), static_cast<W>(n_opts),
+             static_cast<W>(n_opts)});
     };
     r = call(0);
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
@@ -182,9 +190,10 @@ TEST(SymbolsBinding, BoundFunctionsRun) {
     EXPECT_EQ(*dst, 7);
 
     // A non-pointer destination is an error value with the package's text.
-    r = goi::vm::testing::run(sym("dario.cat/mergo", "Merge").fn,
-                              {reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data),
-                               reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data), 0, 0, 0});
+    r = goi::vm::testing::run(
+        sym("dario.cat/mergo", "Merge").fn,
+        {reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data),
+         reinterpret_cast<W>(src.type), reinterpret_cast<W>(src.data), 0, 0, 0});
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
     ASSERT_NE(r.results[0], 0u);
     go::Interface err;
@@ -197,10 +206,11 @@ TEST(SymbolsBinding, BoundFunctionsRun) {
 TEST(SymbolsBinding, ExecRunsThroughTheBinding) {
     using W = goi::vm::Word;
     go::String sh = go::String::from("/bin/sh");
-    go::String args[2] = {go::String::from("-c"), go::String::from("echo out; echo err >&2; exit 4")};
-    auto r = goi::vm::testing::run(sym("os/exec", "Command").fn,
-                                   {reinterpret_cast<W>(sh.ptr), static_cast<W>(sh.len),
-                                    reinterpret_cast<W>(args), 2, 2});
+    go::String args[2] = {go::String::from("-c"),
+                          go::String::from("echo out; echo err >&2; exit 4")};
+    auto r = goi::vm::testing::run(
+        sym("os/exec", "Command").fn,
+        {reinterpret_cast<W>(sh.ptr), static_cast<W>(sh.len), reinterpret_cast<W>(args), 2, 2});
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
     auto* cmd = reinterpret_cast<exec::Cmd*>(r.results[0]);
     EXPECT_TRUE(cmd->Err.is_nil());
@@ -220,12 +230,14 @@ TEST(SymbolsBinding, ExecRunsThroughTheBinding) {
     EXPECT_STREQ(reinterpret_cast<const go::Type*>(r.results[3])->name, "*exec.ExitError");
     auto* exit_error = reinterpret_cast<exec::ExitError*>(r.results[4]);
     EXPECT_EQ(exit_error->ExitCode(), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(exit_error->Stderr.ptr), exit_error->Stderr.len), "err\n");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(exit_error->Stderr.ptr), exit_error->Stderr.len),
+        "err\n");
 
     // A program that is not found leaves its error in Err; LookPath's is *exec.Error.
     go::String missing = go::String::from("nosuch-program-xyz");
-    r = goi::vm::testing::run(sym("os/exec", "Command").fn,
-                              {reinterpret_cast<W>(missing.ptr), static_cast<W>(missing.len), 0, 0, 0});
+    r = goi::vm::testing::run(sym("os/exec", "Command").fn, {reinterpret_cast<W>(missing.ptr),
+                                                             static_cast<W>(missing.len), 0, 0, 0});
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
     cmd = reinterpret_cast<exec::Cmd*>(r.results[0]);
     ASSERT_FALSE(cmd->Err.is_nil());
@@ -254,16 +266,21 @@ TEST(SymbolsBinding, ToolPlaceholders) {
     EXPECT_EQ(syms.at("Terraform").type->string(), "func() *tools.terraform");
     auto methods = [](const bind::Symbol& s) {
         std::string out;
-        for (auto& m : s.type->results[0]->elem->methods) out += m.name + " " + m.signature->string() + "; ";
+        for (auto& m : s.type->results[0]->elem->methods)
+            out += m.name + " " + m.signature->string() + "; ";
         return out;
     };
     EXPECT_EQ(methods(syms.at("AWS")), "S3 func() *tools.s3; EC2 func() *tools.ec2; ");
-    EXPECT_EQ(methods(syms.at("CloudFormation")), "CreateStack func(); UpdateStack func(); DeleteStack func(); ");
+    EXPECT_EQ(methods(syms.at("CloudFormation")),
+              "CreateStack func(); UpdateStack func(); DeleteStack func(); ");
     EXPECT_EQ(methods(syms.at("Terraform")),
-              "Init func(); Plan func(); Apply func(); Show func(); Outputs func(); State func(); Destroy func(); ");
-    const bind::TypeDesc* s3 = syms.at("AWS").type->results[0]->elem->methods[0].signature->results[0]->elem;
+              "Init func(); Plan func(); Apply func(); Show func(); Outputs func(); State func(); "
+              "Destroy func(); ");
+    const bind::TypeDesc* s3 =
+        syms.at("AWS").type->results[0]->elem->methods[0].signature->results[0]->elem;
     ASSERT_EQ(s3->methods.size(), 3u);
-    EXPECT_EQ(s3->methods[0].name + " " + s3->methods[0].signature->string(), "Put func(string, string) error");
+    EXPECT_EQ(s3->methods[0].name + " " + s3->methods[0].signature->string(),
+              "Put func(string, string) error");
 
     // AWS() then S3() through their thunks: a new child that refers to the handle.
     auto r = goi::vm::testing::run(syms.at("AWS").fn);

@@ -28,23 +28,30 @@ void bind_uuid(bind::SymbolTable& t) {
     using Bytes = uuid::Bytes;
     bind::Package p(t, kUuidKey);
     const bind::TypeDesc* byte = bind::basic(go::Kind::Uint8);
-    p.handle<uuid::UuidVersion>("Version", byte).method("String", [](uuid::UuidVersion* v) { return v->String(); });
-    p.handle<uuid::UuidVariant>("Variant", byte).method("String", [](uuid::UuidVariant* v) { return v->String(); });
+    p.handle<uuid::UuidVersion>("Version", byte).method("String", [](uuid::UuidVersion* v) {
+        return v->String();
+    });
+    p.handle<uuid::UuidVariant>("Variant", byte).method("String", [](uuid::UuidVariant* v) {
+        return v->String();
+    });
     p.handle<UUID>("UUID", bind::array_of(byte, 16))
         .method("String", [](UUID* u) { return u->String(); })
         .method("URN", [](UUID* u) { return u->URN(); })
         .method("Version", [](UUID* u) { return u->Version(); })
         .method("Variant", [](UUID* u) { return u->Variant(); })
-        .method("MarshalText", [](UUID* u) {
-            auto [b, st] = u->MarshalText();
-            return std::make_tuple(b, to_error(st));
-        })
+        .method("MarshalText",
+                [](UUID* u) {
+                    auto [b, st] = u->MarshalText();
+                    return std::make_tuple(b, to_error(st));
+                })
         .method("UnmarshalText", [](UUID* u, Bytes b) { return to_error(u->UnmarshalText(b)); })
-        .method("MarshalBinary", [](UUID* u) {
-            auto [b, st] = u->MarshalBinary();
-            return std::make_tuple(b, to_error(st));
-        })
-        .method("UnmarshalBinary", [](UUID* u, Bytes b) { return to_error(u->UnmarshalBinary(b)); });
+        .method("MarshalBinary",
+                [](UUID* u) {
+                    auto [b, st] = u->MarshalBinary();
+                    return std::make_tuple(b, to_error(st));
+                })
+        .method("UnmarshalBinary",
+                [](UUID* u, Bytes b) { return to_error(u->UnmarshalBinary(b)); });
     p.func("New", [] { return uuid::New(); });
     p.func("NewString", [] { return uuid::NewString(); });
 }
@@ -60,13 +67,15 @@ void bind_mergo(bind::SymbolTable& t) {
         .field("TypeCheck", &Config::TypeCheck);
     p.func("WithOverride", [](Config* c) { mergo::WithOverride(c); });
     p.func("WithoutDereference", [](Config* c) { mergo::WithoutDereference(c); });
-    p.variadic("Merge", [](go::Interface dst, go::Interface src, go::Slice<bind::Func<void(Config*)>> opts) {
-        // Script options are func values; each runs on the calling goroutine.
-        std::vector<mergo::Option> refs;
-        refs.reserve(static_cast<std::size_t>(opts.len));
-        for (go::Int i = 0; i < opts.len; ++i) refs.emplace_back(opts.ptr[i]);
-        return to_error(mergo::Merge(dst, src, std::span<const mergo::Option>(refs.data(), refs.size())));
-    });
+    p.variadic("Merge",
+               [](go::Interface dst, go::Interface src, go::Slice<bind::Func<void(Config*)>> opts) {
+                   // Script options are func values; each runs on the calling goroutine.
+                   std::vector<mergo::Option> refs;
+                   refs.reserve(static_cast<std::size_t>(opts.len));
+                   for (go::Int i = 0; i < opts.len; ++i) refs.emplace_back(opts.ptr[i]);
+                   return to_error(mergo::Merge(
+                       dst, src, std::span<const mergo::Option>(refs.data(), refs.size())));
+               });
 }
 
 }  // namespace corvane::symbols

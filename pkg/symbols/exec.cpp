@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,9 +59,9 @@ bool same_stream(const go::Interface& a, const go::Interface& b) {
 
 // One of the child's standard descriptors: where it comes from.
 struct ChildFd {
-    int dup_from = -1;       // a descriptor to hand over (ours or a pipe end)
-    bool dev_null = false;   // open /dev/null instead
-    int parent_end = -1;     // the pipe end we keep
+    int dup_from = -1;      // a descriptor to hand over (ours or a pipe end)
+    bool dev_null = false;  // open /dev/null instead
+    int parent_end = -1;    // the pipe end we keep
 };
 
 // Go's prefixSuffixSaver for the standard error that Output keeps in an
@@ -148,7 +148,9 @@ Failure Cmd::Start() {
     } else {
         Reader* r = st->host_in;
         if (!Stdin.is_nil()) r = hooks.reader ? hooks.reader(Stdin) : nullptr;
-        if (!r) return fail(text_failure("exec: unsupported Stdin value of type " + std::string(Stdin.type->name)));
+        if (!r)
+            return fail(text_failure("exec: unsupported Stdin value of type " +
+                                     std::string(Stdin.type->name)));
         if (r->fd() >= 0) {
             fds[0].dup_from = r->fd();
         } else {
@@ -158,14 +160,16 @@ Failure Cmd::Start() {
     }
     // Standard output and error; Output and CombinedOutput put their
     // capture in place of a nil stream.
-    auto writer_for = [&](const go::Interface& v, Writer* capture, Writer** w) -> std::optional<Failure> {
+    auto writer_for = [&](const go::Interface& v, Writer* capture,
+                          Writer** w) -> std::optional<Failure> {
         *w = nullptr;
         if (v.is_nil()) {
             *w = capture;
             return std::nullopt;
         }
         *w = hooks.writer ? hooks.writer(v) : nullptr;
-        if (!*w) return text_failure("exec: unsupported writer of type " + std::string(v.type->name));
+        if (!*w)
+            return text_failure("exec: unsupported writer of type " + std::string(v.type->name));
         return std::nullopt;
     };
     Writer* out_w = nullptr;
@@ -210,7 +214,8 @@ Failure Cmd::Start() {
     posix_spawnattr_init(&attr);
     for (int i = 0; i < 3; ++i) {
         if (fds[i].dev_null)
-            posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY,
+                                             0);
         else
             posix_spawn_file_actions_adddup2(&actions, fds[i].dup_from, i);
     }
@@ -248,7 +253,8 @@ Failure Cmd::Start() {
 
     // Everything made for the child goes; our pipe ends stay for Wait.
     for (int fd : opened)
-        if (fd != fds[0].parent_end && fd != fds[1].parent_end && fd != fds[2].parent_end) ::close(fd);
+        if (fd != fds[0].parent_end && fd != fds[1].parent_end && fd != fds[2].parent_end)
+            ::close(fd);
     st->in_fd = fds[0].parent_end;
     st->out_fd = fds[1].parent_end;
     st->err_fd = fds[2].parent_end;
@@ -305,8 +311,10 @@ Failure Cmd::Wait() {
         }
         auto wr = w->write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
         std::string e;
-        if (!wr.ok()) e = wr.error().message();
-        else if (wr.value() < static_cast<std::size_t>(n)) e = tools::docker::kShortWrite;
+        if (!wr.ok())
+            e = wr.error().message();
+        else if (wr.value() < static_cast<std::size_t>(n))
+            e = tools::docker::kShortWrite;
         if (!e.empty()) {
             // As io.Copy stops at a failed write; the child sees a closed pipe.
             if (copy_failure.ok()) copy_failure = text_failure(e);
@@ -328,7 +336,8 @@ Failure Cmd::Wait() {
             pending_in.assign(buf.data(), r.value());
             pending_off = 0;
         }
-        ssize_t n = ::write(st->in_fd, pending_in.data() + pending_off, pending_in.size() - pending_off);
+        ssize_t n =
+            ::write(st->in_fd, pending_in.data() + pending_off, pending_in.size() - pending_off);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) return;
             close_fd(st->in_fd);  // EPIPE and the like: the child stopped reading
@@ -341,7 +350,8 @@ Failure Cmd::Wait() {
         Failure cancel_failure;
         if (Cancel) {
             const StreamHooks& hooks = stream_hooks();
-            cancel_failure = hooks.cancel ? hooks.cancel(Cancel) : text_failure("exec: Cancel is not supported");
+            cancel_failure =
+                hooks.cancel ? hooks.cancel(Cancel) : text_failure("exec: Cancel is not supported");
         } else if (::kill(st->pid, st->cancel_signal) != 0) {
             cancel_failure = text_failure("os: process already finished");
         }
@@ -381,8 +391,10 @@ Failure Cmd::Wait() {
         if (!exited && st->pidfd < 0) timeout = kContextPollMs;
         if (!cancelled && !exited && st->ctx) {
             int cfd = st->ctx->done_fd();
-            if (cfd >= 0) p[i_ctx = n++] = {cfd, POLLIN, 0};
-            else timeout = kContextPollMs;
+            if (cfd >= 0)
+                p[i_ctx = n++] = {cfd, POLLIN, 0};
+            else
+                timeout = kContextPollMs;
         }
         for (auto& at : {kill_at, io_deadline}) {
             if (!at) continue;
@@ -392,11 +404,15 @@ Failure Cmd::Wait() {
         int rc = ::poll(p, static_cast<nfds_t>(n), timeout);
         if (rc < 0 && errno != EINTR) break;
         if (rc <= 0) continue;
-        if (i_out >= 0 && (p[i_out].revents & (POLLIN | POLLHUP | POLLERR))) drain(st->out_fd, st->out);
-        if (i_err >= 0 && (p[i_err].revents & (POLLIN | POLLHUP | POLLERR))) drain(st->err_fd, st->err);
+        if (i_out >= 0 && (p[i_out].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(st->out_fd, st->out);
+        if (i_err >= 0 && (p[i_err].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(st->err_fd, st->err);
         if (i_in >= 0 && st->in_fd >= 0 && (p[i_in].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            if (p[i_in].revents & (POLLERR | POLLHUP)) close_fd(st->in_fd);
-            else feed();
+            if (p[i_in].revents & (POLLERR | POLLHUP))
+                close_fd(st->in_fd);
+            else
+                feed();
         }
         (void)i_pid;
         (void)i_ctx;
@@ -411,7 +427,8 @@ Failure Cmd::Wait() {
     processState->pid = st->pid;
     processState->status = status;
     processState->user_ns = usage.ru_utime.tv_sec * 1000000000LL + usage.ru_utime.tv_usec * 1000LL;
-    processState->system_ns = usage.ru_stime.tv_sec * 1000000000LL + usage.ru_stime.tv_usec * 1000LL;
+    processState->system_ns =
+        usage.ru_stime.tv_sec * 1000000000LL + usage.ru_stime.tv_usec * 1000LL;
 
     // Go's order: an unsuccessful exit, then the context's doing, then the
     // streams (a WaitDelay cut first).

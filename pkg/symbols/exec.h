@@ -137,18 +137,18 @@ struct Cmd {
     go::Slice<go::String> Args;
     go::Slice<go::String> Env;  // nil: the process's environment
     go::String Dir;
-    go::Interface Stdin;   // io.Reader
-    go::Interface Stdout;  // io.Writer
-    go::Interface Stderr;  // io.Writer
-    go::Slice<void*> ExtraFiles;  // []*os.File (not passed on by this runner)
-    void* SysProcAttr = nullptr;  // *syscall.SysProcAttr (ignored)
-    Process* process = nullptr;   // Go field Process
+    go::Interface Stdin;                   // io.Reader
+    go::Interface Stdout;                  // io.Writer
+    go::Interface Stderr;                  // io.Writer
+    go::Slice<void*> ExtraFiles;           // []*os.File (not passed on by this runner)
+    void* SysProcAttr = nullptr;           // *syscall.SysProcAttr (ignored)
+    Process* process = nullptr;            // Go field Process
     ProcessState* processState = nullptr;  // Go field ProcessState
-    go::Interface ctx;      // private in Go: the context value scripts passed
-    go::Interface Err;      // set by Command when the program was not found
-    void* Cancel = nullptr;        // func() error; nil: kill the child
-    std::int64_t WaitDelay = 0;    // time.Duration
-    CmdState* state = nullptr;     // host state: context, pipes, failures
+    go::Interface ctx;                     // private in Go: the context value scripts passed
+    go::Interface Err;                     // set by Command when the program was not found
+    void* Cancel = nullptr;                // func() error; nil: kill the child
+    std::int64_t WaitDelay = 0;            // time.Duration
+    CmdState* state = nullptr;             // host state: context, pipes, failures
 
     // Go-visible methods.
     Failure Run();

@@ -103,15 +103,38 @@ namespace {
 
 const char* signal_name(int sig) {
     // Go's texts of the Linux signals (syscall.Signal.String).
-    static const char* const names[] = {
-        nullptr, "hangup", "interrupt", "quit", "illegal instruction", "trace/breakpoint trap",
-        "aborted", "bus error", "floating point exception", "killed", "user defined signal 1",
-        "segmentation fault", "user defined signal 2", "broken pipe", "alarm clock", "terminated",
-        "stack fault", "child exited", "continued", "stopped (signal)", "stopped",
-        "stopped (tty input)", "stopped (tty output)", "urgent I/O condition",
-        "CPU time limit exceeded", "file size limit exceeded", "virtual timer expired",
-        "profiling timer expired", "window changed", "I/O possible", "power failure",
-        "bad system call"};
+    static const char* const names[] = {nullptr,
+                                        "hangup",
+                                        "interrupt",
+                                        "quit",
+                                        "illegal instruction",
+                                        "trace/breakpoint trap",
+                                        "aborted",
+                                        "bus error",
+                                        "floating point exception",
+                                        "killed",
+                                        "user defined signal 1",
+                                        "segmentation fault",
+                                        "user defined signal 2",
+                                        "broken pipe",
+                                        "alarm clock",
+                                        "terminated",
+                                        "stack fault",
+                                        "child exited",
+                                        "continued",
+                                        "stopped (signal)",
+                                        "stopped",
+                                        "stopped (tty input)",
+                                        "stopped (tty output)",
+                                        "urgent I/O condition",
+                                        "CPU time limit exceeded",
+                                        "file size limit exceeded",
+                                        "virtual timer expired",
+                                        "profiling timer expired",
+                                        "window changed",
+                                        "I/O possible",
+                                        "power failure",
+                                        "bad system call"};
     if (sig > 0 && sig < static_cast<int>(sizeof names / sizeof names[0])) return names[sig];
     return nullptr;
 }
@@ -130,11 +153,21 @@ std::string go_quote(std::string_view s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c >= 0x20 && c < 0x7f) {
                     out += static_cast<char>(c);
@@ -173,7 +206,8 @@ std::tuple<go::String, Failure> LookPath(std::string_view file) {
     std::size_t i = 0;
     while (!path.empty()) {
         std::size_t j = path.find(':', i);
-        std::string dir(path.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
+        std::string dir(
+            path.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
         if (dir.empty()) dir = ".";  // Unix shell semantics: an empty entry is the current dir
         std::string candidate = clean_path(dir + "/" + f);
         int err = 0;

@@ -16,7 +16,7 @@ namespace corvane::symbols::exec {
 // The host half of a Cmd, on the Go heap (it holds Go pointers: the
 // context object, the stream objects). Descriptors are -1 when unused.
 struct CmdState {
-    Context* ctx = nullptr;     // CommandContext's context, nullptr for Command
+    Context* ctx = nullptr;   // CommandContext's context, nullptr for Command
     go::String lookup_name;   // the PATH search's failure, kept for Start:
     go::String lookup_cause;  // the program and the cause ("" when found)
     int cancel_signal = SIGKILL;
@@ -25,13 +25,13 @@ struct CmdState {
     bool waited = false;
     bool reaped = false;
     pid_t pid = -1;
-    int pidfd = -1;      // readable when the child exits
-    int in_fd = -1;      // our end of the child's stdin pipe
-    int out_fd = -1;     // our end of the child's stdout pipe
-    int err_fd = -1;     // our end of the child's stderr pipe
-    Reader* in = nullptr;    // what feeds in_fd
-    Writer* out = nullptr;   // what out_fd drains into
-    Writer* err = nullptr;   // what err_fd drains into
+    int pidfd = -1;                 // readable when the child exits
+    int in_fd = -1;                 // our end of the child's stdin pipe
+    int out_fd = -1;                // our end of the child's stdout pipe
+    int err_fd = -1;                // our end of the child's stderr pipe
+    Reader* in = nullptr;           // what feeds in_fd
+    Writer* out = nullptr;          // what out_fd drains into
+    Writer* err = nullptr;          // what err_fd drains into
     Reader* host_in = nullptr;      // replaces a nil Stdin
     Writer* capture_out = nullptr;  // Output/CombinedOutput: replaces a nil Stdout
     Writer* capture_err = nullptr;  // Output/CombinedOutput: replaces a nil Stderr

@@ -3,8 +3,8 @@
 // against Go 1.19's os/exec).
 #include "pkg/symbols/exec.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,13 +68,15 @@ class ExecTest : public ::testing::Test {
     static void SetUpTestSuite() {
         StreamHooks h;
         h.writer = [](const go::Interface& v) -> Writer* {
-            if (v.type == &g_buffer_type || v.type == &g_file_type) return static_cast<Writer*>(v.data);
+            if (v.type == &g_buffer_type || v.type == &g_file_type)
+                return static_cast<Writer*>(v.data);
             return nullptr;
         };
         h.reader = [](const go::Interface& v) -> Reader* {
             auto* w = static_cast<Writer*>(v.data);
             if (v.type == &g_buffer_type) return static_cast<Buffer*>(w);
-            if (v.type == &g_file_type) return static_cast<File*>(static_cast<tools::docker::FdWriter*>(w));
+            if (v.type == &g_file_type)
+                return static_cast<File*>(static_cast<tools::docker::FdWriter*>(w));
             return nullptr;
         };
         set_stream_hooks(h);
@@ -134,12 +136,14 @@ TEST_F(ExecTest, OutputKeepsStderrInTheExitError) {
     EXPECT_EQ(none.ptr, nullptr);  // nil, as bytes.Buffer.Bytes of nothing
 
     // Past 64 KiB of standard error, the middle is left out.
-    Cmd* loud = Command("/bin/sh", {"-c", "head -c 40000 /dev/zero | tr '\\0' a >&2; "
-                                          "head -c 40000 /dev/zero | tr '\\0' b >&2; exit 1"});
+    Cmd* loud = Command("/bin/sh", {"-c",
+                                    "head -c 40000 /dev/zero | tr '\\0' a >&2; "
+                                    "head -c 40000 /dev/zero | tr '\\0' b >&2; exit 1"});
     auto [o2, f2] = loud->Output();
     ASSERT_EQ(f2.kind, Kind::Exit);
     std::string err = text(f2.exit->Stderr);
-    std::string want = std::string(32768, 'a') + "\n... omitting 14464 bytes ...\n" + std::string(32768, 'b');
+    std::string want =
+        std::string(32768, 'a') + "\n... omitting 14464 bytes ...\n" + std::string(32768, 'b');
     EXPECT_EQ(err, want);
 }
 
@@ -267,7 +271,8 @@ TEST_F(ExecTest, LookPathLikeGo) {
         const char* message;
     } cases[] = {
         {"nosuch", "exec: \"nosuch\": executable file not found in $PATH"},
-        {"/nonexistent/x", "exec: \"/nonexistent/x\": stat /nonexistent/x: no such file or directory"},
+        {"/nonexistent/x",
+         "exec: \"/nonexistent/x\": stat /nonexistent/x: no such file or directory"},
         {"/etc/passwd", "exec: \"/etc/passwd\": permission denied"},
         {"/etc", "exec: \"/etc\": permission denied"},
         {"/bin/sh", ""},
@@ -292,7 +297,8 @@ TEST_F(ExecTest, LookPathLikeGo) {
     ::setenv("PATH", old_path.c_str(), 1);
     fs::current_path(old_cwd);
     EXPECT_EQ(rel.view(), "bin/tool");
-    EXPECT_EQ(dot.message, "exec: \"tool\": cannot run executable found relative to current directory");
+    EXPECT_EQ(dot.message,
+              "exec: \"tool\": cannot run executable found relative to current directory");
     EXPECT_EQ(c->Path.view(), "bin/tool");
     EXPECT_EQ(c->Run().message, dot.message);
     fs::remove_all(dir);
@@ -351,7 +357,8 @@ TEST_F(ExecTest, ContextEndsTheCommand) {
 
     // A child that handles the interrupt and exits 0 still reports the context.
     DeadlineContext later(std::chrono::milliseconds(300));
-    go::String trap[] = {go::String::from("-c"), go::String::from("trap 'exit 0' INT; while :; do sleep 0.05; done")};
+    go::String trap[] = {go::String::from("-c"),
+                         go::String::from("trap 'exit 0' INT; while :; do sleep 0.05; done")};
     Cmd* t = CommandContext(&later, "/bin/sh", {trap, 2, 2});
     t->set_cancel_signal(SIGINT);
     Failure tf = t->Run();

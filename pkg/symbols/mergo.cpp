@@ -39,7 +39,7 @@ struct Value {
     const go::Type* type = nullptr;  // nullptr: the invalid (zero) Value
     void* ptr = nullptr;             // the value's bytes
     bool addressable = false;
-    bool read_only = false;          // reached through an unexported field
+    bool read_only = false;  // reached through an unexported field
 
     bool valid() const { return type != nullptr; }
     Kind kind() const { return type ? type->kind : Kind::Invalid; }
@@ -53,10 +53,10 @@ struct Value {
 // reflect's names of kinds, for its panic texts.
 const char* kind_name(Kind k) {
     static const char* const names[] = {
-        "invalid", "bool", "int", "int8", "int16", "int32", "int64", "uint", "uint8",
-        "uint16", "uint32", "uint64", "uintptr", "float32", "float64", "complex64",
-        "complex128", "array", "chan", "func", "interface", "map", "ptr", "slice",
-        "string", "struct", "unsafe.Pointer"};
+        "invalid", "bool",      "int",        "int8",   "int16",  "int32",         "int64",
+        "uint",    "uint8",     "uint16",     "uint32", "uint64", "uintptr",       "float32",
+        "float64", "complex64", "complex128", "array",  "chan",   "func",          "interface",
+        "map",     "ptr",       "slice",      "string", "struct", "unsafe.Pointer"};
     return names[static_cast<int>(k)];
 }
 
@@ -104,29 +104,40 @@ Value field(const Value& v, int i) {
     return {f.type, static_cast<char*>(v.ptr) + f.offset, v.addressable, v.read_only || unexported};
 }
 
-int num_fields(const go::Type* t) { return static_cast<const go::StructInfo*>(t->extra)->num_fields; }
+int num_fields(const go::Type* t) {
+    return static_cast<const go::StructInfo*>(t->extra)->num_fields;
+}
 
 // reflect's IsNil for the kinds that have nil; false for the others.
 bool is_nil(const Value& v) {
     switch (v.kind()) {
-        case Kind::Interface: return v.iface().is_nil();
-        case Kind::Slice: return v.slice().ptr == nullptr;
+        case Kind::Interface:
+            return v.iface().is_nil();
+        case Kind::Slice:
+            return v.slice().ptr == nullptr;
         case Kind::Chan:
         case Kind::Func:
         case Kind::Map:
         case Kind::Pointer:
-        case Kind::UnsafePointer: return v.word() == nullptr;
-        default: return false;
+        case Kind::UnsafePointer:
+            return v.word() == nullptr;
+        default:
+            return false;
     }
 }
 
 go::Int length(const Value& v) {
     switch (v.kind()) {
-        case Kind::Array: return v.type->len;
-        case Kind::Map: return go::map_len(v.map());
-        case Kind::Slice: return v.slice().len;
-        case Kind::String: return static_cast<const go::String*>(v.ptr)->len;
-        default: return 0;
+        case Kind::Array:
+            return v.type->len;
+        case Kind::Map:
+            return go::map_len(v.map());
+        case Kind::Slice:
+            return v.slice().len;
+        case Kind::String:
+            return static_cast<const go::String*>(v.ptr)->len;
+        default:
+            return 0;
     }
 }
 
@@ -140,31 +151,42 @@ T load(const Value& v) {
 // The package's notion of an empty value.
 bool is_empty(const Value& v, bool dereference) {
     switch (v.kind()) {
-        case Kind::Invalid: return true;
+        case Kind::Invalid:
+            return true;
         case Kind::Array:
         case Kind::Map:
         case Kind::Slice:
-        case Kind::String: return length(v) == 0;
-        case Kind::Bool: return !load<bool>(v);
+        case Kind::String:
+            return length(v) == 0;
+        case Kind::Bool:
+            return !load<bool>(v);
         case Kind::Int8:
-        case Kind::Uint8: return load<std::uint8_t>(v) == 0;
+        case Kind::Uint8:
+            return load<std::uint8_t>(v) == 0;
         case Kind::Int16:
-        case Kind::Uint16: return load<std::uint16_t>(v) == 0;
+        case Kind::Uint16:
+            return load<std::uint16_t>(v) == 0;
         case Kind::Int32:
-        case Kind::Uint32: return load<std::uint32_t>(v) == 0;
+        case Kind::Uint32:
+            return load<std::uint32_t>(v) == 0;
         case Kind::Int:
         case Kind::Int64:
         case Kind::Uint:
         case Kind::Uint64:
-        case Kind::Uintptr: return load<std::uint64_t>(v) == 0;
-        case Kind::Float32: return load<float>(v) == 0;  // -0 is 0
-        case Kind::Float64: return load<double>(v) == 0;
+        case Kind::Uintptr:
+            return load<std::uint64_t>(v) == 0;
+        case Kind::Float32:
+            return load<float>(v) == 0;  // -0 is 0
+        case Kind::Float64:
+            return load<double>(v) == 0;
         case Kind::Interface:
         case Kind::Pointer:
             if (is_nil(v)) return true;
             return dereference ? is_empty(elem(v), dereference) : false;
-        case Kind::Func: return is_nil(v);
-        default: return false;  // struct, chan, complex, unsafe.Pointer
+        case Kind::Func:
+            return is_nil(v);
+        default:
+            return false;  // struct, chan, complex, unsafe.Pointer
     }
 }
 
@@ -180,7 +202,8 @@ void store(const go::Type* t, void* to, const Value& src) {
 
 // dst.Set(src), with reflect's panics for a value that cannot be set.
 void set(const Value& dst, const Value& src) {
-    if (dst.read_only) reflect_panic("reflect: reflect.Value.Set using value obtained using unexported field");
+    if (dst.read_only)
+        reflect_panic("reflect: reflect.Value.Set using value obtained using unexported field");
     if (!dst.addressable) reflect_panic("reflect: reflect.Value.Set using unaddressable value");
     store(dst.type, dst.ptr, src);
 }
@@ -193,7 +216,8 @@ Value make_map_value(const go::Type* t) {
 // m.SetMapIndex(key, v); an invalid v deletes the key.
 void set_map_index(const Value& m, const void* key, const Value& v) {
     if (m.read_only)
-        reflect_panic("reflect: reflect.Value.SetMapIndex using value obtained using unexported field");
+        reflect_panic(
+            "reflect: reflect.Value.SetMapIndex using value obtained using unexported field");
     if (!v.valid()) {
         go::map_delete(m.map(), key);
         return;
@@ -242,7 +266,9 @@ bool has_mergeable_fields(const go::Type* t) {
     return false;
 }
 
-Value slice_value(const go::Type* t, go::AnySlice s) { return {t, copy_bytes(t, &s), false, false}; }
+Value slice_value(const go::Type* t, go::AnySlice s) {
+    return {t, copy_bytes(t, &s), false, false};
+}
 
 goi::Error type_error(const char* what, const Value& a, const Value& b) {
     return goi::Error(std::string(what) + " (" + a.type->name + ", " + b.type->name + ")");
@@ -260,13 +286,18 @@ class Merger {
             if (!m_visited.insert({dst.ptr, dst.type}).second) return {};
         }
         switch (dst.kind()) {
-            case Kind::Struct: return merge_struct(dst, src);
-            case Kind::Map: return merge_map(dst, src);
-            case Kind::Slice: return merge_slice(dst, src);
+            case Kind::Struct:
+                return merge_struct(dst, src);
+            case Kind::Map:
+                return merge_map(dst, src);
+            case Kind::Slice:
+                return merge_slice(dst, src);
             case Kind::Pointer:
-            case Kind::Interface: return merge_indirect(dst, src);
+            case Kind::Interface:
+                return merge_indirect(dst, src);
             default: {
-                bool must = (empty(dst) || m_c.Overwrite) && (!empty(src) || m_c.overwriteWithEmptyValue);
+                bool must =
+                    (empty(dst) || m_c.Overwrite) && (!empty(src) || m_c.overwriteWithEmptyValue);
                 if (must && dst.can_set() && dst.type == src.type) set(dst, src);
                 return {};
             }
@@ -279,9 +310,10 @@ class Merger {
     goi::Status merge_struct(const Value& dst, const Value& src) {
         if (has_mergeable_fields(dst.type)) {
             if (src.kind() != Kind::Struct)
-                reflect_panic(std::string("reflect: call of reflect.Value.Field on ") + kind_name(src.kind()) +
-                              " Value");
-            for (int i = 0, n = num_fields(dst.type); i < n; ++i) GOI_TRY(merge(field(dst, i), field(src, i)));
+                reflect_panic(std::string("reflect: call of reflect.Value.Field on ") +
+                              kind_name(src.kind()) + " Value");
+            for (int i = 0, n = num_fields(dst.type); i < n; ++i)
+                GOI_TRY(merge(field(dst, i), field(src, i)));
             return {};
         }
         if (dst.can_set() && m_c.Overwrite && (!empty(src) || m_c.overwriteWithEmptyValue) &&
@@ -292,12 +324,15 @@ class Merger {
 
     goi::Status merge_slice(const Value& dst, const Value& src) {
         if (!dst.can_set()) return {};
-        bool src_counts = !empty(src) || m_c.overwriteWithEmptyValue || m_c.overwriteSliceWithEmptyValue;
+        bool src_counts =
+            !empty(src) || m_c.overwriteWithEmptyValue || m_c.overwriteSliceWithEmptyValue;
         if (src_counts && (m_c.Overwrite || empty(dst)) && !m_c.AppendSlice && !m_c.sliceDeepCopy) {
             set(dst, src);
         } else if (m_c.AppendSlice) {
-            if (src.type != dst.type) return type_error("cannot append two slice with different type", src, dst);
-            go::AnySlice s = go::append_slice(dst.type->elem, dst.slice(), src.slice().ptr, src.slice().len);
+            if (src.type != dst.type)
+                return type_error("cannot append two slice with different type", src, dst);
+            go::AnySlice s =
+                go::append_slice(dst.type->elem, dst.slice(), src.slice().ptr, src.slice().len);
             set(dst, slice_value(dst.type, s));
         } else if (m_c.sliceDeepCopy) {
             GOI_TRY(merge_elements(dst, src));
@@ -375,7 +410,8 @@ class Merger {
                         continue;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (se.read_only) continue;  // reflect cannot hand out such a value
             switch (dynamic_kind(se)) {
@@ -387,8 +423,11 @@ class Merger {
                     GOI_TRY(merge(dm, sm));
                     break;
                 }
-                case Kind::Slice: GOI_TRY(merge_map_slice(dst, src, key, se, de)); break;
-                default: break;
+                case Kind::Slice:
+                    GOI_TRY(merge_map_slice(dst, src, key, se, de));
+                    break;
+                default:
+                    break;
             }
             if (de.valid() && !empty(de)) {
                 if (dynamic_kind(se) == Kind::Slice) continue;
@@ -408,8 +447,8 @@ class Merger {
 
     // A slice entry of a map. The package judges emptiness by the maps
     // themselves here, not by the entries.
-    goi::Status merge_map_slice(const Value& dst, const Value& src, const void* key, const Value& se,
-                                const Value& de) {
+    goi::Status merge_map_slice(const Value& dst, const Value& src, const void* key,
+                                const Value& se, const Value& de) {
         Value ss = concrete(se);
         Value ds;
         if (!de.valid() || is_nil(de)) {
@@ -417,14 +456,17 @@ class Merger {
         } else {
             ds = concrete(de);
         }
-        bool src_counts = !empty(src) || m_c.overwriteWithEmptyValue || m_c.overwriteSliceWithEmptyValue;
+        bool src_counts =
+            !empty(src) || m_c.overwriteWithEmptyValue || m_c.overwriteSliceWithEmptyValue;
         if (src_counts && (m_c.Overwrite || empty(dst)) && !m_c.AppendSlice && !m_c.sliceDeepCopy) {
             if (m_c.TypeCheck && ss.type != ds.type)
                 return type_error("cannot override two slices with different type", ss, ds);
             ds = ss;
         } else if (m_c.AppendSlice) {
-            if (ss.type != ds.type) return type_error("cannot append two slices with different type", ss, ds);
-            ds = slice_value(ds.type, go::append_slice(ds.type->elem, ds.slice(), ss.slice().ptr, ss.slice().len));
+            if (ss.type != ds.type)
+                return type_error("cannot append two slices with different type", ss, ds);
+            ds = slice_value(ds.type, go::append_slice(ds.type->elem, ds.slice(), ss.slice().ptr,
+                                                       ss.slice().len));
         } else if (m_c.sliceDeepCopy) {
             GOI_TRY(merge_elements(ds, ss));
         }
@@ -445,7 +487,8 @@ goi::Status merge_with(go::Interface dst, go::Interface src, const Config& confi
     Value vdst;
     if (dst.data) vdst = {dst.type->elem, dst.data, true, false};
     Kind k = vdst.kind();
-    if (k != Kind::Struct && k != Kind::Map && k != Kind::Slice) return goi::Error(kErrNotSupported);
+    if (k != Kind::Struct && k != Kind::Map && k != Kind::Slice)
+        return goi::Error(kErrNotSupported);
     Value vsrc{src.type, copy_bytes(src.type, src.value_ptr()), false, false};
     if (vsrc.kind() == Kind::Pointer) vsrc = elem(vsrc);
     if (!vsrc.valid()) reflect_panic("reflect: call of reflect.Value.Type on zero Value");

@@ -57,7 +57,9 @@ class Types {
         return &t;
     }
     // Completes a pointer made before its element (a self-referencing type).
-    void set_elem(const go::Type* ptr, const go::Type* elem) { const_cast<go::Type*>(ptr)->elem = elem; }
+    void set_elem(const go::Type* ptr, const go::Type* elem) {
+        const_cast<go::Type*>(ptr)->elem = elem;
+    }
 
     const go::Type* record(std::initializer_list<Field> fields, const char* name) {
         auto& fs = m_fields.emplace_back();
@@ -86,7 +88,6 @@ class Types {
         go::install_hash_equal(&t);
         return &t;
     }
-
 };
 
 Types& types() {
@@ -132,8 +133,9 @@ TEST(Mergo, StructFieldsFillOrOverride) {
     for (auto& c : cases) {
         S* d = heap(S{1, {}, 5});
         S src{2, str("s"), 7};
-        goi::Status st = c.override ? Merge(ptr_to(s_ptr(), d), boxed(s_type(), &src), {&WithOverride})
-                                    : Merge(ptr_to(s_ptr(), d), boxed(s_type(), &src));
+        goi::Status st = c.override
+                             ? Merge(ptr_to(s_ptr(), d), boxed(s_type(), &src), {&WithOverride})
+                             : Merge(ptr_to(s_ptr(), d), boxed(s_type(), &src));
         ASSERT_TRUE(st.ok()) << st.error().message();
         EXPECT_EQ(d->A, c.a);
         EXPECT_EQ(d->B.view(), c.b);
@@ -193,7 +195,8 @@ struct Outer {
 const go::Type* outer_type() {
     Types& t = types();
     static const go::Type* inner = t.record({{"X", t.int_}, {"Y", t.int_}}, "main.Inner");
-    static const go::Type* time = t.record({{"wall", t.int_, false}, {"ext", t.int_, false}}, "time.Time");
+    static const go::Type* time =
+        t.record({{"wall", t.int_, false}, {"ext", t.int_, false}}, "time.Time");
     static const go::Type* outer = t.record({{"Inner", inner, true, true},
                                              {"Z", t.string_},
                                              {"Arr", t.arr2},
@@ -304,7 +307,8 @@ struct P {
     bool* q;
 };
 const go::Type* p_type() {
-    static const go::Type* t = types().record({{"P", types().ptr_int}, {"Q", types().ptr_bool}}, "main.P");
+    static const go::Type* t =
+        types().record({{"P", types().ptr_int}, {"Q", types().ptr_bool}}, "main.P");
     return t;
 }
 const go::Type* p_ptr() {
@@ -323,10 +327,10 @@ TEST(Mergo, PointersWithAndWithoutDereference) {
         bool want_bool;
         bool shares_src;  // dst's pointers are src's afterwards
     } cases[] = {
-        {{}, 3, true, false},                     // written through dst's own pointees
-        {{deref_off}, 0, false, false},           // a non-nil pointer is not empty
-        {{deref_off, override}, 3, true, true},   // the pointers themselves replaced
-        {{override}, 3, true, false},             // still written through
+        {{}, 3, true, false},                    // written through dst's own pointees
+        {{deref_off}, 0, false, false},          // a non-nil pointer is not empty
+        {{deref_off, override}, 3, true, true},  // the pointers themselves replaced
+        {{override}, 3, true, false},            // still written through
     };
     for (auto& c : cases) {
         go::Int* dx = heap<go::Int>(0);
@@ -404,13 +408,16 @@ TEST(Mergo, NestedInterfaceMaps) {
     go::String text = str("str");
     for (bool override : {false, true}) {
         go::Map inner = any_map({{"x", any_int(1)}});
-        go::Map* d = heap(any_map({{"a", any_int(1)}, {"s", any_ints({1})}, {"n", any_map_value(inner)}}));
-        go::Map src = any_map({{"a", boxed(t.string_, &text)},
-                               {"s", any_ints({2})},
-                               {"n", any_map_value(any_map({{"x", any_int(2)}, {"y", any_int(2)}}))},
-                               {"new", boxed(t.bool_, &yes)}});
-        goi::Status st = override ? Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src), {&WithOverride})
-                                  : Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src));
+        go::Map* d =
+            heap(any_map({{"a", any_int(1)}, {"s", any_ints({1})}, {"n", any_map_value(inner)}}));
+        go::Map src =
+            any_map({{"a", boxed(t.string_, &text)},
+                     {"s", any_ints({2})},
+                     {"n", any_map_value(any_map({{"x", any_int(2)}, {"y", any_int(2)}}))},
+                     {"new", boxed(t.bool_, &yes)}});
+        goi::Status st = override
+                             ? Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src), {&WithOverride})
+                             : Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src));
         ASSERT_TRUE(st.ok()) << st.error().message();
         // map[a:1 n:map[x:1 y:2] new:true s:[1]], with override
         // map[a:str n:map[x:2 y:2] new:true s:[2]]
@@ -432,13 +439,16 @@ TEST(Mergo, NestedInterfaceMaps) {
     };
     go::Map* d = heap(any_map({{"s", any_ints({1})}}));
     go::Map src = any_map({{"s", one_string()}});
-    goi::Status st = Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src), {&WithOverride, &WithTypeCheck});
+    goi::Status st =
+        Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src), {&WithOverride, &WithTypeCheck});
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message(), "cannot override two slices with different type ([]string, []int)");
+    EXPECT_EQ(st.error().message(),
+              "cannot override two slices with different type ([]string, []int)");
 
     st = Merge(ptr_to(map_ptr, d), boxed(t.map_sa, &src), {&WithAppendSlice});
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message(), "cannot append two slices with different type ([]string, []int)");
+    EXPECT_EQ(st.error().message(),
+              "cannot append two slices with different type ([]string, []int)");
     EXPECT_EQ(ints_of(entry(*d, "s")), "1,");
 
     go::Map more = any_map({{"s", any_ints({2, 3})}});
@@ -460,7 +470,8 @@ TEST(Mergo, MapsAtTheTopAndEmptyValueOverwrite) {
     // WithOverwriteWithEmptyValue: empty values win, missing keys go.
     go::Map* d = heap(map_si({{"a", 1}, {"only", 7}}));
     go::Map s2 = map_si({{"a", 0}});
-    ASSERT_TRUE(Merge(ptr_to(map_ptr, d), boxed(t.map_si, &s2), {&WithOverwriteWithEmptyValue}).ok());
+    ASSERT_TRUE(
+        Merge(ptr_to(map_ptr, d), boxed(t.map_si, &s2), {&WithOverwriteWithEmptyValue}).ok());
     EXPECT_EQ(go::map_len(*d), 1);
     EXPECT_EQ(at(*d, "a"), 0);
 

@@ -24,9 +24,18 @@ namespace {
 
 // The variables the package sets itself, which SetEnv refuses.
 const char* const kProhibited[] = {
-    "TF_APPEND_USER_AGENT", "TF_CLI_ARGS",     "TF_DISABLE_PLUGIN_TLS", "TF_IN_AUTOMATION",
-    "TF_INPUT",             "TF_LOG",          "TF_LOG_CORE",           "TF_LOG_PATH",
-    "TF_LOG_PROVIDER",      "TF_REATTACH_PROVIDERS", "TF_SKIP_PROVIDER_VERIFY", "TF_WORKSPACE",
+    "TF_APPEND_USER_AGENT",
+    "TF_CLI_ARGS",
+    "TF_DISABLE_PLUGIN_TLS",
+    "TF_IN_AUTOMATION",
+    "TF_INPUT",
+    "TF_LOG",
+    "TF_LOG_CORE",
+    "TF_LOG_PATH",
+    "TF_LOG_PROVIDER",
+    "TF_REATTACH_PROVIDERS",
+    "TF_SKIP_PROVIDER_VERIFY",
+    "TF_WORKSPACE",
 };
 
 bool prohibited(const std::string& key) {
@@ -82,7 +91,8 @@ go::String ErrVersionMismatch::Error() const {
 }
 
 go::String ErrManualEnvVar::Error() const {
-    return go::String::from("manual setting of env var " + exec::go_quote(Name.view()) + " detected");
+    return go::String::from("manual setting of env var " + exec::go_quote(Name.view()) +
+                            " detected");
 }
 
 go::String ErrNoSuitableBinary::Error() const {
@@ -97,7 +107,8 @@ go::String Version::String() const {
 }
 
 go::String Version::Core() const {
-    return go::String::from(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch));
+    return go::String::from(std::to_string(major) + "." + std::to_string(minor) + "." +
+                            std::to_string(patch));
 }
 
 int Version::compare_core(go::Int maj, go::Int min, go::Int pat) const {
@@ -122,13 +133,16 @@ goi::Result<Version> parse_version(std::string_view s) {
         go::Int n = 0;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
         *parts[k] = n;
-        if (k < 2 && i < s.size() && s[i] == '.') ++i;
-        else break;
+        if (k < 2 && i < s.size() && s[i] == '.')
+            ++i;
+        else
+            break;
     }
     std::string_view rest = s.substr(i);
     if (!rest.empty() && rest[0] == '-') {
         std::size_t plus = rest.find('+');
-        v.prerelease = go::String::from(rest.substr(1, plus == std::string_view::npos ? rest.npos : plus - 1));
+        v.prerelease =
+            go::String::from(rest.substr(1, plus == std::string_view::npos ? rest.npos : plus - 1));
         rest = plus == std::string_view::npos ? std::string_view{} : rest.substr(plus);
     }
     if (!rest.empty() && rest[0] == '+') {
@@ -142,19 +156,22 @@ goi::Result<Version> parse_version(std::string_view s) {
 Terraform::Terraform(std::string_view working_dir, std::string_view exec_path)
     : m_working_dir(go::String::from(working_dir)), m_exec_path(go::String::from(exec_path)) {}
 
-std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir, std::string_view exec_path) {
-    if (working_dir.empty()) return {nullptr, text("Terraform cannot be initialised with empty workdir")};
+std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir,
+                                             std::string_view exec_path) {
+    if (working_dir.empty())
+        return {nullptr, text("Terraform cannot be initialised with empty workdir")};
     struct stat st;
     std::string dir(working_dir);
     if (::stat(dir.c_str(), &st) != 0)
-        return {nullptr, text("error initialising Terraform with workdir " + dir + ": stat " + dir + ": " +
-                              exec::errno_text(errno))};
+        return {nullptr, text("error initialising Terraform with workdir " + dir + ": stat " + dir +
+                              ": " + exec::errno_text(errno))};
     if (exec_path.empty()) {
         Failure f;
         f.kind = Failure::Kind::NoSuitableBinary;
         f.binary = new (go::alloc(sizeof(ErrNoSuitableBinary))) ErrNoSuitableBinary{};
         f.binary->err = go::String::from(
-            "NewTerraform: please supply the path to a Terraform executable using execPath, e.g. using the "
+            "NewTerraform: please supply the path to a Terraform executable using execPath, e.g. "
+            "using the "
             "github.com/hashicorp/hc-install module.");
         f.message = f.binary->Error().str();
         return {nullptr, f};
@@ -171,7 +188,8 @@ std::vector<std::string> ProhibitedEnv(const EnvMap& env) {
 }
 
 EnvMap& CleanEnv(EnvMap& dirty) {
-    for (auto it = dirty.begin(); it != dirty.end();) it = prohibited(it->first) ? dirty.erase(it) : std::next(it);
+    for (auto it = dirty.begin(); it != dirty.end();)
+        it = prohibited(it->first) ? dirty.erase(it) : std::next(it);
     return dirty;
 }
 
@@ -269,12 +287,15 @@ std::vector<std::string> Terraform::build_env(const EnvMap& extra) const {
         }
     }
     for (auto& [k, v] : extra) env[k] = v;
-    if (!env.count("CHECKPOINT_DISABLE")) env["CHECKPOINT_DISABLE"] = getenv_or_empty("CHECKPOINT_DISABLE");
+    if (!env.count("CHECKPOINT_DISABLE"))
+        env["CHECKPOINT_DISABLE"] = getenv_or_empty("CHECKPOINT_DISABLE");
 
     std::vector<std::string> agents;
-    for (std::string a : {getenv_or_empty("TF_APPEND_USER_AGENT"), m_append_user_agent.str(), std::string(kUserAgent)}) {
+    for (std::string a : {getenv_or_empty("TF_APPEND_USER_AGENT"), m_append_user_agent.str(),
+                          std::string(kUserAgent)}) {
         a = trim(a);
-        if (!a.empty() && std::find(agents.begin(), agents.end(), a) == agents.end()) agents.push_back(a);
+        if (!a.empty() && std::find(agents.begin(), agents.end(), a) == agents.end())
+            agents.push_back(a);
     }
     std::string ua;
     for (auto& a : agents) ua += (ua.empty() ? "" : " ") + a;
@@ -295,8 +316,8 @@ std::vector<std::string> Terraform::build_env(const EnvMap& extra) const {
     return out;
 }
 
-Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const EnvMap& extra, Writer* capture,
-                       Reader* stdin_reader, bool* exit_code_set, int* exit_code) {
+Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const EnvMap& extra,
+                       Writer* capture, Reader* stdin_reader, bool* exit_code_set, int* exit_code) {
     if (ctx) {
         std::string e = ctx->err();
         if (!e.empty()) {
@@ -310,7 +331,8 @@ Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const
     go::Int n = 0;
     for (auto& a : args) argv[n++] = go::String::from(a);
     go::Slice<go::String> av{argv, n, n};
-    exec::Cmd* cmd = ctx ? exec::CommandContext(ctx, m_exec_path.view(), av) : exec::Command(m_exec_path.view(), av);
+    exec::Cmd* cmd = ctx ? exec::CommandContext(ctx, m_exec_path.view(), av)
+                         : exec::Command(m_exec_path.view(), av);
     cmd->Dir = m_working_dir;
     std::vector<std::string> env = build_env(extra);
     auto* envv = static_cast<go::String*>(go::alloc(sizeof(go::String) * (env.size() + 1)));
@@ -367,7 +389,8 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
         if (auto ps = doc.find("provider_selections"); ps != doc.end() && ps->is_object())
             for (auto& [name, ver] : ps->items())
                 if (ver.is_string())
-                    if (auto pv = parse_version(ver.get<std::string>())) providers[name] = heap_version(pv.value());
+                    if (auto pv = parse_version(ver.get<std::string>()))
+                        providers[name] = heap_version(pv.value());
     } else {
         // Before 0.13 there is no -json: read the plain text.
         tools::docker::BufferWriter plain;
@@ -377,7 +400,8 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
         std::size_t at = 0;
         while (at < t.size()) {
             std::size_t nl = t.find('\n', at);
-            std::string line = trim(t.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+            std::string line =
+                trim(t.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
             at = nl == std::string::npos ? t.size() : nl + 1;
             if (line.starts_with("Terraform v")) {
                 auto r = parse_version(line.substr(10));
@@ -386,13 +410,15 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
                 std::string rest = line.substr(11);
                 auto sp = rest.find(' ');
                 if (sp != std::string::npos)
-                    if (auto pv = parse_version(rest.substr(sp + 1))) providers[rest.substr(0, sp)] = heap_version(pv.value());
+                    if (auto pv = parse_version(rest.substr(sp + 1)))
+                        providers[rest.substr(0, sp)] = heap_version(pv.value());
             }
         }
         if (!tfv) return {nullptr, {}, text("unable to parse version output: " + trim(t))};
     }
     m_version = tfv;
-    auto* pv = static_cast<ProviderVersion*>(go::alloc(sizeof(ProviderVersion) * (providers.size() + 1)));
+    auto* pv =
+        static_cast<ProviderVersion*>(go::alloc(sizeof(ProviderVersion) * (providers.size() + 1)));
     go::Int n = 0;
     for (auto& [name, ver] : providers) pv[n++] = {go::String::from(name), ver};
     m_provider_versions = {pv, n, n};
@@ -419,7 +445,8 @@ Failure Terraform::compatible(Context* ctx, std::string_view min, std::string_vi
     return {};
 }
 
-std::tuple<go::String, Failure> FormatString(Context* ctx, std::string_view exec_path, std::string_view content) {
+std::tuple<go::String, Failure> FormatString(Context* ctx, std::string_view exec_path,
+                                             std::string_view content) {
     std::string path(exec_path);
     auto slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -97,8 +97,8 @@ struct Version {
     go::String prerelease;  // "beta1", "dev", "" when none
     go::String metadata;
 
-    go::String String() const;     // "1.5.7", "1.9.0-alpha20240404"
-    go::String Core() const;       // "1.5.7"
+    go::String String() const;  // "1.5.7", "1.9.0-alpha20240404"
+    go::String Core() const;    // "1.5.7"
     go::String Prerelease() const { return prerelease; }
     // Compares the cores only (pre-release and metadata stripped), as the
     // package's version gates do: -1, 0, 1.
@@ -113,7 +113,8 @@ struct OutputMeta {
     Bytes Value;
 };
 // Output's map[string]OutputMeta, by name (kept in collector-scanned memory).
-using OutputMap = std::vector<std::pair<go::String, OutputMeta>, go::GcAllocator<std::pair<go::String, OutputMeta>>>;
+using OutputMap = std::vector<std::pair<go::String, OutputMeta>,
+                              go::GcAllocator<std::pair<go::String, OutputMeta>>>;
 
 // What Show, ShowStateFile and ShowPlanFile decoded (tfjson.State/Plan):
 // the format and Terraform versions and the whole JSON text.
@@ -170,9 +171,12 @@ class Terraform {
     Failure Import(Context* ctx, std::string_view address, std::string_view id, Options opts);
     std::tuple<OutputMap, Failure> Output(Context* ctx, Options opts);
     std::tuple<ShowResult*, Failure> Show(Context* ctx, Options opts);
-    std::tuple<ShowResult*, Failure> ShowStateFile(Context* ctx, std::string_view state_path, Options opts);
-    std::tuple<ShowResult*, Failure> ShowPlanFile(Context* ctx, std::string_view plan_path, Options opts);
-    std::tuple<go::String, Failure> ShowPlanFileRaw(Context* ctx, std::string_view plan_path, Options opts);
+    std::tuple<ShowResult*, Failure> ShowStateFile(Context* ctx, std::string_view state_path,
+                                                   Options opts);
+    std::tuple<ShowResult*, Failure> ShowPlanFile(Context* ctx, std::string_view plan_path,
+                                                  Options opts);
+    std::tuple<go::String, Failure> ShowPlanFileRaw(Context* ctx, std::string_view plan_path,
+                                                    Options opts);
     std::tuple<go::String, Failure> Validate(Context* ctx);  // the JSON text
     Failure Get(Context* ctx, Options opts);
     std::tuple<go::String, Failure> Graph(Context* ctx, Options opts);
@@ -183,11 +187,12 @@ class Terraform {
     Failure FormatWrite(Context* ctx, Options opts);
     Failure ProvidersLock(Context* ctx, Options opts);
     Failure ProvidersMirror(Context* ctx, std::string_view target_dir, Options opts);
-    std::tuple<go::String, Failure> ProvidersSchema(Context* ctx);  // the JSON text
+    std::tuple<go::String, Failure> ProvidersSchema(Context* ctx);    // the JSON text
     std::tuple<go::String, Failure> MetadataFunctions(Context* ctx);  // the JSON text
     std::tuple<go::String, Failure> StatePull(Context* ctx, Options opts);
     Failure StatePush(Context* ctx, std::string_view path, Options opts);
-    Failure StateMv(Context* ctx, std::string_view source, std::string_view destination, Options opts);
+    Failure StateMv(Context* ctx, std::string_view source, std::string_view destination,
+                    Options opts);
     Failure StateRm(Context* ctx, std::string_view address, Options opts);
     Failure Taint(Context* ctx, std::string_view address, Options opts);
     Failure Untaint(Context* ctx, std::string_view address, Options opts);
@@ -195,7 +200,8 @@ class Terraform {
     Failure Upgrade012(Context* ctx, Options opts);
     Failure Upgrade013(Context* ctx, Options opts);
     Failure WorkspaceDelete(Context* ctx, std::string_view workspace, Options opts);
-    std::tuple<std::vector<std::string>, std::string, Failure> WorkspaceList(Context* ctx, Options opts);
+    std::tuple<std::vector<std::string>, std::string, Failure> WorkspaceList(Context* ctx,
+                                                                             Options opts);
     Failure WorkspaceNew(Context* ctx, std::string_view workspace, Options opts);
     Failure WorkspaceSelect(Context* ctx, std::string_view workspace, Options opts);
     std::tuple<go::String, Failure> WorkspaceShow(Context* ctx, Options opts);
@@ -207,8 +213,9 @@ class Terraform {
     // Runs one command: argv after the program name. capture (optional)
     // receives standard output beside the SetStdout writer; stdin may be
     // nullptr. Exposed for the command files.
-    Failure run(Context* ctx, const std::vector<std::string>& args, const EnvMap& extra, Writer* capture,
-                Reader* stdin_reader = nullptr, bool* exit_code_set = nullptr, int* exit_code = nullptr);
+    Failure run(Context* ctx, const std::vector<std::string>& args, const EnvMap& extra,
+                Writer* capture, Reader* stdin_reader = nullptr, bool* exit_code_set = nullptr,
+                int* exit_code = nullptr);
     // Fails with the package's wrapped ErrVersionMismatch unless
     // min <= version < max (cores compared; "" for no bound).
     Failure compatible(Context* ctx, std::string_view min, std::string_view max);
@@ -239,9 +246,11 @@ class Terraform {
 
 // NewTerraform(workingDir, execPath string) (*Terraform, error). The value
 // lives on the Go heap.
-std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir, std::string_view exec_path);
+std::tuple<Terraform*, Failure> NewTerraform(std::string_view working_dir,
+                                             std::string_view exec_path);
 // FormatString(ctx, execPath, content string) (string, error).
-std::tuple<go::String, Failure> FormatString(Context* ctx, std::string_view exec_path, std::string_view content);
+std::tuple<go::String, Failure> FormatString(Context* ctx, std::string_view exec_path,
+                                             std::string_view content);
 // ProhibitedEnv(env map[string]string) []string: the keys the package
 // manages itself (sorted here; Go's order is unspecified).
 std::vector<std::string> ProhibitedEnv(const EnvMap& env);

@@ -13,9 +13,9 @@
 namespace corvane::symbols::tfexec {
 
 // Returns the failure of expr from a method that yields only a Failure.
-#define GOI_TRY_FAILURE(expr)             \
-    do {                                  \
-        Failure goi_failure_ = (expr);    \
+#define GOI_TRY_FAILURE(expr)                        \
+    do {                                             \
+        Failure goi_failure_ = (expr);               \
         if (!goi_failure_.ok()) return goi_failure_; \
     } while (0)
 
@@ -28,9 +28,17 @@ constexpr int idx(K k) { return static_cast<int>(k); }
 
 bool repeatable(K k) {
     switch (k) {
-        case K::BackendConfig: case K::Platform: case K::PluginDir: case K::Provider:
-        case K::Replace: case K::Target: case K::Var: case K::VarFile: return true;
-        default: return false;
+        case K::BackendConfig:
+        case K::Platform:
+        case K::PluginDir:
+        case K::Provider:
+        case K::Replace:
+        case K::Target:
+        case K::Var:
+        case K::VarFile:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -60,13 +68,15 @@ Failure collect(Options opts, OptionSet set, Settings* out) {
     for (const Option* o : opts) {
         if (!o) continue;
         if (!implements(o->kind, set))
-            return text_failure(std::string("tfexec: ") + option_type(o->kind).go_name + " is not a " +
-                                kOptionSetNames[static_cast<int>(set)]);
+            return text_failure(std::string("tfexec: ") + option_type(o->kind).go_name +
+                                " is not a " + kOptionSetNames[static_cast<int>(set)]);
         int i = idx(o->kind);
         out->given[i] = true;
         out->flag[i] = o->flag;
-        if (repeatable(o->kind)) out->list[i].push_back(o->text.str());
-        else out->text[i] = o->text.str();
+        if (repeatable(o->kind))
+            out->list[i].push_back(o->text.str());
+        else
+            out->text[i] = o->text.str();
         if (o->kind == K::Parallelism) out->parallelism = o->number;
         if (o->kind == K::Reattach) out->reattach = &o->reattach;
     }
@@ -99,12 +109,17 @@ EnvMap reattach_env(const Settings& s) {
     std::vector<std::pair<std::string, const ReattachConfig*>> entries;
     go::MapIter it;
     for (go::map_iter_init(&it, s.reattach->map); go::map_iter_next(&it);)
-        entries.emplace_back(static_cast<const go::String*>(it.key)->str(), static_cast<const ReattachConfig*>(it.value));
+        entries.emplace_back(static_cast<const go::String*>(it.key)->str(),
+                             static_cast<const ReattachConfig*>(it.value));
     std::sort(entries.begin(), entries.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (auto& [name, c] : entries) {
-        nlohmann::ordered_json addr = {{"Network", c->Addr.Network.str()}, {"String", c->Addr.String.str()}};
-        doc[name] = {{"Protocol", c->Protocol.str()}, {"ProtocolVersion", c->ProtocolVersion},
-                     {"Pid", c->Pid}, {"Test", c->Test}, {"Addr", addr}};
+        nlohmann::ordered_json addr = {{"Network", c->Addr.Network.str()},
+                                       {"String", c->Addr.String.str()}};
+        doc[name] = {{"Protocol", c->Protocol.str()},
+                     {"ProtocolVersion", c->ProtocolVersion},
+                     {"Pid", c->Pid},
+                     {"Test", c->Test},
+                     {"Addr", addr}};
     }
     env["TF_REATTACH_PROVIDERS"] = doc.dump();
     return env;
@@ -156,7 +171,8 @@ void common_state_flags(Args& a, const Settings& s, bool lock_timeout_default) {
 // Apply, Plan: the refresh-only, replace, destroy and deferral gates.
 Failure plan_apply_gates(Terraform& tf, Context* ctx, const Settings& s, bool apply) {
     if (s.has(K::RefreshOnly) && s.b(K::RefreshOnly, false)) {
-        if (!s.b(K::Refresh, true)) return text_failure("you cannot set refresh to false with refresh-only");
+        if (!s.b(K::Refresh, true))
+            return text_failure("you cannot set refresh to false with refresh-only");
         Failure f = tf.compatible(ctx, "0.15.4", "");
         if (!f.ok()) return wrap("refresh-only option was introduced in Terraform 0.15.4", f);
     }
@@ -170,11 +186,14 @@ Failure plan_apply_gates(Terraform& tf, Context* ctx, const Settings& s, bool ap
     }
     if (s.b(K::AllowDeferral, false)) {
         Failure f = tf.compatible(ctx, "1.9.0", "");
-        if (!f.ok()) return wrap("-allow-deferral is an experimental option introduced in Terraform 1.9.0", f);
+        if (!f.ok())
+            return wrap("-allow-deferral is an experimental option introduced in Terraform 1.9.0",
+                        f);
         auto [v, providers, vf] = tf.GetVersion(ctx, false);
         std::string pre = v ? v->prerelease.str() : "";
         if (pre != "dev" && pre.find("alpha") == std::string::npos)
-            return text_failure("-allow-deferral is only available in experimental Terraform builds");
+            return text_failure(
+                "-allow-deferral is only available in experimental Terraform builds");
     }
     return {};
 }
@@ -204,11 +223,16 @@ Failure init_args(Terraform& tf, Context* ctx, Options opts, bool json, Args* ou
     auto [v, providers, vf] = tf.GetVersion(ctx, false);
     if (!vf.ok()) return vf;
     bool before_015 = v->compare_core(0, 15, 0) < 0;
-    if (!before_015 && (s.has(K::Lock) || s.has(K::LockTimeout) || s.has(K::VerifyPlugins) || s.has(K::GetPlugins)))
-        return wrap("-lock, -lock-timeout, -verify-plugins, and -get-plugins options are no longer available as of "
-                    "Terraform 0.15",
-                    tf.compatible(ctx, "", "0.15.0"));
-    if (json) GOI_TRY_FAILURE(wrap("terraform init -json was added in 1.9.0", tf.compatible(ctx, "1.9.0", "")));
+    if (!before_015 && (s.has(K::Lock) || s.has(K::LockTimeout) || s.has(K::VerifyPlugins) ||
+                        s.has(K::GetPlugins)))
+        return wrap(
+            "-lock, -lock-timeout, -verify-plugins, and -get-plugins options are no longer "
+            "available as of "
+            "Terraform 0.15",
+            tf.compatible(ctx, "", "0.15.0"));
+    if (json)
+        GOI_TRY_FAILURE(
+            wrap("terraform init -json was added in 1.9.0", tf.compatible(ctx, "1.9.0", "")));
     Args a = {"init", "-no-color", "-input=false"};
     flag_if(a, s, K::FromModule, "-from-module");
     if (before_015) {
@@ -250,15 +274,19 @@ Failure Terraform::InitJSON(Context* ctx, Writer* w, Options opts) {
 // ---------------------------------------------------------------------------
 // plan, apply, destroy, refresh, import
 
-std::tuple<bool, Failure> Terraform::Plan(Context* ctx, Options opts) { return PlanJSON(ctx, nullptr, opts); }
+std::tuple<bool, Failure> Terraform::Plan(Context* ctx, Options opts) {
+    return PlanJSON(ctx, nullptr, opts);
+}
 
 std::tuple<bool, Failure> Terraform::PlanJSON(Context* ctx, Writer* w, Options opts) {
     Settings s;
     Failure f = collect(opts, OptionSet::Plan, &s);
     if (f.ok()) f = plan_apply_gates(*this, ctx, s, false);
-    if (f.ok() && w) f = wrap("terraform plan -json was added in 0.15.3", compatible(ctx, "0.15.3", ""));
+    if (f.ok() && w)
+        f = wrap("terraform plan -json was added in 0.15.3", compatible(ctx, "0.15.3", ""));
     if (f.ok() && s.has(K::GenerateConfigOut))
-        f = wrap("generate-config-out option was introduced in Terraform 1.5.0", compatible(ctx, "1.5.0", ""));
+        f = wrap("generate-config-out option was introduced in Terraform 1.5.0",
+                 compatible(ctx, "1.5.0", ""));
     if (!f.ok()) return {false, f};
     Args a = {"plan", "-no-color", "-input=false", "-detailed-exitcode"};
     flag_if(a, s, K::GenerateConfigOut, "-generate-config-out");
@@ -284,7 +312,9 @@ Failure Terraform::ApplyJSON(Context* ctx, Writer* w, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Apply, &s));
     GOI_TRY_FAILURE(plan_apply_gates(*this, ctx, s, true));
-    if (w) GOI_TRY_FAILURE(wrap("terraform apply -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
+    if (w)
+        GOI_TRY_FAILURE(
+            wrap("terraform apply -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
     Args a = {"apply", "-no-color", "-auto-approve", "-input=false"};
     common_state_flags(a, s, false);
     plan_apply_tail(a, s);
@@ -301,7 +331,9 @@ Failure Terraform::Destroy(Context* ctx, Options opts) { return DestroyJSON(ctx,
 Failure Terraform::DestroyJSON(Context* ctx, Writer* w, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Destroy, &s));
-    if (w) GOI_TRY_FAILURE(wrap("terraform destroy -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
+    if (w)
+        GOI_TRY_FAILURE(
+            wrap("terraform destroy -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
     Args a = {"destroy", "-no-color", "-auto-approve", "-input=false"};
     common_state_flags(a, s, true);
     a.push_back("-lock=" + tf_bool(s.b(K::Lock, true)));
@@ -322,7 +354,9 @@ Failure Terraform::Refresh(Context* ctx, Options opts) { return RefreshJSON(ctx,
 Failure Terraform::RefreshJSON(Context* ctx, Writer* w, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::RefreshCmd, &s));
-    if (w) GOI_TRY_FAILURE(wrap("terraform refresh -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
+    if (w)
+        GOI_TRY_FAILURE(
+            wrap("terraform refresh -json was added in 0.15.3", compatible(ctx, "0.15.3", "")));
     Args a = {"refresh", "-no-color", "-input=false"};
     common_state_flags(a, s, true);
     a.push_back("-lock=" + tf_bool(s.b(K::Lock, true)));
@@ -336,7 +370,8 @@ Failure Terraform::RefreshJSON(Context* ctx, Writer* w, Options opts) {
     return run(ctx, a, reattach_env(s), nullptr);
 }
 
-Failure Terraform::Import(Context* ctx, std::string_view address, std::string_view id, Options opts) {
+Failure Terraform::Import(Context* ctx, std::string_view address, std::string_view id,
+                          Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Import, &s));
     Args a = {"import", "-no-color", "-input=false"};
@@ -384,10 +419,12 @@ std::tuple<OutputMap, Failure> Terraform::Output(Context* ctx, Options opts) {
 }
 
 namespace {
-std::tuple<ShowResult*, Failure> show_json(Terraform& tf, Context* ctx, Options opts, const std::string& file) {
+std::tuple<ShowResult*, Failure> show_json(Terraform& tf, Context* ctx, Options opts,
+                                           const std::string& file) {
     Settings s;
     Failure f = collect(opts, OptionSet::Show, &s);
-    if (f.ok()) f = wrap("terraform show -json was added in 0.12.0", tf.compatible(ctx, "0.12.0", ""));
+    if (f.ok())
+        f = wrap("terraform show -json was added in 0.12.0", tf.compatible(ctx, "0.12.0", ""));
     if (!f.ok()) return {nullptr, f};
     Args a = {"show", "-json", "-no-color"};
     if (!file.empty()) a.push_back(file);
@@ -395,7 +432,8 @@ std::tuple<ShowResult*, Failure> show_json(Terraform& tf, Context* ctx, Options 
     f = tf.run(ctx, a, reattach_env(s), &out);
     if (!f.ok()) return {nullptr, f};
     auto doc = nlohmann::json::parse(out.text(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return {nullptr, text_failure("unexpected show output: not a JSON object")};
+    if (doc.is_discarded() || !doc.is_object())
+        return {nullptr, text_failure("unexpected show output: not a JSON object")};
     auto* r = new (go::alloc(sizeof(ShowResult))) ShowResult{};
     r->FormatVersion = go::String::from(doc.value("format_version", ""));
     r->TerraformVersion = go::String::from(doc.value("terraform_version", ""));
@@ -406,20 +444,31 @@ std::tuple<ShowResult*, Failure> show_json(Terraform& tf, Context* ctx, Options 
 }
 }  // namespace
 
-std::tuple<ShowResult*, Failure> Terraform::Show(Context* ctx, Options opts) { return show_json(*this, ctx, opts, ""); }
+std::tuple<ShowResult*, Failure> Terraform::Show(Context* ctx, Options opts) {
+    return show_json(*this, ctx, opts, "");
+}
 
-std::tuple<ShowResult*, Failure> Terraform::ShowStateFile(Context* ctx, std::string_view path, Options opts) {
-    if (path.empty()) return {nullptr, text_failure("statePath cannot be blank: use Show() if not passing statePath")};
+std::tuple<ShowResult*, Failure> Terraform::ShowStateFile(Context* ctx, std::string_view path,
+                                                          Options opts) {
+    if (path.empty())
+        return {nullptr,
+                text_failure("statePath cannot be blank: use Show() if not passing statePath")};
     return show_json(*this, ctx, opts, std::string(path));
 }
 
-std::tuple<ShowResult*, Failure> Terraform::ShowPlanFile(Context* ctx, std::string_view path, Options opts) {
-    if (path.empty()) return {nullptr, text_failure("planPath cannot be blank: use Show() if not passing planPath")};
+std::tuple<ShowResult*, Failure> Terraform::ShowPlanFile(Context* ctx, std::string_view path,
+                                                         Options opts) {
+    if (path.empty())
+        return {nullptr,
+                text_failure("planPath cannot be blank: use Show() if not passing planPath")};
     return show_json(*this, ctx, opts, std::string(path));
 }
 
-std::tuple<go::String, Failure> Terraform::ShowPlanFileRaw(Context* ctx, std::string_view path, Options opts) {
-    if (path.empty()) return {go::String{}, text_failure("planPath cannot be blank: use Show() if not passing planPath")};
+std::tuple<go::String, Failure> Terraform::ShowPlanFileRaw(Context* ctx, std::string_view path,
+                                                           Options opts) {
+    if (path.empty())
+        return {go::String{},
+                text_failure("planPath cannot be blank: use Show() if not passing planPath")};
     Settings s;
     Failure f = collect(opts, OptionSet::Show, &s);
     if (!f.ok()) return {go::String{}, f};
@@ -454,13 +503,15 @@ std::tuple<go::String, Failure> Terraform::ProvidersSchema(Context* ctx) {
 }
 
 std::tuple<go::String, Failure> Terraform::MetadataFunctions(Context* ctx) {
-    Failure f = wrap("terraform metadata functions was added in 1.4.0", compatible(ctx, "1.4.0", ""));
+    Failure f =
+        wrap("terraform metadata functions was added in 1.4.0", compatible(ctx, "1.4.0", ""));
     if (!f.ok()) return {go::String{}, f};
     tools::docker::BufferWriter out;
     f = run(ctx, {"metadata", "functions", "-json"}, {}, &out);
     if (!f.ok()) return {go::String{}, f};
     if (nlohmann::json::parse(out.text(), nullptr, false).is_discarded())
-        return {go::String{}, text_failure("unable to parse terraform metadata functions -json output")};
+        return {go::String{},
+                text_failure("unable to parse terraform metadata functions -json output")};
     return {go::String::from(out.text()), Failure{}};
 }
 
@@ -483,16 +534,20 @@ std::tuple<go::String, Failure> Terraform::Graph(Context* ctx, Options opts) {
     if (s.has(K::GraphPlan) && !s.text[idx(K::GraphPlan)].empty()) {
         auto [v, providers, vf] = GetVersion(ctx, false);
         if (!vf.ok()) return {go::String{}, vf};
-        if (v->compare_core(0, 15, 0) >= 0) a.push_back("-plan=" + s.text[idx(K::GraphPlan)]);
-        else a.push_back(s.text[idx(K::GraphPlan)]);
+        if (v->compare_core(0, 15, 0) >= 0)
+            a.push_back("-plan=" + s.text[idx(K::GraphPlan)]);
+        else
+            a.push_back(s.text[idx(K::GraphPlan)]);
     }
     if (s.b(K::DrawCycles, false)) {
-        f = wrap("-draw-cycles was first introduced in Terraform 0.5.0", compatible(ctx, "0.5.0", ""));
+        f = wrap("-draw-cycles was first introduced in Terraform 0.5.0",
+                 compatible(ctx, "0.5.0", ""));
         if (!f.ok()) return {go::String{}, f};
         a.push_back("-draw-cycles");
     }
     if (s.has(K::GraphType) && !s.text[idx(K::GraphType)].empty()) {
-        f = wrap("-graph-type was first introduced in Terraform 0.8.0", compatible(ctx, "0.8.0", ""));
+        f = wrap("-graph-type was first introduced in Terraform 0.8.0",
+                 compatible(ctx, "0.8.0", ""));
         if (!f.ok()) return {go::String{}, f};
         a.push_back("-type=" + s.text[idx(K::GraphType)]);
     }
@@ -509,14 +564,16 @@ Failure Terraform::ForceUnlock(Context* ctx, std::string_view lock_id, Options o
     if (s.has(K::Dir) && !s.text[idx(K::Dir)].empty()) {
         auto [v, providers, vf] = GetVersion(ctx, false);
         if (!vf.ok()) return vf;
-        if (v->compare_core(0, 15, 0) >= 0) return text_failure("[DIR] option was removed in Terraform v0.15.0");
+        if (v->compare_core(0, 15, 0) >= 0)
+            return text_failure("[DIR] option was removed in Terraform v0.15.0");
         a.push_back(s.text[idx(K::Dir)]);
     }
     return run(ctx, a, {}, nullptr);
 }
 
 Failure Terraform::Format(Context* ctx, Reader* unformatted, Writer* formatted) {
-    GOI_TRY_FAILURE(wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", "")));
+    GOI_TRY_FAILURE(
+        wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", "")));
     return run(ctx, {"fmt", "-no-color", "-"}, {}, formatted, unformatted);
 }
 
@@ -538,9 +595,11 @@ class StringReader : public Reader {
 
 Failure fmt_args(Terraform& tf, Context* ctx, const Settings& s, Args* a) {
     if (s.has(K::Dir) && s.text[idx(K::Dir)] == "-")
-        return text_failure("a path of \"-\" is not supported for this method, please use FormatString");
+        return text_failure(
+            "a path of \"-\" is not supported for this method, please use FormatString");
     if (s.b(K::Recursive, false)) {
-        GOI_TRY_FAILURE(wrap("-recursive was added to fmt in Terraform 0.12.0", tf.compatible(ctx, "0.12.0", "")));
+        GOI_TRY_FAILURE(wrap("-recursive was added to fmt in Terraform 0.12.0",
+                             tf.compatible(ctx, "0.12.0", "")));
         a->push_back("-recursive");
     }
     positional(*a, s, K::Dir);
@@ -556,11 +615,13 @@ std::tuple<go::String, Failure> Terraform::FormatString(Context* ctx, std::strin
     return {go::String::from(out.text()), Failure{}};
 }
 
-std::tuple<bool, std::vector<std::string>, Failure> Terraform::FormatCheck(Context* ctx, Options opts) {
+std::tuple<bool, std::vector<std::string>, Failure> Terraform::FormatCheck(Context* ctx,
+                                                                           Options opts) {
     Settings s;
     Failure f = collect(opts, OptionSet::Format, &s);
     Args a = {"fmt", "-no-color", "-write=false", "-list=true", "-diff=false", "-check=true"};
-    if (f.ok()) f = wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", ""));
+    if (f.ok())
+        f = wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", ""));
     if (f.ok()) f = fmt_args(*this, ctx, s, &a);
     if (!f.ok()) return {false, {}, f};
     tools::docker::BufferWriter out;
@@ -568,14 +629,16 @@ std::tuple<bool, std::vector<std::string>, Failure> Terraform::FormatCheck(Conte
     int code = 0;
     f = run(ctx, a, {}, &out, nullptr, &has_code, &code);
     if (f.ok()) return {true, {}, Failure{}};
-    if (f.kind == Failure::Kind::Exit && has_code && code == 3) return {false, nonempty_lines(out.text()), Failure{}};
+    if (f.kind == Failure::Kind::Exit && has_code && code == 3)
+        return {false, nonempty_lines(out.text()), Failure{}};
     return {false, {}, f};
 }
 
 Failure Terraform::FormatWrite(Context* ctx, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Format, &s));
-    GOI_TRY_FAILURE(wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", "")));
+    GOI_TRY_FAILURE(
+        wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", "")));
     Args a = {"fmt", "-no-color", "-write=true", "-list=false", "-diff=false"};
     GOI_TRY_FAILURE(fmt_args(*this, ctx, s, &a));
     return run(ctx, a, {}, nullptr);
@@ -587,7 +650,8 @@ Failure Terraform::FormatWrite(Context* ctx, Options opts) {
 Failure Terraform::ProvidersLock(Context* ctx, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::ProvidersLock, &s));
-    GOI_TRY_FAILURE(wrap("terraform providers lock was added in 0.14.0", compatible(ctx, "0.14.0", "")));
+    GOI_TRY_FAILURE(
+        wrap("terraform providers lock was added in 0.14.0", compatible(ctx, "0.14.0", "")));
     Args a = {"providers", "lock"};
     flag_if(a, s, K::FSMirror, "-fs-mirror");
     flag_if(a, s, K::NetMirror, "-net-mirror");
@@ -600,11 +664,13 @@ Failure Terraform::ProvidersMirror(Context* ctx, std::string_view target_dir, Op
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::ProvidersMirror, &s));
     if (target_dir.empty()) return text_failure("targetDir argument needs to be set");
-    GOI_TRY_FAILURE(wrap("terraform providers mirror was added in 0.13.0", compatible(ctx, "0.13.0", "")));
+    GOI_TRY_FAILURE(
+        wrap("terraform providers mirror was added in 0.13.0", compatible(ctx, "0.13.0", "")));
     Args a = {"providers", "mirror"};
     each(a, s, K::Platform, "-platform");
     if (!s.b(K::LockFile, true)) {
-        GOI_TRY_FAILURE(wrap("-lock-file=false was added in Terraform 1.10.0", compatible(ctx, "1.10.0", "")));
+        GOI_TRY_FAILURE(
+            wrap("-lock-file=false was added in Terraform 1.10.0", compatible(ctx, "1.10.0", "")));
         a.push_back("-lock-file=false");
     }
     a.emplace_back(target_dir);
@@ -649,7 +715,8 @@ void state_edit_flags(Args& a, const Settings& s) {
 }
 }  // namespace
 
-Failure Terraform::StateMv(Context* ctx, std::string_view source, std::string_view destination, Options opts) {
+Failure Terraform::StateMv(Context* ctx, std::string_view source, std::string_view destination,
+                           Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::StateMvCmd, &s));
     Args a = {"state", "mv", "-no-color"};
@@ -669,8 +736,8 @@ Failure Terraform::StateRm(Context* ctx, std::string_view address, Options opts)
 }
 
 namespace {
-Failure taint_like(Terraform& tf, Context* ctx, const char* cmd, const char* min, const char* prefix,
-                   std::string_view address, Options opts, OptionSet set) {
+Failure taint_like(Terraform& tf, Context* ctx, const char* cmd, const char* min,
+                   const char* prefix, std::string_view address, Options opts, OptionSet set) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, set, &s));
     GOI_TRY_FAILURE(wrap(prefix, tf.compatible(ctx, min, "")));
@@ -685,13 +752,14 @@ Failure taint_like(Terraform& tf, Context* ctx, const char* cmd, const char* min
 }  // namespace
 
 Failure Terraform::Taint(Context* ctx, std::string_view address, Options opts) {
-    return taint_like(*this, ctx, "taint", "0.4.1", "taint was first introduced in Terraform 0.4.1", address, opts,
-                      OptionSet::Taint);
+    return taint_like(*this, ctx, "taint", "0.4.1", "taint was first introduced in Terraform 0.4.1",
+                      address, opts, OptionSet::Taint);
 }
 
 Failure Terraform::Untaint(Context* ctx, std::string_view address, Options opts) {
-    return taint_like(*this, ctx, "untaint", "0.6.13", "untaint was first introduced in Terraform 0.6.13", address,
-                      opts, OptionSet::Untaint);
+    return taint_like(*this, ctx, "untaint", "0.6.13",
+                      "untaint was first introduced in Terraform 0.6.13", address, opts,
+                      OptionSet::Untaint);
 }
 
 // ---------------------------------------------------------------------------
@@ -710,7 +778,8 @@ Failure Terraform::Test(Context* ctx, Writer* w, Options opts) {
 Failure Terraform::Upgrade012(Context* ctx, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Upgrade012, &s));
-    GOI_TRY_FAILURE(wrap("terraform 0.12upgrade is only supported in 0.12 releases", compatible(ctx, "0.12.0", "0.13.0")));
+    GOI_TRY_FAILURE(wrap("terraform 0.12upgrade is only supported in 0.12 releases",
+                         compatible(ctx, "0.12.0", "0.13.0")));
     Args a = {"0.12upgrade", "-no-color", "-yes"};
     if (s.b(K::Force, false)) a.push_back("-force");
     positional(a, s, K::Dir);
@@ -720,7 +789,8 @@ Failure Terraform::Upgrade012(Context* ctx, Options opts) {
 Failure Terraform::Upgrade013(Context* ctx, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::Upgrade013, &s));
-    GOI_TRY_FAILURE(wrap("terraform 0.13upgrade is only supported in 0.13 releases", compatible(ctx, "0.13.0", "0.14.0")));
+    GOI_TRY_FAILURE(wrap("terraform 0.13upgrade is only supported in 0.13 releases",
+                         compatible(ctx, "0.13.0", "0.14.0")));
     Args a = {"0.13upgrade", "-no-color", "-yes"};
     positional(a, s, K::Dir);
     return run(ctx, a, reattach_env(s), nullptr);
@@ -734,8 +804,9 @@ Failure workspace_lock_flags(Terraform& tf, Context* ctx, const Settings& s, Arg
     std::string t = s.s(K::LockTimeout, "0s");
     bool lock_off = !s.b(K::Lock, true);
     if ((s.has(K::LockTimeout) && t != "" && t != "0s") || lock_off)
-        GOI_TRY_FAILURE(wrap("-lock and -lock-timeout were added to workspace commands in Terraform 0.12",
-                             tf.compatible(ctx, "0.12.0", "")));
+        GOI_TRY_FAILURE(
+            wrap("-lock and -lock-timeout were added to workspace commands in Terraform 0.12",
+                 tf.compatible(ctx, "0.12.0", "")));
     if (t != "" && t != "0s") a.push_back("-lock-timeout=" + t);
     if (lock_off) a.push_back("-lock=false");
     return {};
@@ -752,7 +823,8 @@ Failure Terraform::WorkspaceDelete(Context* ctx, std::string_view workspace, Opt
     return run(ctx, a, reattach_env(s), nullptr);
 }
 
-std::tuple<std::vector<std::string>, std::string, Failure> Terraform::WorkspaceList(Context* ctx, Options opts) {
+std::tuple<std::vector<std::string>, std::string, Failure> Terraform::WorkspaceList(Context* ctx,
+                                                                                    Options opts) {
     Settings s;
     Failure f = collect(opts, OptionSet::WorkspaceList, &s);
     if (!f.ok()) return {{}, "", f};
@@ -784,13 +856,15 @@ Failure Terraform::WorkspaceNew(Context* ctx, std::string_view workspace, Option
 Failure Terraform::WorkspaceSelect(Context* ctx, std::string_view workspace, Options opts) {
     Settings s;
     GOI_TRY_FAILURE(collect(opts, OptionSet::WorkspaceSelect, &s));
-    return run(ctx, {"workspace", "select", "-no-color", std::string(workspace)}, reattach_env(s), nullptr);
+    return run(ctx, {"workspace", "select", "-no-color", std::string(workspace)}, reattach_env(s),
+               nullptr);
 }
 
 std::tuple<go::String, Failure> Terraform::WorkspaceShow(Context* ctx, Options opts) {
     Settings s;
     Failure f = collect(opts, OptionSet::WorkspaceShow, &s);
-    if (f.ok()) f = wrap("terraform workspace show was added in 0.10.0", compatible(ctx, "0.10.0", ""));
+    if (f.ok())
+        f = wrap("terraform workspace show was added in 0.10.0", compatible(ctx, "0.10.0", ""));
     if (!f.ok()) return {go::String{}, f};
     tools::docker::BufferWriter out;
     f = run(ctx, {"workspace", "show", "-no-color"}, reattach_env(s), &out);

@@ -20,21 +20,88 @@
 namespace corvane::symbols::tfexec {
 
 enum class OptionKind : std::uint8_t {
-    AllowDeferral, AllowMissingConfig, AllowMissing, BackendConfig, Backend, Backup, BackupOut,
-    Config, CopyState, DestroyFlag, Dir, DirOrPlan, DrawCycles, DryRun, FSMirror, ForceCopy, Force,
-    FromModule, GenerateConfigOut, Get, GetPlugins, GraphPlan, GraphType, LockFile, Lock,
-    LockTimeout, NetMirror, Out, Parallelism, Platform, PluginDir, Provider, Reattach, Reconfigure,
-    Recursive, RefreshOnly, Refresh, Replace, State, StateOut, Target, TestsDirectory, Update,
-    Upgrade, UseJSONNumber, VarFile, Var, VerifyPlugins,
+    AllowDeferral,
+    AllowMissingConfig,
+    AllowMissing,
+    BackendConfig,
+    Backend,
+    Backup,
+    BackupOut,
+    Config,
+    CopyState,
+    DestroyFlag,
+    Dir,
+    DirOrPlan,
+    DrawCycles,
+    DryRun,
+    FSMirror,
+    ForceCopy,
+    Force,
+    FromModule,
+    GenerateConfigOut,
+    Get,
+    GetPlugins,
+    GraphPlan,
+    GraphType,
+    LockFile,
+    Lock,
+    LockTimeout,
+    NetMirror,
+    Out,
+    Parallelism,
+    Platform,
+    PluginDir,
+    Provider,
+    Reattach,
+    Reconfigure,
+    Recursive,
+    RefreshOnly,
+    Refresh,
+    Replace,
+    State,
+    StateOut,
+    Target,
+    TestsDirectory,
+    Update,
+    Upgrade,
+    UseJSONNumber,
+    VarFile,
+    Var,
+    VerifyPlugins,
 };
 inline constexpr int kNumOptionKinds = 48;
 
 // The option interfaces, one per command that takes options.
 enum class OptionSet : std::uint8_t {
-    Apply, Destroy, ForceUnlock, Format, GetCmd, Graph, Import, Init, Output, Plan, ProvidersLock,
-    ProvidersMirror, Query, RefreshCmd, Show, StateMvCmd, StatePull, StatePushCmd, StateRmCmd, Taint,
-    Test, Untaint, Upgrade012, Upgrade013, WorkspaceDeleteCmd, WorkspaceList, WorkspaceNewCmd,
-    WorkspaceSelect, WorkspaceShow,
+    Apply,
+    Destroy,
+    ForceUnlock,
+    Format,
+    GetCmd,
+    Graph,
+    Import,
+    Init,
+    Output,
+    Plan,
+    ProvidersLock,
+    ProvidersMirror,
+    Query,
+    RefreshCmd,
+    Show,
+    StateMvCmd,
+    StatePull,
+    StatePushCmd,
+    StateRmCmd,
+    Taint,
+    Test,
+    Untaint,
+    Upgrade012,
+    Upgrade013,
+    WorkspaceDeleteCmd,
+    WorkspaceList,
+    WorkspaceNewCmd,
+    WorkspaceSelect,
+    WorkspaceShow,
 };
 inline constexpr int kNumOptionSets = 29;
 
@@ -72,8 +139,8 @@ struct OptionOf : Option {};
 // One row of the option table.
 struct OptionType {
     OptionKind kind;
-    const char* go_name;   // "LockOption"
-    std::uint32_t sets;    // bit i: implements OptionSet i
+    const char* go_name;  // "LockOption"
+    std::uint32_t sets;   // bit i: implements OptionSet i
 };
 extern const OptionType kOptionTypes[kNumOptionKinds];
 // The Go names of the option interfaces, in OptionSet order ("ApplyOption").
@@ -85,21 +152,25 @@ bool implements(OptionKind k, OptionSet s);
 using Options = std::span<const Option* const>;
 
 // The constructors, named as in Go.
-#define GOI_TFEXEC_BOOL_OPTIONS(X)                                                                      \
-    X(AllowDeferral, AllowDeferral) X(AllowMissing, AllowMissing) X(AllowMissingConfig, AllowMissingConfig) \
-    X(Backend, Backend) X(Destroy, DestroyFlag) X(DrawCycles, DrawCycles) X(DryRun, DryRun) X(Force, Force) \
-    X(ForceCopy, ForceCopy) X(Get, Get) X(GetPlugins, GetPlugins) X(JSONNumber, UseJSONNumber)       \
-    X(Lock, Lock) X(LockFile, LockFile) X(Reconfigure, Reconfigure) X(Recursive, Recursive)          \
-    X(Refresh, Refresh) X(RefreshOnly, RefreshOnly) X(Update, Update) X(Upgrade, Upgrade)            \
-    X(VerifyPlugins, VerifyPlugins)
-#define GOI_TFEXEC_STRING_OPTIONS(X)                                                                  \
-    X(BackendConfig, BackendConfig) X(Backup, Backup) X(BackupOut, BackupOut) X(Config, Config)      \
-    X(CopyState, CopyState) X(Dir, Dir) X(DirOrPlan, DirOrPlan) X(FSMirror, FSMirror)                 \
-    X(FromModule, FromModule) X(GenerateConfigOut, GenerateConfigOut) X(GraphPlan, GraphPlan)       \
-    X(GraphType, GraphType) X(LockTimeout, LockTimeout) X(NetMirror, NetMirror) X(Out, Out)          \
-    X(Platform, Platform) X(PluginDir, PluginDir) X(Provider, Provider) X(Replace, Replace)         \
-    X(State, State) X(StateOut, StateOut) X(Target, Target) X(TestsDirectory, TestsDirectory)        \
-    X(Var, Var) X(VarFile, VarFile)
+#define GOI_TFEXEC_BOOL_OPTIONS(X)                                                              \
+    X(AllowDeferral, AllowDeferral)                                                             \
+    X(AllowMissing, AllowMissing) X(AllowMissingConfig, AllowMissingConfig) X(Backend, Backend) \
+        X(Destroy, DestroyFlag) X(DrawCycles, DrawCycles) X(DryRun, DryRun) X(Force, Force)     \
+            X(ForceCopy, ForceCopy) X(Get, Get) X(GetPlugins, GetPlugins)                       \
+                X(JSONNumber, UseJSONNumber) X(Lock, Lock) X(LockFile, LockFile)                \
+                    X(Reconfigure, Reconfigure) X(Recursive, Recursive) X(Refresh, Refresh)     \
+                        X(RefreshOnly, RefreshOnly) X(Update, Update) X(Upgrade, Upgrade)       \
+                            X(VerifyPlugins, VerifyPlugins)
+#define GOI_TFEXEC_STRING_OPTIONS(X)                                                        \
+    X(BackendConfig, BackendConfig)                                                         \
+    X(Backup, Backup) X(BackupOut, BackupOut) X(Config, Config) X(CopyState, CopyState)     \
+        X(Dir, Dir) X(DirOrPlan, DirOrPlan) X(FSMirror, FSMirror) X(FromModule, FromModule) \
+            X(GenerateConfigOut, GenerateConfigOut) X(GraphPlan, GraphPlan)                 \
+                X(GraphType, GraphType) X(LockTimeout, LockTimeout) X(NetMirror, NetMirror) \
+                    X(Out, Out) X(Platform, Platform) X(PluginDir, PluginDir)               \
+                        X(Provider, Provider) X(Replace, Replace) X(State, State)           \
+                            X(StateOut, StateOut) X(Target, Target)                         \
+                                X(TestsDirectory, TestsDirectory) X(Var, Var) X(VarFile, VarFile)
 
 #define GOI_TFEXEC_DECLARE_BOOL(fn, type) OptionOf<OptionKind::type>* fn(bool value);
 #define GOI_TFEXEC_DECLARE_STRING(fn, type) OptionOf<OptionKind::type>* fn(std::string_view value);

@@ -64,7 +64,9 @@ class Tfexec : public ::testing::Test {
     void TearDown() override { fs::remove_all(m_dir); }
 
     void set_version(const std::string& v) { std::ofstream(m_dir / "version") << v; }
-    void touch(const char* name, const std::string& content = "") { std::ofstream(m_dir / name) << content; }
+    void touch(const char* name, const std::string& content = "") {
+        std::ofstream(m_dir / name) << content;
+    }
     Terraform* make() {
         auto [tf, f] = NewTerraform((m_dir / "work").string(), (m_dir / "terraform").string());
         EXPECT_TRUE(f.ok()) << f.message;
@@ -103,11 +105,16 @@ TEST_F(Tfexec, NewTerraformChecksItsArguments) {
     auto [a, fa] = NewTerraform("", "/bin/true");
     EXPECT_EQ(fa.message, "Terraform cannot be initialised with empty workdir");
     auto [b, fb] = NewTerraform("/nonexistent", "/bin/true");
-    EXPECT_EQ(fb.message, "error initialising Terraform with workdir /nonexistent: stat /nonexistent: no such file or directory");
+    EXPECT_EQ(fb.message,
+              "error initialising Terraform with workdir /nonexistent: stat /nonexistent: no such "
+              "file or directory");
     auto [c, fc] = NewTerraform("/tmp", "");
     EXPECT_EQ(fc.kind, Failure::Kind::NoSuitableBinary);
-    EXPECT_EQ(fc.message, "no suitable terraform binary could be found: NewTerraform: please supply the path to a "
-                          "Terraform executable using execPath, e.g. using the github.com/hashicorp/hc-install module.");
+    EXPECT_EQ(
+        fc.message,
+        "no suitable terraform binary could be found: NewTerraform: please supply the path to a "
+        "Terraform executable using execPath, e.g. using the github.com/hashicorp/hc-install "
+        "module.");
     Terraform* tf = make();
     EXPECT_EQ(tf->WorkingDir().str(), (m_dir / "work").string());
     EXPECT_EQ(tf->ExecPath().str(), (m_dir / "terraform").string());
@@ -123,66 +130,125 @@ TEST_F(Tfexec, CommandLinesOfEachOption) {
     } cases[] = {
         {"init defaults", [&] { return tf->Init(nullptr, {}); },
          "init -no-color -input=false -backend=true -get=true -upgrade=false"},
-        {"init options", [&] { return tf->Init(nullptr, opts({Upgrade(true), Backend(false), BackendConfig("a=1"),
-                                                              BackendConfig("b=2"), PluginDir("/p"), Reconfigure(true),
-                                                              FromModule("git::x"), ForceCopy(true), Dir("sub")})); },
-         "init -no-color -input=false -from-module=git::x -backend=false -get=true -upgrade=true -force-copy "
+        {"init options",
+         [&] {
+             return tf->Init(nullptr,
+                             opts({Upgrade(true), Backend(false), BackendConfig("a=1"),
+                                   BackendConfig("b=2"), PluginDir("/p"), Reconfigure(true),
+                                   FromModule("git::x"), ForceCopy(true), Dir("sub")}));
+         },
+         "init -no-color -input=false -from-module=git::x -backend=false -get=true -upgrade=true "
+         "-force-copy "
          "-reconfigure -backend-config=a=1 -backend-config=b=2 -plugin-dir=/p sub"},
         {"plan defaults", [&] { return std::get<1>(tf->Plan(nullptr, {})); },
-         "plan -no-color -input=false -detailed-exitcode -lock-timeout=0s -lock=true -parallelism=10 -refresh=true"},
-        {"plan options", [&] { return std::get<1>(tf->Plan(nullptr, opts({Var("a=b c"), VarFile("x.tfvars"), Out("p.out"),
-                                                                         Target("t1"), Target("t2"), Lock(false),
-                                                                         Parallelism(3), Destroy(true), Replace("r"),
-                                                                         State("s"), LockTimeout("5s"), Dir("d")}))); },
-         "plan -no-color -input=false -detailed-exitcode -lock-timeout=5s -out=p.out -state=s -var-file=x.tfvars "
-         "-lock=false -parallelism=3 -refresh=true -replace=r -destroy -target=t1 -target=t2 -var a=b c d"},
+         "plan -no-color -input=false -detailed-exitcode -lock-timeout=0s -lock=true "
+         "-parallelism=10 -refresh=true"},
+        {"plan options",
+         [&] {
+             return std::get<1>(tf->Plan(
+                 nullptr, opts({Var("a=b c"), VarFile("x.tfvars"), Out("p.out"), Target("t1"),
+                                Target("t2"), Lock(false), Parallelism(3), Destroy(true),
+                                Replace("r"), State("s"), LockTimeout("5s"), Dir("d")})));
+         },
+         "plan -no-color -input=false -detailed-exitcode -lock-timeout=5s -out=p.out -state=s "
+         "-var-file=x.tfvars "
+         "-lock=false -parallelism=3 -refresh=true -replace=r -destroy -target=t1 -target=t2 -var "
+         "a=b c d"},
         {"apply defaults", [&] { return tf->Apply(nullptr, {}); },
          "apply -no-color -auto-approve -input=false -lock=true -parallelism=10 -refresh=true"},
-        {"apply options", [&] { return tf->Apply(nullptr, opts({DisableBackup(), StateOut("so"), RefreshOnly(true),
-                                                               Var("v=1"), DirOrPlan("plan.out"), LockTimeout("1s")})); },
-         "apply -no-color -auto-approve -input=false -backup=- -lock-timeout=1s -state-out=so -lock=true "
+        {"apply options",
+         [&] {
+             return tf->Apply(nullptr,
+                              opts({DisableBackup(), StateOut("so"), RefreshOnly(true), Var("v=1"),
+                                    DirOrPlan("plan.out"), LockTimeout("1s")}));
+         },
+         "apply -no-color -auto-approve -input=false -backup=- -lock-timeout=1s -state-out=so "
+         "-lock=true "
          "-parallelism=10 -refresh=true -refresh-only -var v=1 plan.out"},
-        {"destroy", [&] { return tf->Destroy(nullptr, opts({Target("x"), Refresh(false), Dir("d")})); },
-         "destroy -no-color -auto-approve -input=false -lock-timeout=0s -lock=true -parallelism=10 -refresh=false "
+        {"destroy",
+         [&] {
+             return tf->Destroy(nullptr, opts({Target("x"), Refresh(false), Dir("d")}));
+         },
+         "destroy -no-color -auto-approve -input=false -lock-timeout=0s -lock=true -parallelism=10 "
+         "-refresh=false "
          "-target=x d"},
-        {"destroy without lock timeout", [&] { return tf->Destroy(nullptr, opts({LockTimeout("")})); },
+        {"destroy without lock timeout",
+         [&] { return tf->Destroy(nullptr, opts({LockTimeout("")})); },
          "destroy -no-color -auto-approve -input=false -lock=true -parallelism=10 -refresh=true"},
-        {"refresh", [&] { return tf->Refresh(nullptr, opts({Backup("b"), Var("k=v")})); },
+        {"refresh",
+         [&] {
+             return tf->Refresh(nullptr, opts({Backup("b"), Var("k=v")}));
+         },
          "refresh -no-color -input=false -backup=b -lock-timeout=0s -lock=true -var k=v"},
-        {"import", [&] { return tf->Import(nullptr, "aws_instance.a", "i-1", opts({Config("c"), AllowMissingConfig(true)})); },
-         "import -no-color -input=false -config=c -lock-timeout=0s -lock=true -allow-missing-config aws_instance.a i-1"},
-        {"output", [&] { return std::get<1>(tf->Output(nullptr, opts({State("st")}))); }, "output -no-color -json -state=st"},
+        {"import",
+         [&] {
+             return tf->Import(nullptr, "aws_instance.a", "i-1",
+                               opts({Config("c"), AllowMissingConfig(true)}));
+         },
+         "import -no-color -input=false -config=c -lock-timeout=0s -lock=true "
+         "-allow-missing-config aws_instance.a i-1"},
+        {"output", [&] { return std::get<1>(tf->Output(nullptr, opts({State("st")}))); },
+         "output -no-color -json -state=st"},
         {"show", [&] { return std::get<1>(tf->Show(nullptr, {})); }, "show -json -no-color"},
-        {"show state file", [&] { return std::get<1>(tf->ShowStateFile(nullptr, "t.tfstate", {})); },
+        {"show state file",
+         [&] { return std::get<1>(tf->ShowStateFile(nullptr, "t.tfstate", {})); },
          "show -json -no-color t.tfstate"},
-        {"show plan raw", [&] { return std::get<1>(tf->ShowPlanFileRaw(nullptr, "p.out", {})); }, "show -no-color p.out"},
-        {"get", [&] { return tf->Get(nullptr, opts({Update(true)})); }, "get -no-color -update=true"},
-        {"graph", [&] { return std::get<1>(tf->Graph(nullptr, opts({GraphPlan("p"), DrawCycles(true), GraphType("plan")}))); },
+        {"show plan raw", [&] { return std::get<1>(tf->ShowPlanFileRaw(nullptr, "p.out", {})); },
+         "show -no-color p.out"},
+        {"get", [&] { return tf->Get(nullptr, opts({Update(true)})); },
+         "get -no-color -update=true"},
+        {"graph",
+         [&] {
+             return std::get<1>(
+                 tf->Graph(nullptr, opts({GraphPlan("p"), DrawCycles(true), GraphType("plan")})));
+         },
          "graph -plan=p -draw-cycles -type=plan"},
-        {"fmt write", [&] { return tf->FormatWrite(nullptr, opts({Recursive(true), Dir("m")})); },
+        {"fmt write",
+         [&] {
+             return tf->FormatWrite(nullptr, opts({Recursive(true), Dir("m")}));
+         },
          "fmt -no-color -write=true -list=false -diff=false -recursive m"},
         {"state push", [&] { return tf->StatePush(nullptr, "s.json", opts({Force(true)})); },
          "state push -force -lock=false -lock-timeout=0s s.json"},
-        {"state mv", [&] { return tf->StateMv(nullptr, "a.b", "a.c", opts({DryRun(true), BackupOut("bo")})); },
+        {"state mv",
+         [&] {
+             return tf->StateMv(nullptr, "a.b", "a.c", opts({DryRun(true), BackupOut("bo")}));
+         },
          "state mv -no-color -backup-out=bo -lock-timeout=0s -lock=true -dry-run a.b a.c"},
-        {"state rm", [&] { return tf->StateRm(nullptr, "a.b", {}); }, "state rm -no-color -lock-timeout=0s -lock=true a.b"},
+        {"state rm", [&] { return tf->StateRm(nullptr, "a.b", {}); },
+         "state rm -no-color -lock-timeout=0s -lock=true a.b"},
         {"state pull", [&] { return std::get<1>(tf->StatePull(nullptr, {})); }, "state pull"},
         {"taint", [&] { return tf->Taint(nullptr, "a.b", opts({AllowMissing(true)})); },
          "taint -no-color -lock=true -allow-missing a.b"},
         {"untaint", [&] { return tf->Untaint(nullptr, "a.b", opts({LockTimeout("2s")})); },
          "untaint -no-color -lock-timeout=2s -lock=true a.b"},
-        {"force-unlock", [&] { return tf->ForceUnlock(nullptr, "lock-1", {}); }, "force-unlock -no-color -force lock-1"},
-        {"providers lock", [&] { return tf->ProvidersLock(nullptr, opts({Platform("linux_amd64"), Platform("darwin_arm64"),
-                                                                        FSMirror("/m"), Provider("hashicorp/null")})); },
-         "providers lock -fs-mirror=/m -platform=linux_amd64 -platform=darwin_arm64 hashicorp/null"},
-        {"providers mirror", [&] { return tf->ProvidersMirror(nullptr, "/mirror", opts({LockFile(false)})); },
+        {"force-unlock", [&] { return tf->ForceUnlock(nullptr, "lock-1", {}); },
+         "force-unlock -no-color -force lock-1"},
+        {"providers lock",
+         [&] {
+             return tf->ProvidersLock(
+                 nullptr, opts({Platform("linux_amd64"), Platform("darwin_arm64"), FSMirror("/m"),
+                                Provider("hashicorp/null")}));
+         },
+         "providers lock -fs-mirror=/m -platform=linux_amd64 -platform=darwin_arm64 "
+         "hashicorp/null"},
+        {"providers mirror",
+         [&] { return tf->ProvidersMirror(nullptr, "/mirror", opts({LockFile(false)})); },
          "providers mirror -lock-file=false /mirror"},
-        {"workspace new", [&] { return tf->WorkspaceNew(nullptr, "dev", opts({CopyState("s"), Lock(false)})); },
+        {"workspace new",
+         [&] {
+             return tf->WorkspaceNew(nullptr, "dev", opts({CopyState("s"), Lock(false)}));
+         },
          "workspace new -no-color -lock=false -state=s dev"},
-        {"workspace delete", [&] { return tf->WorkspaceDelete(nullptr, "dev", opts({Force(true), LockTimeout("0s")})); },
+        {"workspace delete",
+         [&] {
+             return tf->WorkspaceDelete(nullptr, "dev", opts({Force(true), LockTimeout("0s")}));
+         },
          "workspace delete -no-color -force dev"},
-        {"workspace select", [&] { return tf->WorkspaceSelect(nullptr, "prod", {}); }, "workspace select -no-color prod"},
-        {"test", [&] { return tf->Test(nullptr, nullptr, opts({TestsDirectory("t")})); }, "test -json"},
+        {"workspace select", [&] { return tf->WorkspaceSelect(nullptr, "prod", {}); },
+         "workspace select -no-color prod"},
+        {"test", [&] { return tf->Test(nullptr, nullptr, opts({TestsDirectory("t")})); },
+         "test -json"},
     };
     for (auto& c : cases) {
         Failure f = c.run();
@@ -203,25 +269,32 @@ TEST_F(Tfexec, VersionGatesAndOldTerraform) {
     tools::docker::BufferWriter w;
     f = tf->ApplyJSON(nullptr, &w, {});
     EXPECT_EQ(f.kind, Failure::Kind::VersionMismatch);
-    EXPECT_EQ(f.message, "terraform apply -json was added in 0.15.3: unexpected version 0.14.0 (min: 0.15.3, max: -)");
+    EXPECT_EQ(f.message,
+              "terraform apply -json was added in 0.15.3: unexpected version 0.14.0 (min: 0.15.3, "
+              "max: -)");
     ASSERT_NE(f.version, nullptr);
     EXPECT_EQ(f.version->Actual.view(), "0.14.0");
 
     // Before 0.15 init passes the lock and plugin flags.
     ASSERT_TRUE(tf->Init(nullptr, opts({Lock(false), VerifyPlugins(false)})).ok());
-    EXPECT_EQ(last_args(), "init -no-color -input=false -lock-timeout=0s -backend=true -get=true -upgrade=false "
-                           "-lock=false -get-plugins=true -verify-plugins=false");
+    EXPECT_EQ(last_args(),
+              "init -no-color -input=false -lock-timeout=0s -backend=true -get=true -upgrade=false "
+              "-lock=false -get-plugins=true -verify-plugins=false");
     EXPECT_TRUE(std::get<1>(tf->Graph(nullptr, opts({GraphPlan("p")}))).ok());
     EXPECT_EQ(last_args(), "graph p");
 
     Terraform* modern = make();
     set_version("1.5.7");
     f = modern->Init(nullptr, opts({Lock(true)}));
-    EXPECT_EQ(f.message, "-lock, -lock-timeout, -verify-plugins, and -get-plugins options are no longer available as "
-                         "of Terraform 0.15: unexpected version 1.5.7 (min: -, max: 0.15.0)");
+    EXPECT_EQ(f.message,
+              "-lock, -lock-timeout, -verify-plugins, and -get-plugins options are no longer "
+              "available as "
+              "of Terraform 0.15: unexpected version 1.5.7 (min: -, max: 0.15.0)");
     f = modern->Upgrade012(nullptr, {});
-    EXPECT_EQ(f.message, "terraform 0.12upgrade is only supported in 0.12 releases: unexpected version 1.5.7 (min: "
-                         "0.12.0, max: 0.13.0)");
+    EXPECT_EQ(
+        f.message,
+        "terraform 0.12upgrade is only supported in 0.12 releases: unexpected version 1.5.7 (min: "
+        "0.12.0, max: 0.13.0)");
     f = modern->ForceUnlock(nullptr, "id", opts({Dir("d")}));
     EXPECT_EQ(f.message, "[DIR] option was removed in Terraform v0.15.0");
     f = modern->Apply(nullptr, opts({RefreshOnly(true), Refresh(false)}));
@@ -263,10 +336,14 @@ TEST_F(Tfexec, ResultsOfCommands) {
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_EQ(outputs[0].first.view(), "name");
     EXPECT_FALSE(outputs[0].second.Sensitive);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(outputs[0].second.Value.ptr), outputs[0].second.Value.len), "\"web\"");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(outputs[0].second.Value.ptr),
+                          outputs[0].second.Value.len),
+              "\"web\"");
     EXPECT_EQ(outputs[1].first.view(), "port");
     EXPECT_TRUE(outputs[1].second.Sensitive);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(outputs[1].second.Type.ptr), outputs[1].second.Type.len), "\"number\"");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(outputs[1].second.Type.ptr),
+                          outputs[1].second.Type.len),
+              "\"number\"");
 
     auto [state, sf] = tf->Show(nullptr, {});
     ASSERT_TRUE(sf.ok()) << sf.message;
@@ -304,7 +381,8 @@ TEST_F(Tfexec, ResultsOfCommands) {
     EXPECT_EQ(files, (std::vector<std::string>{"main.tf", "vars.tf"}));
     EXPECT_EQ(last_args(), "fmt -no-color -write=false -list=true -diff=false -check=true");
     std::tie(ok, files, cf) = tf->FormatCheck(nullptr, opts({Dir("-")}));
-    EXPECT_EQ(cf.message, "a path of \"-\" is not supported for this method, please use FormatString");
+    EXPECT_EQ(cf.message,
+              "a path of \"-\" is not supported for this method, please use FormatString");
 
     auto [validation, vf] = tf->Validate(nullptr);
     ASSERT_TRUE(vf.ok()) << vf.message;  // exit status 1 with JSON is an answer
@@ -320,7 +398,9 @@ TEST_F(Tfexec, ResultsOfCommands) {
     // A JSON method's writer stays the value's stdout writer afterwards.
     tools::docker::BufferWriter w;
     ASSERT_TRUE(tf->ApplyJSON(nullptr, &w, {}).ok());
-    EXPECT_EQ(last_args(), "apply -no-color -auto-approve -input=false -lock=true -parallelism=10 -refresh=true -json");
+    EXPECT_EQ(last_args(),
+              "apply -no-color -auto-approve -input=false -lock=true -parallelism=10 -refresh=true "
+              "-json");
     EXPECT_EQ(w.text(), "");
     auto [graph2, gf2] = tf->Graph(nullptr, {});
     EXPECT_EQ(graph2.view(), "digraph {}\n");
@@ -407,7 +487,8 @@ TEST_F(Tfexec, EnvironmentOfTheChild) {
     cfg_t.kind = go::Kind::Struct;
     const go::Type* map_t = tt.map_of(str_t, &cfg_t, "tfexec.ReattachInfo");
     ReattachInfo info{go::make_map(map_t, 0)};
-    auto* c = static_cast<ReattachConfig*>(go::map_assign_str(info.map, go::String::from("registry/x")));
+    auto* c =
+        static_cast<ReattachConfig*>(go::map_assign_str(info.map, go::String::from("registry/x")));
     c->Protocol = go::String::from("grpc");
     c->ProtocolVersion = 6;
     c->Pid = 1234;
@@ -420,12 +501,18 @@ TEST_F(Tfexec, EnvironmentOfTheChild) {
     EXPECT_EQ(env["TF_LOG"], "TRACE");
     EXPECT_EQ(env["TF_LOG_PATH"], "/tmp/tf.log");
     EXPECT_EQ(env["TF_DISABLE_PLUGIN_TLS"], "1");
-    EXPECT_EQ(env["TF_REATTACH_PROVIDERS"],
-              "{\"registry/x\":{\"Protocol\":\"grpc\",\"ProtocolVersion\":6,\"Pid\":1234,\"Test\":true,"
-              "\"Addr\":{\"Network\":\"unix\",\"String\":\"/tmp/p.sock\"}}}");
+    EXPECT_EQ(
+        env["TF_REATTACH_PROVIDERS"],
+        "{\"registry/x\":{\"Protocol\":\"grpc\",\"ProtocolVersion\":6,\"Pid\":1234,\"Test\":true,"
+        "\"Addr\":{\"Network\":\"unix\",\"String\":\"/tmp/p.sock\"}}}");
 
-    EnvMap dirty{{"HOME", "/h"}, {"TF_VAR_x", "1"}, {"TF_CLI_ARGS_plan", "-x"}, {"TF_INPUT", "0"}, {"TF_VARX", "k"}};
-    EXPECT_EQ(ProhibitedEnv(dirty), (std::vector<std::string>{"TF_CLI_ARGS_plan", "TF_INPUT", "TF_VAR_x"}));
+    EnvMap dirty{{"HOME", "/h"},
+                 {"TF_VAR_x", "1"},
+                 {"TF_CLI_ARGS_plan", "-x"},
+                 {"TF_INPUT", "0"},
+                 {"TF_VARX", "k"}};
+    EXPECT_EQ(ProhibitedEnv(dirty),
+              (std::vector<std::string>{"TF_CLI_ARGS_plan", "TF_INPUT", "TF_VAR_x"}));
     EXPECT_EQ(&CleanEnv(dirty), &dirty);
     EXPECT_EQ(dirty, (EnvMap{{"HOME", "/h"}, {"TF_VARX", "k"}}));
     EXPECT_TRUE(ProhibitedEnv(dirty).empty());
@@ -435,7 +522,7 @@ TEST(TfexecOptions, TableMatchesThePackage) {
     for (int i = 0; i < kNumOptionKinds; ++i) EXPECT_EQ(static_cast<int>(kOptionTypes[i].kind), i);
     // Implementers per option interface, as the package has them.
     int want[kNumOptionSets] = {16, 12, 1, 2, 2, 3, 10, 14, 1, 16, 4, 2, 5, 10, 2,
-                                7,  0,  3, 7, 4, 1, 4,  3, 2, 4, 1, 4, 1, 1};
+                                7,  0,  3, 7, 4, 1, 4,  3,  2, 4,  1, 4, 1, 1};
     for (int s = 0; s < kNumOptionSets; ++s) {
         int n = 0;
         for (auto& t : kOptionTypes) n += implements(t.kind, static_cast<OptionSet>(s));

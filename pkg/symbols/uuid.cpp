@@ -62,12 +62,18 @@ go::String UuidVersion::String() const {
 
 go::String UuidVariant::String() const {
     switch (v) {
-        case kRFC4122: return go::String::from("RFC4122");
-        case kReserved: return go::String::from("Reserved");
-        case kMicrosoft: return go::String::from("Microsoft");
-        case kFuture: return go::String::from("Future");
-        case kInvalid: return go::String::from("Invalid");
-        default: return go::String::from("BadVariant" + std::to_string(v));
+        case kRFC4122:
+            return go::String::from("RFC4122");
+        case kReserved:
+            return go::String::from("Reserved");
+        case kMicrosoft:
+            return go::String::from("Microsoft");
+        case kFuture:
+            return go::String::from("Future");
+        case kInvalid:
+            return go::String::from("Invalid");
+        default:
+            return go::String::from("BadVariant" + std::to_string(v));
     }
 }
 
@@ -109,7 +115,8 @@ std::tuple<Bytes, goi::Status> UUID::MarshalBinary() const {
 }
 
 goi::Status UUID::UnmarshalBinary(Bytes data) {
-    if (data.len != 16) return goi::Error("invalid UUID (got " + std::to_string(data.len) + " bytes)");
+    if (data.len != 16)
+        return goi::Error("invalid UUID (got " + std::to_string(data.len) + " bytes)");
     std::memcpy(b, data.ptr, 16);
     return {};
 }
@@ -143,19 +150,23 @@ go::String NewString() { return New().String(); }
 goi::Result<UUID> parse(std::string_view s) {
     UUID u;
     switch (s.size()) {
-        case 36: break;
+        case 36:
+            break;
         case 45:
             if (!iequals_prefix(s, "urn:uuid:"))
                 return goi::Error("invalid urn prefix: \"" + std::string(s.substr(0, 9)) + "\"");
             s.remove_prefix(9);
             break;
-        case 38: s = s.substr(1, 36); break;  // the wrapping characters are not checked
+        case 38:
+            s = s.substr(1, 36);
+            break;  // the wrapping characters are not checked
         case 32:
             for (int i = 0; i < 16; ++i)
                 if (!hex_pair(s, static_cast<std::size_t>(2 * i), &u.b[i]))
                     return goi::Error("invalid UUID format");
             return u;
-        default: return goi::Error("invalid UUID length: " + std::to_string(s.size()));
+        default:
+            return goi::Error("invalid UUID length: " + std::to_string(s.size()));
     }
     if (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')
         return goi::Error("invalid UUID format");

@@ -34,7 +34,8 @@ struct UuidVariant {
     // "RFC4122", "Reserved", "Microsoft", "Future", "Invalid" or "BadVariant<n>".
     go::String String() const;
 };
-inline constexpr std::uint8_t kInvalid = 0, kRFC4122 = 1, kReserved = 2, kMicrosoft = 3, kFuture = 4;
+inline constexpr std::uint8_t kInvalid = 0, kRFC4122 = 1, kReserved = 2, kMicrosoft = 3,
+                              kFuture = 4;
 
 // uuid.UUID, a [16]byte.
 struct UUID {

@@ -62,11 +62,13 @@ TEST(Uuid, ParseFormsAndErrors) {
         bool ok;
     } cases[] = {
         {"6ba7b810-9dad-11d1-80b4-00c04fd430c8", "6ba7b810-9dad-11d1-80b4-00c04fd430c8", true},
-        {"URN:UUID:6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "6ba7b810-9dad-11d1-80b4-00c04fd430c8", true},
+        {"URN:UUID:6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "6ba7b810-9dad-11d1-80b4-00c04fd430c8",
+         true},
         {"{6ba7b810-9dad-11d1-80b4-00c04fd430c8}", "6ba7b810-9dad-11d1-80b4-00c04fd430c8", true},
         {"6ba7b8109dad11d180b400c04fd430c8", "6ba7b810-9dad-11d1-80b4-00c04fd430c8", true},
         {"6ba7b810-9dad-11d1-80b4-00c04fd430c", "invalid UUID length: 35", false},
-        {"urn:uuix:6ba7b810-9dad-11d1-80b4-00c04fd430c8", "invalid urn prefix: \"urn:uuix:\"", false},
+        {"urn:uuix:6ba7b810-9dad-11d1-80b4-00c04fd430c8", "invalid urn prefix: \"urn:uuix:\"",
+         false},
         {"6ba7b810x9dad-11d1-80b4-00c04fd430c8", "invalid UUID format", false},
         {"6ba7b810-9dad-11d1-80b4-00c04fd430cg", "invalid UUID format", false},
         {"", "invalid UUID length: 0", false},
