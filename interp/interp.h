@@ -127,6 +127,13 @@ public:
     // text evaluation, by name ("_" excluded); empty when none was evaluated
     // from text.
     virtual std::map<std::string, Value> GlobalValues() = 0;
+
+    // After an evaluation that ended at its deadline: waits until none of
+    // its goroutines runs script code any more (each stops at its next safe
+    // point; one in a host call when the call returns), or until limit.
+    // True when they have stopped, so globals and values the script shares
+    // can be read without racing it.
+    virtual bool WaitStopped(std::chrono::steady_clock::time_point limit) = 0;
 };
 
 std::unique_ptr<Interpreter> NewInterpreter(const InterpreterOptions& options);

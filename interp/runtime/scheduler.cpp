@@ -97,6 +97,20 @@ void Scheduler::retire() {
 
 int Scheduler::workers() const { return m_state->max_workers; }
 
+bool Scheduler::wait_stopped(std::chrono::steady_clock::time_point limit) const {
+    for (;;) {
+        bool busy = false;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mu);
+            for (const Worker* w : m_state->workers)
+                if (w->running.load(std::memory_order_acquire)) busy = true;
+        }
+        if (!busy) return true;
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void Scheduler::end(Outcome o) {
     SchedulerState* st = m_state;
     {

@@ -163,6 +163,12 @@ public:
     // As wait, but gives up at the deadline (returns nullopt).
     std::optional<Outcome> wait_until(std::chrono::steady_clock::time_point deadline);
 
+    // After the program ended: waits until no worker runs a goroutine any
+    // more (each stops at its next safe point; one inside a host call when
+    // the call returns), or until limit. True when all have stopped, so no
+    // script code runs and its values can be read without a race.
+    bool wait_stopped(std::chrono::steady_clock::time_point limit) const;
+
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     // The flag the VM polls; stays valid as long as the Scheduler.
     const std::atomic<bool>* cancel_flag() const { return &m_cancel; }

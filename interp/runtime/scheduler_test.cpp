@@ -607,3 +607,40 @@ TEST(Scheduler, HundredThousandParkedGoroutines) {
 
 }  // namespace
 }  // namespace go
+
+namespace go::testing {
+namespace {
+
+// Spins until the program is cancelled (as the VM does at a safe point),
+// then keeps going for `extra` more, standing in for a host call that has
+// not returned yet.
+struct Spinner : Task {
+    std::chrono::milliseconds extra;
+    explicit Spinner(std::chrono::milliseconds e) : extra(e) {}
+    RunResult step(Goroutine* g) override {
+        while (!g->sched->cancelled()) std::this_thread::yield();
+        std::this_thread::sleep_for(extra);
+        return RunResult::Done;
+    }
+};
+
+TEST(Scheduler, WaitStoppedWaitsForRunningGoroutinesToReachASafePoint) {
+    for (auto extra : {std::chrono::milliseconds(0), std::chrono::milliseconds(300)}) {
+        auto s = make_scheduler(2);
+        s->spawn(make_task<Spinner>(extra), Scheduler::Role::Main);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        s->cancel("context deadline exceeded");
+        auto now = std::chrono::steady_clock::now();
+        if (extra.count() == 0) {
+            EXPECT_TRUE(s->wait_stopped(now + std::chrono::seconds(5)));
+        } else {
+            // Still inside its "host call": the wait gives up at its limit,
+            // then succeeds once the call has returned.
+            EXPECT_FALSE(s->wait_stopped(now + std::chrono::milliseconds(50)));
+            EXPECT_TRUE(s->wait_stopped(now + std::chrono::seconds(5)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace go::testing

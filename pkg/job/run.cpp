@@ -86,6 +86,11 @@ Job& Job::run_script(const std::string& module_dir, const std::string& entry,
     }
     bool hit_deadline = std::chrono::steady_clock::now() >= deadline;
     if (!result.error.empty()) record(goi::Error(result.error));
+    // A script past its deadline is not awaited, but its globals and the
+    // values it shares through the state are read only once it has stopped
+    // running script code; a host call that does not return in time is left
+    // behind.
+    if (hit_deadline) m_interp->WaitStopped(std::chrono::steady_clock::now() + std::chrono::seconds(1));
 
     m_globals.clear();
     for (auto& [name, value] : m_interp->GlobalValues()) m_globals.emplace(name, value);

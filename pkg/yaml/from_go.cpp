@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interp/runtime/duration.h"
+#include "interp/runtime/errors.h"
 #include "interp/runtime/map.h"
 #include "pkg/yaml/encode.h"
 
@@ -194,10 +195,19 @@ private:
 
     Node mapping(const go::Type* t, go::Map m, int depth) {
         Node out = Node::mapping();
-        go::MapIter it;
-        go::map_iter_init(&it, m);
-        while (go::map_iter_next(&it))
-            out.add(value(t->key, it.key, depth + 1), value(t->elem, it.value, depth + 1));
+        // A script still running (past its deadline) may write the map while
+        // it is read; the runtime then raises Go's fatal "concurrent map
+        // iteration and map write", which must not end the host.
+        try {
+            go::MapIter it;
+            go::map_iter_init(&it, m);
+            while (go::map_iter_next(&it))
+                out.add(value(t->key, it.key, depth + 1), value(t->elem, it.value, depth + 1));
+        } catch (const go::Fatal& f) {
+            return unrepresentable("map changed while it was read (" + f.message + ")");
+        } catch (const go::Panic&) {
+            return unrepresentable("map changed while it was read");
+        }
         out.sort_keys();
         return out;
     }

@@ -230,6 +230,38 @@ func main() {
         << o.out;
 }
 
+TEST_F(JobFolder, ValuesYamlCannotShowAreNullAndLogged) {
+    write("go.mod", "module example.com/odd\n");
+    write("main.go", R"(package main
+
+type Node struct {
+	Name string
+	Next *Node
+}
+
+var (
+	Fn   = func() {}
+	Ch   = make(chan int)
+	Z    = complex(1, -2)
+	Loop = &Node{Name: "a"}
+	Fine = "still here"
+)
+
+func main() { Loop.Next = Loop }
+)");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("    Ch: null\n    Fine: still here\n    Fn: null\n    Loop:\n"
+                         "        name: a\n        next: null\n    Z: (1-2i)\n"),
+              std::string::npos)
+        << o.out;
+    // Logged while the report is built: on standard error, after the copy of
+    // the captured lines that the report holds.
+    for (const char* g : {"global Fn", "global Ch", "global Loop"})
+        EXPECT_NE(o.err.find(std::string("level=error msg=\"cannot report ") + g), std::string::npos)
+            << g << "\n" << o.err;
+}
+
 TEST_F(JobFolder, ScriptFailuresAreRecorded) {
     struct Case {
         std::string body, error;
@@ -252,7 +284,26 @@ TEST_F(JobFolder, ScriptFailuresAreRecorded) {
 
 TEST_F(JobFolder, AScriptThatNeverEndsHitsTheDeadline) {
     write("go.mod", "module example.com/loop\n");
-    write("main.go", "package main\n\nvar Spins int\n\nfunc main() {\n\tfor {\n\t\tSpins++\n\t}\n}\n");
+    // It keeps changing a map stored in the state after its deadline, while
+    // the report is written.
+    write("main.go", R"(package main
+
+import "corvane/state"
+
+var Spins int
+
+func main() {
+	m := map[int]int{}
+	state.Set("busy", m)
+	for {
+		Spins++
+		m[Spins%1000] = Spins
+		if Spins%5000 == 0 {
+			delete(m, Spins%1000)
+		}
+	}
+}
+)");
     auto t0 = std::chrono::steady_clock::now();
     Outcome o = run();
     auto took = std::chrono::steady_clock::now() - t0;
@@ -264,6 +315,8 @@ TEST_F(JobFolder, AScriptThatNeverEndsHitsTheDeadline) {
     ASSERT_TRUE(std::regex_search(o.out, m, re)) << o.out;
     EXPECT_GE(std::stoi(m[1].str()), 10);
     EXPECT_EQ(final_line(o).substr(20), "0: context deadline exceeded");
+    // The map the script kept changing is read once the script has stopped.
+    EXPECT_NE(o.out.find("state:\n    busy:\n        0: "), std::string::npos) << o.out;
 }
 
 }  // namespace
