@@ -165,6 +165,9 @@ class Decoder {
         if (n.is_null()) return null(t, p);
         if (hooks && t->kind != go::Kind::Pointer && t->kind != go::Kind::Interface) {
             if (hooks->has_unmarshal_yaml(t)) return outcome(hooks->unmarshal_yaml(t, p, n));
+            // A timestamp fills a time.Time directly; other scalars go to
+            // UnmarshalText, which time.Time has too.
+            if (n.kind() == Node::Kind::Timestamp && hooks->is_time(t) && hooks->store_time(t, p, n)) return true;
             if (n.is_scalar() && hooks->has_unmarshal_text(t)) {
                 HookOutcome o = hooks->unmarshal_text(t, p, n.text());
                 o.type_errors.clear();  // any error of UnmarshalText stops decoding
@@ -232,6 +235,7 @@ class Decoder {
     }
 
     bool scalar(const Node& n, const go::Type* t, void* p) {
+
         if (t->kind == go::Kind::Int64 && std::strcmp(t->name, "time.Duration") == 0) {
             std::int64_t ns = 0;
             if (n.kind() == Node::Kind::String && parse_duration(n.text(), ns)) {
@@ -443,9 +447,14 @@ class Decoder {
                 double v = n.as_float();
                 return go::Interface::box(ty.float64, &v);
             }
+            case Node::Kind::Timestamp:
+                if (m_opt.hooks) {
+                    go::Interface tv = m_opt.hooks->time_value(n);
+                    if (!tv.is_nil()) return tv;
+                }
+                return box_text(n);
             case Node::Kind::String:
-            case Node::Kind::Binary:
-            case Node::Kind::Timestamp: return box_text(n);
+            case Node::Kind::Binary: return box_text(n);
             case Node::Kind::Sequence: {
                 std::size_t count = n.content().size();
                 auto* items = static_cast<go::Interface*>(go::alloc((count ? count : 1) * sizeof(go::Interface)));

@@ -9,8 +9,8 @@
 //     maps, slices and interfaces while leaving other values alone;
 //   - interface{} gets map[string]interface{} (or map[interface{}]interface{}
 //     when a key is not a string), []interface{}, int, uint64 (beyond int64),
-//     float64, string, bool or nil; a timestamp gets its text (time.Time
-//     values need the time package's layout, which the binding supplies);
+//     float64, string, bool or nil; a timestamp gets the time.Time that
+//     ToGoHooks::time_value makes, or its text without hooks;
 //   - scalars convert as yaml.v3 converts them: strings take any scalar's
 //     text, ints take floats by truncation, bools take yes/no/on/off, and
 //     time.Duration takes duration text ("1m30s").
@@ -68,6 +68,13 @@ class ToGoHooks {
     virtual void store_node(const go::Type* t, void* p, const Node& n) = 0;
     virtual HookOutcome unmarshal_yaml(const go::Type* t, void* p, const Node& n) = 0;
     virtual HookOutcome unmarshal_text(const go::Type* t, void* p, std::string_view text) = 0;
+    // time.Time: whether t is it; storing a timestamp node (its text() as
+    // written, "2024-01-02T03:04:05Z") into one, false when the text is no
+    // time (other scalars reach time.Time's UnmarshalText); and the
+    // time.Time that interface{} gets for a timestamp (nil: the text).
+    virtual bool is_time(const go::Type*) { return false; }
+    virtual bool store_time(const go::Type*, void*, const Node&) { return false; }
+    virtual go::Interface time_value(const Node&) { return {}; }
 };
 
 struct ToGoOptions {

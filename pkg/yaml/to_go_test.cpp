@@ -113,8 +113,11 @@ class Types {
                        {"N", node, "", false},
                        {"Ls", slice_of(level, "[]main.Level"), "", false}},
                       "main.H");
+        // A stand-in time.Time that keeps the text it was given.
+        time = struct_of({{"Text", string, "", false}}, "time.Time");
+        tt = struct_of({{"T", time, "", false}, {"I", any, "", false}}, "main.TT");
     }
-    const go::Type *level = nullptr, *pair = nullptr, *node = nullptr, *h = nullptr;
+    const go::Type *level = nullptr, *pair = nullptr, *node = nullptr, *h = nullptr, *time = nullptr, *tt = nullptr;
 
     yaml::ToGoTypes to_go() const {
         return {any, map_str, map_any, slice_any, int_, uint64, float64, string, boolean};
@@ -209,7 +212,17 @@ class FakeHooks : public yaml::ToGoHooks {
   public:
     bool is_node(const go::Type* t) override { return t == types().node; }
     bool has_unmarshal_yaml(const go::Type* t) override { return t == types().pair; }
-    bool has_unmarshal_text(const go::Type* t) override { return t == types().level; }
+    bool has_unmarshal_text(const go::Type* t) override { return t == types().level || t == types().time; }
+    bool is_time(const go::Type* t) override { return t == types().time; }
+    bool store_time(const go::Type*, void* p, const yaml::Node& n) override {
+        *static_cast<go::String*>(p) = go::String::from(n.text());
+        return true;
+    }
+    go::Interface time_value(const yaml::Node& n) override {
+        go::String s = go::String::from(n.text());
+        return go::Interface::box(types().time, &s);
+    }
+    std::vector<std::string> time_texts;  // what time.Time's UnmarshalText was given
     void store_node(const go::Type*, void* p, const yaml::Node& n) override {
         auto* f = static_cast<std::int64_t*>(p);
         f[0] = n.kind() == yaml::Node::Kind::Sequence ? 2 : n.kind() == yaml::Node::Kind::Mapping ? 4 : 8;
@@ -229,7 +242,11 @@ class FakeHooks : public yaml::ToGoHooks {
         f[1] = std::stoll(n.text().substr(comma + 1));
         return o;
     }
-    yaml::HookOutcome unmarshal_text(const go::Type*, void* p, std::string_view text) override {
+    yaml::HookOutcome unmarshal_text(const go::Type* t, void* p, std::string_view text) override {
+        if (t == types().time) {
+            time_texts.emplace_back(text);
+            return failure("parsing time");  // these texts are no RFC 3339 times
+        }
         if (text.size() < 2 || text[0] != 'L') return failure("bad level " + std::string(text));
         *static_cast<std::int64_t*>(p) = std::stoll(std::string(text.substr(1)));
         return {};
@@ -372,7 +389,7 @@ TEST(YamlToGo, AgainstYamlV3) {
         yaml::ToGoOptions opt;
         opt.types = ty.to_go();
         opt.known_fields = r.op == "Y_known";
-        if (r.op == "H") continue;  // HooksAgainstYamlV3
+        if (r.op == "H" || r.op == "TT") continue;  // HooksAgainstYamlV3
         if (r.op == "any") {
             go::Interface v;
             yaml::ToGoResult res;
@@ -419,6 +436,33 @@ TEST(YamlToGo, HooksAgainstYamlV3) {
         ++checked;
     }
     EXPECT_EQ(checked, 6);
+
+    // time.Time: timestamps fill it (and interface{} gets one); other
+    // scalars go to its UnmarshalText, whose error stops decoding.
+    for (const Row& r : golden()) {
+        if (r.op != "TT") continue;
+        SCOPED_TRACE(r.in);
+        auto docs = yaml::decode(r.in, 1);
+        ASSERT_TRUE(docs.ok());
+        yaml::ToGoOptions opt;
+        opt.types = ty.to_go();
+        opt.hooks = &hooks;
+        hooks.time_texts.clear();
+        void* p = go::alloc(ty.tt->size);
+        yaml::ToGoResult res = yaml::to_go(docs.value()[0], ty.tt, p, opt);
+        auto* t_text = static_cast<go::String*>(p);
+        auto* i = reinterpret_cast<go::Interface*>(static_cast<char*>(p) + 16);
+        EXPECT_EQ(res.ok(), r.err.empty());
+        if (r.err.empty()) {
+            EXPECT_EQ(r.out, t_text->str() + " " + (i->type == ty.time ? "time.Time" : "other"));
+            EXPECT_TRUE(hooks.time_texts.empty());
+        } else {
+            EXPECT_TRUE(res.errors.empty());
+            EXPECT_EQ(res.fatal, "parsing time");
+            ASSERT_EQ(hooks.time_texts.size(), 1u);
+            EXPECT_NE(r.err.find("\"" + hooks.time_texts[0] + "\""), std::string::npos);
+        }
+    }
 }
 
 TEST(YamlToGo, ParseDuration) {

@@ -69,6 +69,11 @@ func (p *Pair) UnmarshalYAML(n *yaml.Node) error {
 	return nil
 }
 
+type TT struct {
+	T time.Time
+	I interface{}
+}
+
 type H struct {
 	L  Level
 	PL *Level
@@ -189,5 +194,14 @@ func main() {
 			pl = fmt.Sprint(int(*h.PL))
 		}
 		line("H", in, fmt.Sprintf("%d %s %d,%d %d:%d:%s %v", h.L, pl, h.P.A, h.P.B, h.N.Line, h.N.Kind, h.N.Value, h.Ls), err)
+	}
+	for _, in := range []string{
+		"t: 2024-01-02T03:04:05Z\ni: 2024-01-02\n",
+		"t: \"2024-01-02\"\n",
+		"t: 5\n",
+	} {
+		var tt TT
+		err := yaml.Unmarshal([]byte(in), &tt)
+		line("TT", in, fmt.Sprintf("%s %T", tt.T.Format(time.RFC3339Nano), tt.I), err)
 	}
 }
