@@ -49,7 +49,14 @@
 //
 // Host packages come from an Importer that the binding layer implements: it
 // returns a complete Package whose scope holds the package's objects (Func,
-// Var, Const, TypeName made with the TypeContext).
+// Var, Const, TypeName made with the TypeContext). Source files are read
+// through CheckOptions::source_fs (the interpreter's source file system; the
+// process's own by default). Names that ImportAll binds go into a Scope of
+// kind AutoImport (parent: ctx.universe()) given as
+// CheckOptions::auto_imports: file imports and package declarations shadow
+// them, and unused ones are no error. To check a directory as its module
+// (`goi check DIR`): path = Checker::module_path(dir), options.modules =
+// {{path, dir}}, then check_dir(dir, path, ...).
 //
 // Thread safety: a Checker and its TypeContext are used by one thread.
 #pragma once
