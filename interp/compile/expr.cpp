@@ -314,7 +314,8 @@ void FnCompiler::cond_jump(const syn::Expr* e, bool jump_if, vm::Label l) {
         const types::TypeAndValue* yv = tv(unparen(b->y));
         if (xv && xv->mode == types::Mode::Constant && !(yv && yv->mode == types::Mode::Constant)) xt = type_of(b->y);
         bool nil_cmp = (xv && xv->mode == types::Mode::NilValue) || (yv && yv->mode == types::Mode::NilValue);
-        if (!nil_cmp && (types::is_integer(xt) || types::is_boolean(xt) ||
+        if (!nil_cmp && !types::is_interface(type_of(b->y)) && !types::is_interface(type_of(b->x)) &&
+            (types::is_integer(xt) || types::is_boolean(xt) ||
                          (xt->underlying()->kind() == TypeKind::Pointer))) {
             bool uns = types::is_unsigned(xt) || xt->underlying()->kind() == TypeKind::Pointer;
             syn::Token op = b->op;

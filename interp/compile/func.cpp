@@ -184,7 +184,8 @@ void FnCompiler::compile(const types::Var* recv, const types::Signature* sig, co
     m_epilogue = m_b.new_label();
     block(body);
     // Falling off the end: a function without results (or one ending in a
-    // panic) returns.
+    // panic) returns; deferred calls run at the closing brace.
+    line(body->rbrace);
     emit_return_sequence();
     if (m_uses_epilogue || m_facts.has_defer) {
         m_b.bind(m_epilogue);
