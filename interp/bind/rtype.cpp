@@ -97,7 +97,8 @@ void fill_interface(go::Type* t, const std::vector<MethodDesc>& methods) {
 
 // The method table of *N for a host named type N: every host method.
 void fill_methods(go::Type* ptr, const TypeDesc* named) {
-    std::vector<go::Method> table;
+    // Scanned memory: the names are on the collector's heap.
+    std::vector<go::Method, go::GcAllocator<go::Method>> table;
     for (const MethodDesc& m : named->methods) {
         go::Method gm;
         gm.name = dup(m.name);
