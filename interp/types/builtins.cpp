@@ -434,8 +434,12 @@ void PackageChecker::builtin_call(Operand& x, const syn::CallExpr* c, BuiltinId 
                 if (o.invalid()) continue;
                 if (o.mode == Mode::Constant) {
                     constant::Value iv = constant::to_int(o.val);
-                    if (iv.kind() != constant::Kind::Int || (!is_untyped(o.type) && !is_integer(o.type))) {
-                        error(syn::start_pos(arg(i)), "cannot convert " + operand_string(o) + " to type int");
+                    if (!is_untyped(o.type) && !is_integer(o.type)) {
+                        error(syn::start_pos(arg(i)), "invalid argument: index " + operand_string(o) + " must be integer");
+                        continue;
+                    }
+                    if (iv.kind() != constant::Kind::Int) {
+                        convert_untyped(o, int_t);  // "0.5 (untyped float constant) truncated to int"
                         continue;
                     }
                     if (iv.sign() < 0) {

@@ -170,7 +170,7 @@ TEST(GoCorpus, ErrorcheckPrograms) {
     ASSERT_TRUE(fs::is_directory(fs::path(kGoRoot) / "test"));
     CheckRun run;
     long total = 0, pass = 0, lines = 0, lines_hit = 0, lines_worded = 0;
-    std::string report;
+    std::string report, wording;
     // ERROR and GC_ERROR count; GCCGO_ERROR is for the other compiler.
     std::regex err_re(R"re((?:^|[^_A-Z]|GC_)ERROR\s+"((?:[^"\\]|\\.)*)"|(?:^|[^_A-Z]|GC_)ERROR\s+`([^`]*)`)re");
     for (const fs::path& p : test_files()) {
@@ -216,13 +216,14 @@ TEST(GoCorpus, ErrorcheckPrograms) {
                 bool worded = false;
                 for (const std::string& pat : pats) {
                     try {
-                        std::regex re(pat, std::regex::extended);
+                        std::regex re(pat);
                         for (const std::string& m : have[line])
                             if (std::regex_search(m, re)) worded = true;
                     } catch (const std::regex_error&) {
                     }
                 }
                 if (worded) lines_worded++;
+                else wording += p.filename().string() + ":" + std::to_string(line) + ": want " + pats[0] + "\n    have " + have[line][0] + "\n";
             } else {
                 ok = false;
                 why += "  missing error at line " + std::to_string(line) + " (" + pats[0] + ")\n";
@@ -237,6 +238,7 @@ TEST(GoCorpus, ErrorcheckPrograms) {
         else report += "== " + p.string() + "\n" + why;
     }
     write_report("errorcheck", report);
+    write_report("wording", wording);
     std::printf("errorcheck: %ld of %ld files pass; ERROR lines: %ld of %ld get an error, %ld with matching wording\n",
                 pass, total, lines_hit, lines, lines_worded);
     auto exp = expected_figures();

@@ -576,8 +576,12 @@ void PackageChecker::type_switch_stmt(const syn::TypeSwitchStmt* s, StmtContext 
             }
             for (auto& [pt, pe] : seen)
                 if (pt == t) {
-                    error(syn::start_pos(e), "duplicate case " + type_string(t) + " in type switch\n\t" +
-                                                 pos_text(file_name(), syn::start_pos(pe)) + ": previous case");
+                    if (is_basic_kind(t, BasicKind::UntypedNil))
+                        error(syn::start_pos(e), "multiple nil cases in type switch (first at " +
+                                                     pos_text(file_name(), syn::start_pos(pe)) + ")");
+                    else
+                        error(syn::start_pos(e), "duplicate case " + type_string(t) + " in type switch\n\t" +
+                                                     pos_text(file_name(), syn::start_pos(pe)) + ": previous case");
                     break;
                 }
             seen.emplace_back(t, e);
