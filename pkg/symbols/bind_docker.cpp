@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -244,21 +245,34 @@ void declare_types() {
     named()["network.PortSet"] = bind::map_of(port, empty_struct());
     named()["network.PortMap"] = bind::map_of(port, bind::slice_of(named().at("network.PortBinding")));
 
-    for (const auto& [go_name, fields] : dk::all_record_fields()) {
+    // A record is laid out once every record it holds by value is.
+    std::map<std::string, std::vector<dk::FieldInfo>, std::less<>> lists;
+    for (auto& [go_name, fields] : dk::all_record_fields()) lists[go_name] = std::move(fields);
+    std::function<void(const std::string&)> finish = [&](const std::string& go_name) {
         auto it = pending().find(go_name);
-        if (it == pending().end()) die("record " + go_name + " has no C++ type here");
-        TypeDesc* d = it->second.desc;
-        for (const dk::FieldInfo& f : fields) {
+        if (it == pending().end()) return;
+        auto list = lists.find(go_name);
+        if (list == lists.end()) die("record " + go_name + " has no member list");
+        Pending rec = it->second;
+        pending().erase(it);
+        for (const dk::FieldInfo& f : list->second) {
             bind::FieldDesc fd;
             fd.name = f.go_name;
             fd.type = resolve(f.go_type);
             fd.offset = f.offset;
             fd.tag = tag_for(f);
             fd.embedded = (f.flags & dk::kEmbedded) != 0;
-            d->fields.push_back(fd);
+            const TypeDesc* held = fd.type;
+            while (held->kind == TypeDesc::Kind::Array) held = held->elem;
+            if (held->kind == TypeDesc::Kind::Named) finish(held->pkg_name + "." + held->name);
+            rec.desc->fields.push_back(fd);
         }
-        bind::finish_host_type(d, it->second.size, it->second.align);
-        pending().erase(it);
+        bind::finish_host_type(rec.desc, rec.size, rec.align);
+        lists.erase(list);
+    };
+    for (const auto& [go_name, fields] : dk::all_record_fields()) {
+        if (!pending().count(go_name) && lists.count(go_name)) die("record " + go_name + " has no C++ type here");
+        finish(go_name);
     }
     if (!pending().empty()) die("record " + pending().begin()->first + " has no member list");
 

@@ -174,8 +174,16 @@ TEST(DockerBinding, RecordsHaveTheGoMembersAtTheCppOffsets) {
         EXPECT_EQ(d->pkg_name + "." + d->name, name);
         EXPECT_TRUE(d->methods.empty());
         std::vector<const bind::FieldDesc*> named;
-        for (const auto& f : d->underlying->fields)
+        // Go lays the struct out from its field types alone: that layout
+        // must put every field (padding included) where the C++ one is.
+        std::size_t at = 0;
+        for (const auto& f : d->underlying->fields) {
+            std::size_t a = f.type->align();
+            at = (at + a - 1) / a * a;
+            EXPECT_EQ(f.offset, at) << name << "." << f.name;
+            at += f.type->size();
             if (f.name != "_") named.push_back(&f);
+        }
         ASSERT_EQ(named.size(), fields.size()) << name;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             SCOPED_TRACE(name + "." + fields[i].go_name);
