@@ -4763,6 +4763,998 @@ func Collect[K comparable, V any](seq iter.Seq2[K, V]) map[K]V {
 	return m
 }
 )goi_src"},
+        {"net/url/escape.go", R"goi_src(// Percent-encoding: which bytes each part of a URL must escape, escaping
+// and unescaping, and the errors of both.
+package url
+
+import (
+	"strconv"
+	"strings"
+)
+
+// part names the URL component that a string is escaped for; each allows
+// a different set of bytes unescaped.
+type part int
+
+const (
+	partPath           part = iota // a whole path: only '?' of the reserved bytes
+	partPathSegment                // one path segment: also '/', ';' and ','
+	partHost                       // host names, with the sub-delimiters
+	partZone                       // IPv6 zone identifiers
+	partUserPassword               // user names and passwords
+	partQueryComponent             // query keys and values: every reserved byte
+	partFragment                   // fragments: no reserved byte
+)
+
+// EscapeError reports a malformed percent-escape.
+type EscapeError string
+
+func (e EscapeError) Error() string {
+	return "invalid URL escape " + strconv.Quote(string(e))
+}
+
+// InvalidHostError reports a byte that a host name cannot hold.
+type InvalidHostError string
+
+func (e InvalidHostError) Error() string {
+	return "invalid character " + strconv.Quote(string(e)) + " in host name"
+}
+
+func isHex(c byte) bool {
+	return '0' <= c && c <= '9' || 'a' <= c && c <= 'f' || 'A' <= c && c <= 'F'
+}
+
+func unhex(c byte) byte {
+	switch {
+	case '0' <= c && c <= '9':
+		return c - '0'
+	case 'a' <= c && c <= 'f':
+		return c - 'a' + 10
+	case 'A' <= c && c <= 'F':
+		return c - 'A' + 10
+	}
+	return 0
+}
+
+// mustEscape reports whether c is escaped in the given part (RFC 3986,
+// with the leniencies that browsers show).
+func mustEscape(c byte, p part) bool {
+	if 'a' <= c && c <= 'z' || 'A' <= c && c <= 'Z' || '0' <= c && c <= '9' {
+		return false
+	}
+	if p == partHost || p == partZone {
+		// Sub-delimiters, ':' for ports, brackets for IPv6 literals and
+		// the quoting characters some hosts use stay as they are.
+		if strings.IndexByte("!$&'()*+,;=:[]<>\"", c) >= 0 {
+			return false
+		}
+	}
+	switch c {
+	case '-', '_', '.', '~': // unreserved
+		return false
+	case '$', '&', '+', ',', '/', ':', ';', '=', '?', '@': // reserved
+		switch p {
+		case partPath:
+			// The path is handled whole, so only '?' would change its
+			// meaning.
+			return c == '?'
+		case partPathSegment:
+			return c == '/' || c == ';' || c == ',' || c == '?'
+		case partUserPassword:
+			return c == '@' || c == '/' || c == '?' || c == ':'
+		case partQueryComponent:
+			return true
+		case partFragment:
+			return false
+		}
+	}
+	if p == partFragment {
+		switch c {
+		case '!', '(', ')', '*':
+			return false
+		}
+	}
+	return true
+}
+
+// escape percent-encodes the bytes of s that p must escape; in query
+// components a space becomes '+'.
+func escape(s string, p part) string {
+	spaces, hexes := 0, 0
+	for i := 0; i < len(s); i++ {
+		if c := s[i]; mustEscape(c, p) {
+			if c == ' ' && p == partQueryComponent {
+				spaces++
+			} else {
+				hexes++
+			}
+		}
+	}
+	if spaces == 0 && hexes == 0 {
+		return s
+	}
+	const digits = "0123456789ABCDEF"
+	out := make([]byte, 0, len(s)+2*hexes)
+	for i := 0; i < len(s); i++ {
+		c := s[i]
+		switch {
+		case c == ' ' && p == partQueryComponent:
+			out = append(out, '+')
+		case mustEscape(c, p):
+			out = append(out, '%', digits[c>>4], digits[c&15])
+		default:
+			out = append(out, c)
+		}
+	}
+	return string(out)
+}
+
+// unescape decodes the percent-escapes of s (and '+' in query
+// components). Hosts may escape only non-ASCII bytes (and "%25" before a
+// zone); zones only bytes a host could hold plain (and spaces).
+func unescape(s string, p part) (string, error) {
+	escapes, plus := 0, false
+	for i := 0; i < len(s); {
+		switch c := s[i]; c {
+		case '%':
+			escapes++
+			if i+2 >= len(s) || !isHex(s[i+1]) || !isHex(s[i+2]) {
+				bad := s[i:]
+				if len(bad) > 3 {
+					bad = bad[:3]
+				}
+				return "", EscapeError(bad)
+			}
+			if p == partHost && unhex(s[i+1]) < 8 && s[i:i+3] != "%25" {
+				return "", EscapeError(s[i : i+3])
+			}
+			if p == partZone {
+				v := unhex(s[i+1])<<4 | unhex(s[i+2])
+				if s[i:i+3] != "%25" && v != ' ' && mustEscape(v, partHost) {
+					return "", EscapeError(s[i : i+3])
+				}
+			}
+			i += 3
+		case '+':
+			plus = p == partQueryComponent
+			i++
+		default:
+			if (p == partHost || p == partZone) && c < 0x80 && mustEscape(c, p) {
+				return "", InvalidHostError(s[i : i+1])
+			}
+			i++
+		}
+	}
+	if escapes == 0 && !plus {
+		return s, nil
+	}
+	out := make([]byte, 0, len(s)-2*escapes)
+	for i := 0; i < len(s); i++ {
+		switch c := s[i]; {
+		case c == '%':
+			out = append(out, unhex(s[i+1])<<4|unhex(s[i+2]))
+			i += 2
+		case c == '+' && p == partQueryComponent:
+			out = append(out, ' ')
+		default:
+			out = append(out, c)
+		}
+	}
+	return string(out), nil
+}
+
+// QueryUnescape decodes a string escaped by QueryEscape: "%AB" becomes the
+// byte 0xAB and '+' a space. It fails on a '%' without two hex digits.
+func QueryUnescape(s string) (string, error) {
+	return unescape(s, partQueryComponent)
+}
+
+// PathUnescape decodes a string escaped by PathEscape, as QueryUnescape
+// does but leaving '+' alone.
+func PathUnescape(s string) (string, error) {
+	return unescape(s, partPathSegment)
+}
+
+// QueryEscape escapes s for use inside a URL query.
+func QueryEscape(s string) string {
+	return escape(s, partQueryComponent)
+}
+
+// PathEscape escapes s for use inside a URL path segment, escaping '/'
+// too.
+func PathEscape(s string) string {
+	return escape(s, partPathSegment)
+}
+
+// validEncoded reports whether s could be an escaped form of the part:
+// nothing unescaped that the part must escape, apart from the reserved
+// bytes and brackets that browsers leave alone.
+func validEncoded(s string, p part) bool {
+	for i := 0; i < len(s); i++ {
+		c := s[i]
+		if strings.IndexByte("!$&'()*+,;=:@[]%", c) >= 0 {
+			continue
+		}
+		if mustEscape(c, p) {
+			return false
+		}
+	}
+	return true
+}
+)goi_src"},
+        {"net/url/resolve.go", R"goi_src(// Resolving references against a base URL (RFC 3986, section 5) and
+// joining paths.
+package url
+
+import (
+	"path"
+	"strings"
+)
+
+// Parse parses ref in the context of u: the result is ref resolved
+// against u.
+func (u *URL) Parse(ref string) (*URL, error) {
+	r, err := Parse(ref)
+	if err != nil {
+		return nil, err
+	}
+	return u.ResolveReference(r), nil
+}
+
+// ResolveReference resolves the reference ref against the base u: an
+// absolute ref stands alone (with its dot segments removed), a path
+// relative to u replaces u's last segment, and an empty ref keeps u's query
+// and fragment. u must be absolute for a result that is.
+func (u *URL) ResolveReference(ref *URL) *URL {
+	url := *ref
+	if ref.Scheme == "" {
+		url.Scheme = u.Scheme
+	}
+	if ref.Scheme != "" || ref.Host != "" || ref.User != nil {
+		url.setPath(resolvePath(ref.EscapedPath(), ""))
+		return &url
+	}
+	if ref.Opaque != "" {
+		url.User = nil
+		url.Host = ""
+		url.Path = ""
+		return &url
+	}
+	if ref.Path == "" && !ref.ForceQuery && ref.RawQuery == "" {
+		url.RawQuery = u.RawQuery
+		if ref.Fragment == "" {
+			url.Fragment = u.Fragment
+			url.RawFragment = u.RawFragment
+		}
+	}
+	url.Host = u.Host
+	url.User = u.User
+	url.setPath(resolvePath(u.EscapedPath(), ref.EscapedPath()))
+	return &url
+}
+
+// resolvePath merges the escaped reference path ref with base and removes
+// the dot segments. The result starts with '/' unless it is empty; a
+// trailing "." or ".." leaves a trailing slash.
+func resolvePath(base, ref string) string {
+	var full string
+	switch {
+	case ref == "":
+		full = base
+	case ref[0] != '/':
+		full = base[:strings.LastIndexByte(base, '/')+1] + ref
+	default:
+		full = ref
+	}
+	if full == "" {
+		return ""
+	}
+	// The result is "/" followed by out. A segment joins out after a
+	// slash unless out is empty and nothing was dropped since it became
+	// so: a dropped "." leaves its slash behind, as Go's resolution does.
+	var out []byte
+	bare := true // the next segment needs no slash
+	segs := strings.Split(full, "/")
+	for _, seg := range segs {
+		switch seg {
+		case ".":
+			bare = false
+		case "..":
+			if i := strings.LastIndexByte(string(out), '/'); i >= 0 {
+				out = out[:i]
+			} else {
+				out, bare = out[:0], true
+			}
+		default:
+			if !bare {
+				out = append(out, '/')
+			}
+			out = append(out, seg...)
+			bare = false
+		}
+	}
+	r := "/" + string(out)
+	if last := segs[len(segs)-1]; last == "." || last == ".." {
+		r += "/"
+	}
+	// A leading empty segment doubles the leading slash; one goes.
+	if len(r) > 1 && r[1] == '/' {
+		r = r[1:]
+	}
+	return r
+}
+
+// JoinPath returns a copy of u with the elements joined to its path and
+// the result cleaned of "." and ".." segments and repeated slashes; a
+// relative path stays relative, and a trailing slash of the last element
+// (u's path when there are none, rooted for joining) stays.
+func (u *URL) JoinPath(elem ...string) *URL {
+	elem = append([]string{u.EscapedPath()}, elem...)
+	var p string
+	if !strings.HasPrefix(elem[0], "/") {
+		// Rooted for joining, so that ".." cannot climb above the start.
+		elem[0] = "/" + elem[0]
+		p = path.Join(elem...)[1:]
+	} else {
+		p = path.Join(elem...)
+	}
+	if strings.HasSuffix(elem[len(elem)-1], "/") && !strings.HasSuffix(p, "/") {
+		p += "/"
+	}
+	url := *u
+	url.setPath(p)
+	return &url
+}
+
+// JoinPath parses base and returns it with the elements joined to its
+// path, as URL.JoinPath does (also for no elements: "http://h" becomes
+// "http://h/").
+func JoinPath(base string, elem ...string) (result string, err error) {
+	url, err := Parse(base)
+	if err != nil {
+		return "", err
+	}
+	return url.JoinPath(elem...).String(), nil
+}
+)goi_src"},
+        {"net/url/url.go", R"goi_src(// Package url parses URLs and implements query escaping.
+//
+// A URL is stored in decoded form (Path "/a b" for "/a%20b") with hints of
+// the original encoding (RawPath, RawFragment) kept only where the
+// default encoding would differ, so that String gives back the URL that
+// was parsed.
+package url
+
+import (
+	"errors"
+	"fmt"
+	"strings"
+)
+
+// Error reports an error and the operation and URL that caused it.
+type Error struct {
+	Op  string
+	URL string
+	Err error
+}
+
+func (e *Error) Unwrap() error { return e.Err }
+func (e *Error) Error() string { return fmt.Sprintf("%s %q: %s", e.Op, e.URL, e.Err) }
+
+// Timeout reports whether the underlying error is a timeout.
+func (e *Error) Timeout() bool {
+	t, ok := e.Err.(interface{ Timeout() bool })
+	return ok && t.Timeout()
+}
+
+// Temporary reports whether the underlying error is temporary.
+func (e *Error) Temporary() bool {
+	t, ok := e.Err.(interface{ Temporary() bool })
+	return ok && t.Temporary()
+}
+
+// A URL represents a parsed URL (technically, a URI reference):
+//
+//	[scheme:][//[userinfo@]host][/]path[?query][#fragment]
+//
+// or, for a scheme followed by no slash, scheme:opaque[?query][#fragment].
+type URL struct {
+	Scheme      string
+	Opaque      string    // encoded opaque data
+	User        *Userinfo // username and password information
+	Host        string    // host or host:port
+	Path        string    // path (relative paths may omit leading slash)
+	RawPath     string    // encoded path hint (see EscapedPath method)
+	OmitHost    bool      // do not emit empty host (authority)
+	ForceQuery  bool      // append a query ('?') even if RawQuery is empty
+	RawQuery    string    // encoded query values, without '?'
+	Fragment    string    // fragment for references, without '#'
+	RawFragment string    // encoded fragment hint (see EscapedFragment method)
+}
+
+// Userinfo is the immutable user name and optional password of a URL.
+type Userinfo struct {
+	username    string
+	password    string
+	passwordSet bool
+}
+
+// User returns a Userinfo with the user name and no password.
+func User(username string) *Userinfo {
+	return &Userinfo{username, "", false}
+}
+
+// UserPassword returns a Userinfo with the user name and password.
+func UserPassword(username, password string) *Userinfo {
+	return &Userinfo{username, password, true}
+}
+
+// Username returns the user name; "" for a nil Userinfo.
+func (u *Userinfo) Username() string {
+	if u == nil {
+		return ""
+	}
+	return u.username
+}
+
+// Password returns the password and whether one is set.
+func (u *Userinfo) Password() (string, bool) {
+	if u == nil {
+		return "", false
+	}
+	return u.password, u.passwordSet
+}
+
+// String returns the encoded "username[:password]".
+func (u *Userinfo) String() string {
+	if u == nil {
+		return ""
+	}
+	s := escape(u.username, partUserPassword)
+	if u.passwordSet {
+		s += ":" + escape(u.password, partUserPassword)
+	}
+	return s
+}
+
+// splitScheme splits "scheme:rest". A scheme is a letter followed by
+// letters, digits, '+', '-' and '.'; anything else before the first ':'
+// means there is no scheme. A ':' at the very start is an error.
+func splitScheme(raw string) (scheme, rest string, err error) {
+	for i := 0; i < len(raw); i++ {
+		c := raw[i]
+		switch {
+		case 'a' <= c && c <= 'z' || 'A' <= c && c <= 'Z':
+		case '0' <= c && c <= '9' || c == '+' || c == '-' || c == '.':
+			if i == 0 {
+				return "", raw, nil
+			}
+		case c == ':':
+			if i == 0 {
+				return "", "", errors.New("missing protocol scheme")
+			}
+			return raw[:i], raw[i+1:], nil
+		default:
+			return "", raw, nil
+		}
+	}
+	return "", raw, nil
+}
+
+// Parse parses a URL, absolute or relative, with an optional fragment.
+// Errors are *Error values.
+func Parse(rawURL string) (*URL, error) {
+	u, frag := rawURL, ""
+	hasFrag := false
+	if i := strings.IndexByte(rawURL, '#'); i >= 0 {
+		u, frag, hasFrag = rawURL[:i], rawURL[i+1:], true
+	}
+	url, err := parse(u, false)
+	if err != nil {
+		return nil, &Error{"parse", u, err}
+	}
+	if !hasFrag || frag == "" {
+		return url, nil
+	}
+	if err := url.setFragment(frag); err != nil {
+		return nil, &Error{"parse", rawURL, err}
+	}
+	return url, nil
+}
+
+// ParseRequestURI parses a URL as it comes in an HTTP request line: an
+// absolute URL or an absolute path, without a fragment (a '#' is part of
+// the path or query).
+func ParseRequestURI(rawURL string) (*URL, error) {
+	url, err := parse(rawURL, true)
+	if err != nil {
+		return nil, &Error{"parse", rawURL, err}
+	}
+	return url, nil
+}
+
+// hasControlByte reports whether s holds an ASCII control character.
+func hasControlByte(s string) bool {
+	for i := 0; i < len(s); i++ {
+		if c := s[i]; c < ' ' || c == 0x7f {
+			return true
+		}
+	}
+	return false
+}
+
+// parse parses a URL without its fragment; request says whether it comes
+// from a request line (no relative references then).
+func parse(raw string, request bool) (*URL, error) {
+	if hasControlByte(raw) {
+		return nil, errors.New("net/url: invalid control character in URL")
+	}
+	if raw == "" && request {
+		return nil, errors.New("empty url")
+	}
+	url := new(URL)
+	if raw == "*" {
+		url.Path = "*"
+		return url, nil
+	}
+	scheme, rest, err := splitScheme(raw)
+	if err != nil {
+		return nil, err
+	}
+	url.Scheme = strings.ToLower(scheme)
+
+	// A lone '?' at the end asks for an empty query.
+	if strings.HasSuffix(rest, "?") && strings.Count(rest, "?") == 1 {
+		url.ForceQuery = true
+		rest = rest[:len(rest)-1]
+	} else if i := strings.IndexByte(rest, '?'); i >= 0 {
+		rest, url.RawQuery = rest[:i], rest[i+1:]
+	}
+
+	if !strings.HasPrefix(rest, "/") {
+		if url.Scheme != "" {
+			// A rootless path after a scheme is opaque ("mailto:x@y").
+			url.Opaque = rest
+			return url, nil
+		}
+		if request {
+			return nil, errors.New("invalid URI for request")
+		}
+		// A colon in the first segment of a relative path would read as
+		// a scheme.
+		first := rest
+		if i := strings.IndexByte(rest, '/'); i >= 0 {
+			first = rest[:i]
+		}
+		if strings.IndexByte(first, ':') >= 0 {
+			return nil, errors.New("first path segment in URL cannot contain colon")
+		}
+	}
+
+	if (url.Scheme != "" || !request && !strings.HasPrefix(rest, "///")) && strings.HasPrefix(rest, "//") {
+		authority := rest[2:]
+		rest = ""
+		if i := strings.IndexByte(authority, '/'); i >= 0 {
+			authority, rest = authority[:i], authority[i:]
+		}
+		url.User, url.Host, err = parseAuthority(authority)
+		if err != nil {
+			return nil, err
+		}
+	} else if url.Scheme != "" && strings.HasPrefix(rest, "/") {
+		// "scheme:/path" has no authority, and String keeps it so.
+		url.OmitHost = true
+	}
+	if err := url.setPath(rest); err != nil {
+		return nil, err
+	}
+	return url, nil
+}
+
+// parseAuthority parses "[userinfo@]host"; the last '@' ends the user
+// information.
+func parseAuthority(authority string) (user *Userinfo, host string, err error) {
+	at := strings.LastIndexByte(authority, '@')
+	host, err = parseHost(authority[at+1:])
+	if err != nil {
+		return nil, "", err
+	}
+	if at < 0 {
+		return nil, host, nil
+	}
+	info := authority[:at]
+	if !validUserinfo(info) {
+		return nil, "", errors.New("net/url: invalid userinfo")
+	}
+	name, password, hasPassword := info, "", false
+	if i := strings.IndexByte(info, ':'); i >= 0 {
+		name, password, hasPassword = info[:i], info[i+1:], true
+	}
+	if name, err = unescape(name, partUserPassword); err != nil {
+		return nil, "", err
+	}
+	if !hasPassword {
+		return User(name), host, nil
+	}
+	if password, err = unescape(password, partUserPassword); err != nil {
+		return nil, "", err
+	}
+	return UserPassword(name, password), host, nil
+}
+
+// validUserinfo reports whether s holds only the characters RFC 3986
+// allows in user information (and '@', which browsers accept).
+func validUserinfo(s string) bool {
+	for _, r := range s {
+		if 'A' <= r && r <= 'Z' || 'a' <= r && r <= 'z' || '0' <= r && r <= '9' {
+			continue
+		}
+		if !strings.ContainsRune("-._:~!$&'()*+,;=%@", r) {
+			return false
+		}
+	}
+	return true
+}
+
+// validPort reports whether s is empty or a ':' followed by digits.
+func validPort(s string) bool {
+	if s == "" {
+		return true
+	}
+	if s[0] != ':' {
+		return false
+	}
+	for i := 1; i < len(s); i++ {
+		if s[i] < '0' || s[i] > '9' {
+			return false
+		}
+	}
+	return true
+}
+
+// parseHost checks the port of "host[:port]" (or "[ipv6][:port]") and
+// decodes the host; an IPv6 literal's zone ("%25" and after) follows its
+// own escaping rules.
+func parseHost(host string) (string, error) {
+	if strings.HasPrefix(host, "[") {
+		end := strings.LastIndexByte(host, ']')
+		if end < 0 {
+			return "", errors.New("missing ']' in host")
+		}
+		if port := host[end+1:]; !validPort(port) {
+			return "", fmt.Errorf("invalid port %q after host", port)
+		}
+		if zone := strings.Index(host[:end], "%25"); zone >= 0 {
+			addr, err := unescape(host[:zone], partHost)
+			if err != nil {
+				return "", err
+			}
+			z, err := unescape(host[zone:end], partZone)
+			if err != nil {
+				return "", err
+			}
+			tail, err := unescape(host[end:], partHost)
+			if err != nil {
+				return "", err
+			}
+			return addr + z + tail, nil
+		}
+	} else if i := strings.LastIndexByte(host, ':'); i >= 0 {
+		if port := host[i:]; !validPort(port) {
+			return "", fmt.Errorf("invalid port %q after host", port)
+		}
+	}
+	return unescape(host, partHost)
+}
+
+// setPath sets Path from the escaped p, and RawPath to p when the default
+// escaping of Path would not give p back.
+func (u *URL) setPath(p string) error {
+	path, err := unescape(p, partPath)
+	if err != nil {
+		return err
+	}
+	u.Path = path
+	if escape(path, partPath) == p {
+		u.RawPath = ""
+	} else {
+		u.RawPath = p
+	}
+	return nil
+}
+
+// setFragment sets Fragment and RawFragment as setPath does for the path.
+func (u *URL) setFragment(f string) error {
+	frag, err := unescape(f, partFragment)
+	if err != nil {
+		return err
+	}
+	u.Fragment = frag
+	if escape(frag, partFragment) == f {
+		u.RawFragment = ""
+	} else {
+		u.RawFragment = f
+	}
+	return nil
+}
+
+// EscapedPath returns the escaped form of u.Path: RawPath when it is a
+// valid encoding of Path, else Path escaped by default.
+func (u *URL) EscapedPath() string {
+	if u.RawPath != "" && validEncoded(u.RawPath, partPath) {
+		if p, err := unescape(u.RawPath, partPath); err == nil && p == u.Path {
+			return u.RawPath
+		}
+	}
+	if u.Path == "*" {
+		return "*" // the request URI of OPTIONS
+	}
+	return escape(u.Path, partPath)
+}
+
+// EscapedFragment returns the escaped form of u.Fragment: RawFragment when
+// it is a valid encoding of Fragment, else Fragment escaped by default.
+func (u *URL) EscapedFragment() string {
+	if u.RawFragment != "" && validEncoded(u.RawFragment, partFragment) {
+		if f, err := unescape(u.RawFragment, partFragment); err == nil && f == u.Fragment {
+			return u.RawFragment
+		}
+	}
+	return escape(u.Fragment, partFragment)
+}
+
+// String reassembles the URL:
+//
+//	scheme:opaque?query#fragment
+//	scheme://userinfo@host/path?query#fragment
+//
+// leaving out the parts that are empty. A relative path whose first
+// segment holds a colon gets a "./" in front.
+func (u *URL) String() string {
+	var b strings.Builder
+	if u.Scheme != "" {
+		b.WriteString(u.Scheme)
+		b.WriteByte(':')
+	}
+	if u.Opaque != "" {
+		b.WriteString(u.Opaque)
+	} else {
+		if (u.Scheme != "" || u.Host != "" || u.User != nil) && !(u.OmitHost && u.Host == "" && u.User == nil) {
+			if u.Host != "" || u.Path != "" || u.User != nil {
+				b.WriteString("//")
+			}
+			if u.User != nil {
+				b.WriteString(u.User.String())
+				b.WriteByte('@')
+			}
+			if u.Host != "" {
+				b.WriteString(escape(u.Host, partHost))
+			}
+		}
+		path := u.EscapedPath()
+		if path != "" && path[0] != '/' && u.Host != "" {
+			b.WriteByte('/')
+		}
+		if b.Len() == 0 {
+			first := path
+			if i := strings.IndexByte(path, '/'); i >= 0 {
+				first = path[:i]
+			}
+			if strings.IndexByte(first, ':') >= 0 {
+				b.WriteString("./")
+			}
+		}
+		b.WriteString(path)
+	}
+	if u.ForceQuery || u.RawQuery != "" {
+		b.WriteByte('?')
+		b.WriteString(u.RawQuery)
+	}
+	if u.Fragment != "" {
+		b.WriteByte('#')
+		b.WriteString(u.EscapedFragment())
+	}
+	return b.String()
+}
+
+// Redacted is String with the password, if any, replaced by "xxxxx".
+func (u *URL) Redacted() string {
+	if u == nil {
+		return ""
+	}
+	r := *u
+	if _, has := r.User.Password(); has {
+		r.User = UserPassword(r.User.Username(), "xxxxx")
+	}
+	return r.String()
+}
+
+// IsAbs reports whether the URL has a scheme.
+func (u *URL) IsAbs() bool { return u.Scheme != "" }
+
+// Query parses RawQuery and returns the values; malformed pairs are
+// dropped (ParseQuery reports them).
+func (u *URL) Query() Values {
+	v, _ := ParseQuery(u.RawQuery)
+	return v
+}
+
+// RequestURI returns the encoded path?query or opaque?query that an HTTP
+// request for u would carry.
+func (u *URL) RequestURI() string {
+	result := u.Opaque
+	if result == "" {
+		result = u.EscapedPath()
+		if result == "" {
+			result = "/"
+		}
+	} else if strings.HasPrefix(result, "//") {
+		result = u.Scheme + ":" + result
+	}
+	if u.ForceQuery || u.RawQuery != "" {
+		result += "?" + u.RawQuery
+	}
+	return result
+}
+
+// splitHostPort splits Host into host and port; a port that is not all
+// digits stays with the host; brackets around the host go.
+func splitHostPort(hostPort string) (host, port string) {
+	host = hostPort
+	if i := strings.LastIndexByte(host, ':'); i >= 0 && validPort(host[i:]) {
+		host, port = host[:i], host[i+1:]
+	}
+	if strings.HasPrefix(host, "[") && strings.HasSuffix(host, "]") {
+		host = host[1 : len(host)-1]
+	}
+	return host, port
+}
+
+// Hostname returns u.Host without a valid port and without the brackets
+// of an IPv6 literal.
+func (u *URL) Hostname() string {
+	host, _ := splitHostPort(u.Host)
+	return host
+}
+
+// Port returns the port of u.Host without its colon, or "" when there is
+// no valid numeric port.
+func (u *URL) Port() string {
+	_, port := splitHostPort(u.Host)
+	return port
+}
+
+// MarshalBinary returns the URL's String.
+func (u *URL) MarshalBinary() (text []byte, err error) {
+	return []byte(u.String()), nil
+}
+
+// UnmarshalBinary parses text into u.
+func (u *URL) UnmarshalBinary(text []byte) error {
+	u1, err := Parse(string(text))
+	if err != nil {
+		return err
+	}
+	*u = *u1
+	return nil
+}
+)goi_src"},
+        {"net/url/values.go", R"goi_src(// Values: query parameters and their encoding.
+package url
+
+import (
+	"errors"
+	"sort"
+	"strings"
+)
+
+// Values maps a string key to a list of values. It is typically used for
+// query parameters and form values. Keys are case-sensitive.
+type Values map[string][]string
+
+// Get returns the first value for the key, or "".
+func (v Values) Get(key string) string {
+	vs := v[key]
+	if len(vs) == 0 {
+		return ""
+	}
+	return vs[0]
+}
+
+// Set sets the key to the single value, replacing any existing values.
+func (v Values) Set(key, value string) {
+	v[key] = []string{value}
+}
+
+// Add adds the value to the key's values.
+func (v Values) Add(key, value string) {
+	v[key] = append(v[key], value)
+}
+
+// Del deletes the values of the key.
+func (v Values) Del(key string) {
+	delete(v, key)
+}
+
+// Has reports whether the key is set.
+func (v Values) Has(key string) bool {
+	_, ok := v[key]
+	return ok
+}
+
+// Encode encodes the values in "URL encoded" form ("bar=baz&foo=quux"),
+// sorted by key, each key's values in their order.
+func (v Values) Encode() string {
+	if v == nil {
+		return ""
+	}
+	keys := make([]string, 0, len(v))
+	for k := range v {
+		keys = append(keys, k)
+	}
+	sort.Strings(keys)
+	var b strings.Builder
+	for _, k := range keys {
+		ek := QueryEscape(k)
+		for _, val := range v[k] {
+			if b.Len() > 0 {
+				b.WriteByte('&')
+			}
+			b.WriteString(ek)
+			b.WriteByte('=')
+			b.WriteString(QueryEscape(val))
+		}
+	}
+	return b.String()
+}
+
+var errSemicolon = errors.New("invalid semicolon separator in query")
+
+// ParseQuery parses the URL-encoded query and returns the values of each
+// key. Pairs are separated by '&'; a pair with a ';' or a bad escape is
+// skipped and the error returned with everything that did parse: the
+// last semicolon error, else the first escape error.
+func ParseQuery(query string) (Values, error) {
+	m := make(Values)
+	err := parseQuery(m, query)
+	return m, err
+}
+
+func parseQuery(m Values, query string) (err error) {
+	for query != "" {
+		pair := query
+		if i := strings.IndexByte(query, '&'); i >= 0 {
+			pair, query = query[:i], query[i+1:]
+		} else {
+			query = ""
+		}
+		if strings.IndexByte(pair, ';') >= 0 {
+			// Unlike escape errors, this one replaces an earlier error.
+			err = errSemicolon
+			continue
+		}
+		if pair == "" {
+			continue
+		}
+		key, value := pair, ""
+		if i := strings.IndexByte(pair, '='); i >= 0 {
+			key, value = pair[:i], pair[i+1:]
+		}
+		k, err1 := QueryUnescape(key)
+		if err1 == nil {
+			value, err1 = QueryUnescape(value)
+		}
+		if err1 != nil {
+			if err == nil {
+				err = err1
+			}
+			continue
+		}
+		m[k] = append(m[k], value)
+	}
+	return err
+}
+)goi_src"},
         {"path/match.go", R"goi_src(// Shell-style pattern matching of slash-separated names.
 package path
 

@@ -1,0 +1,115 @@
+// Values: query parameters and their encoding.
+package url
+
+import (
+	"errors"
+	"sort"
+	"strings"
+)
+
+// Values maps a string key to a list of values. It is typically used for
+// query parameters and form values. Keys are case-sensitive.
+type Values map[string][]string
+
+// Get returns the first value for the key, or "".
+func (v Values) Get(key string) string {
+	vs := v[key]
+	if len(vs) == 0 {
+		return ""
+	}
+	return vs[0]
+}
+
+// Set sets the key to the single value, replacing any existing values.
+func (v Values) Set(key, value string) {
+	v[key] = []string{value}
+}
+
+// Add adds the value to the key's values.
+func (v Values) Add(key, value string) {
+	v[key] = append(v[key], value)
+}
+
+// Del deletes the values of the key.
+func (v Values) Del(key string) {
+	delete(v, key)
+}
+
+// Has reports whether the key is set.
+func (v Values) Has(key string) bool {
+	_, ok := v[key]
+	return ok
+}
+
+// Encode encodes the values in "URL encoded" form ("bar=baz&foo=quux"),
+// sorted by key, each key's values in their order.
+func (v Values) Encode() string {
+	if v == nil {
+		return ""
+	}
+	keys := make([]string, 0, len(v))
+	for k := range v {
+		keys = append(keys, k)
+	}
+	sort.Strings(keys)
+	var b strings.Builder
+	for _, k := range keys {
+		ek := QueryEscape(k)
+		for _, val := range v[k] {
+			if b.Len() > 0 {
+				b.WriteByte('&')
+			}
+			b.WriteString(ek)
+			b.WriteByte('=')
+			b.WriteString(QueryEscape(val))
+		}
+	}
+	return b.String()
+}
+
+var errSemicolon = errors.New("invalid semicolon separator in query")
+
+// ParseQuery parses the URL-encoded query and returns the values of each
+// key. Pairs are separated by '&'; a pair with a ';' or a bad escape is
+// skipped and the error returned with everything that did parse: the
+// last semicolon error, else the first escape error.
+func ParseQuery(query string) (Values, error) {
+	m := make(Values)
+	err := parseQuery(m, query)
+	return m, err
+}
+
+func parseQuery(m Values, query string) (err error) {
+	for query != "" {
+		pair := query
+		if i := strings.IndexByte(query, '&'); i >= 0 {
+			pair, query = query[:i], query[i+1:]
+		} else {
+			query = ""
+		}
+		if strings.IndexByte(pair, ';') >= 0 {
+			// Unlike escape errors, this one replaces an earlier error.
+			err = errSemicolon
+			continue
+		}
+		if pair == "" {
+			continue
+		}
+		key, value := pair, ""
+		if i := strings.IndexByte(pair, '='); i >= 0 {
+			key, value = pair[:i], pair[i+1:]
+		}
+		k, err1 := QueryUnescape(key)
+		if err1 == nil {
+			value, err1 = QueryUnescape(value)
+		}
+		if err1 != nil {
+			if err == nil {
+				err = err1
+			}
+			continue
+		}
+		m[k] = append(m[k], value)
+	}
+	return err
+}
