@@ -485,3 +485,69 @@ TEST(Mergo, MapsAtTheTopAndEmptyValueOverwrite) {
 
 }  // namespace
 }  // namespace corvane::symbols::mergo
+
+namespace corvane::symbols::mergo {
+namespace {
+
+// type Q struct { P *Inner; L []*Inner }
+struct Q {
+    Inner* p;
+    go::Slice<Inner*> l;
+};
+
+TEST(Mergo, StructPointeesDeepCopiedSlicesAndPointerMapValues) {
+    Types& t = types();
+    static const go::Type* inner = t.record({{"X", t.int_}, {"Y", t.int_}}, "main.Inner2");
+    static const go::Type* inner_ptr = t.pointer(inner, "*main.Inner2");
+    static const go::Type* inner_ptrs = t.basics.slice_of(inner_ptr, "[]*main.Inner2");
+    static const go::Type* q = t.record({{"P", inner_ptr}, {"L", inner_ptrs}}, "main.Q");
+    static const go::Type* q_ptr = t.pointer(q, "*main.Q");
+
+    // A struct pointee is merged through the pointer by default; with
+    // WithoutDereference nothing happens to it, override or not.
+    for (bool deref : {true, false}) {
+        Inner* di = heap(Inner{0, 1});
+        Q* d = heap(Q{di, {}});
+        Q src{heap(Inner{5, 6}), {}};
+        goi::Status st =
+            deref ? Merge(ptr_to(q_ptr, d), boxed(q, &src), {&WithOverride})
+                  : Merge(ptr_to(q_ptr, d), boxed(q, &src), {&WithOverride, &WithoutDereference});
+        ASSERT_TRUE(st.ok());
+        EXPECT_EQ(d->p, di);
+        EXPECT_EQ(di->X, deref ? 5 : 0);
+        EXPECT_EQ(di->Y, deref ? 6 : 1);
+    }
+
+    // WithSliceDeepCopy merges the elements both slices have, in pairs,
+    // and adds none.
+    Inner* d0 = heap(Inner{0, 2});
+    Inner** dl = static_cast<Inner**>(go::alloc(8));
+    dl[0] = d0;
+    Q* d = heap(Q{nullptr, {dl, 1, 1}});
+    Inner** sl = static_cast<Inner**>(go::alloc(16));
+    sl[0] = heap(Inner{3, 0});
+    sl[1] = heap(Inner{4, 4});
+    Q src{nullptr, {sl, 2, 2}};
+    ASSERT_TRUE(Merge(ptr_to(q_ptr, d), boxed(q, &src), {&WithSliceDeepCopy}).ok());
+    EXPECT_EQ(d->l.len, 1);
+    EXPECT_EQ(d->l[0], d0);
+    EXPECT_EQ(d0->X, 3);  // WithSliceDeepCopy also overrides
+    EXPECT_EQ(d0->Y, 2);  // but an empty source field does not clear
+
+    // Pointer values of a map are merged through: the entry keeps its pointer.
+    static const go::Type* map_sp = t.basics.map_of(t.string_, t.ptr_int, "map[string]*int");
+    static const go::Type* map_sp_ptr = t.pointer(map_sp, "*map[string]*int");
+    go::Int* zero = heap<go::Int>(0);
+    go::Map* dm = heap(go::make_map(map_sp, 0));
+    *static_cast<go::Int**>(go::map_assign_str(*dm, str("a"))) = zero;
+    go::Map sm = go::make_map(map_sp, 0);
+    *static_cast<go::Int**>(go::map_assign_str(sm, str("a"))) = heap<go::Int>(5);
+    *static_cast<go::Int**>(go::map_assign_str(sm, str("b"))) = heap<go::Int>(6);
+    ASSERT_TRUE(Merge(ptr_to(map_sp_ptr, dm), boxed(map_sp, &sm)).ok());
+    EXPECT_EQ(*static_cast<go::Int* const*>(go::map_lookup_str(*dm, str("a"))), zero);
+    EXPECT_EQ(*zero, 5);
+    EXPECT_EQ(**static_cast<go::Int* const*>(go::map_lookup_str(*dm, str("b"))), 6);
+}
+
+}  // namespace
+}  // namespace corvane::symbols::mergo
