@@ -29,12 +29,14 @@ struct Buffer : Writer, Reader {
     std::string data;
     std::size_t read_at = 0;
     bool fail_writes = false;
+    bool fail_reads = false;
     goi::Result<std::size_t> write(std::string_view d) override {
         if (fail_writes) return goi::Error("buffer full");
         data.append(d);
         return d.size();
     }
     goi::Result<std::size_t> read(char* buf, std::size_t n) override {
+        if (fail_reads && read_at == data.size()) return goi::Error("source broke");
         n = std::min(n, data.size() - read_at);
         std::memcpy(buf, data.data() + read_at, n);
         read_at += n;
@@ -210,6 +212,20 @@ TEST_F(ExecTest, AFailingWriterIsReportedWhenTheChildSucceeds) {
     Failure f = c->Run();
     EXPECT_EQ(f.kind, Kind::Text);
     EXPECT_EQ(f.message, "buffer full");
+
+    // A failing reader: the child sees the end of its input, the command
+    // reports the reader's error; an exit error would take precedence.
+    for (const char* script : {"cat", "cat; exit 2"}) {
+        Buffer in, got;
+        in.data = "partial";
+        in.fail_reads = true;
+        c = Command("/bin/sh", {"-c", script});
+        c->Stdin = as_stream(&in);
+        c->Stdout = as_stream(&got);
+        f = c->Run();
+        EXPECT_EQ(got.data, "partial");
+        EXPECT_EQ(f.message, std::string(script) == "cat" ? "source broke" : "exit status 2");
+    }
 }
 
 TEST_F(ExecTest, UsageErrors) {
