@@ -71,6 +71,7 @@ struct FileStat {
 // The DirEntry of ReadDir.
 struct DirEntry {
     go::String dir, name;
+    go::String full;  // the path itself when not dir/name (a walk's root)
     std::uint32_t type;
 };
 // *os.File.
@@ -232,7 +233,7 @@ std::tuple<go::Slice<go::Interface>, Error> read_dir(go::String name) {
                                    : nullptr,
                                  n, n};
     for (Int i = 0; i < n; ++i)
-        out.ptr[i] = bind::box(heap(DirEntry{name, make_string(entries[static_cast<std::size_t>(i)].name),
+        out.ptr[i] = bind::box(heap(DirEntry{name, make_string(entries[static_cast<std::size_t>(i)].name), go::String{},
                                              entries[static_cast<std::size_t>(i)].type}));
     return {out, Error{}};
 }
@@ -261,6 +262,8 @@ std::vector<std::string> process_args() {
 }
 
 go::Slice<go::String>* g_args = nullptr;
+const bind::TypeDesc* g_file_info = nullptr;
+const bind::TypeDesc* g_dir_entry = nullptr;
 
 template <typename F>
 void explicit_sig(bind::Package& p, const char* name, F f, std::vector<const bind::TypeDesc*> params,
@@ -273,6 +276,19 @@ void explicit_sig(bind::Package& p, const char* name, F f, std::vector<const bin
 }  // namespace
 
 go::Slice<go::String>* os_args_cell() { return g_args; }
+const bind::TypeDesc* os_file_info_desc() { return g_file_info; }
+const bind::TypeDesc* os_dir_entry_desc() { return g_dir_entry; }
+std::tuple<go::Interface, Error> os_lstat(go::String path) { return do_stat(path, false); }
+std::tuple<go::Slice<go::Interface>, Error> os_read_dir(go::String path) { return read_dir(path); }
+
+go::Interface os_dir_entry_of(go::String path, go::Interface info) {
+    auto* st = static_cast<FileStat*>(info.data);
+    return bind::box(heap(DirEntry{go::String{}, st->name, path, st->mode & os::kModeType}));
+}
+
+bool os_info_is_dir(go::Interface info) {
+    return info.data && (static_cast<FileStat*>(info.data)->mode & os::kModeDir) != 0;
+}
 
 void set_os_args(const std::vector<std::string>& args) {
     if (g_args) *g_args = strings_of(args);
@@ -333,6 +349,8 @@ void bind_os(bind::SymbolTable& t) {
                                  {"Name", bind::func_of({}, {str})},
                                  {"Type", bind::func_of({}, {mode})}});
 
+    g_file_info = file_info;
+    g_dir_entry = dir_entry;
     p.type<PathError>("PathError")
         .field("Op", &PathError::op)
         .field("Path", &PathError::path)
@@ -364,9 +382,12 @@ void bind_os(bind::SymbolTable& t) {
             .method("IsDir", [](DirEntry* d) { return (d->type & os::kModeDir) != 0; })
             .method("Type", [](DirEntry* d) { return FileMode{d->type}; });
         bind::BoundFn info = bind::bind_method<DirEntry>([](DirEntry* d) {
-            std::string path = d->dir.str();
-            path += (path.empty() || path.back() == '/') ? "" : "/";
-            path += d->name.str();
+            std::string path = d->full.str();
+            if (path.empty()) {
+                path = d->dir.str();
+                path += (path.empty() || path.back() == '/') ? "" : "/";
+                path += d->name.str();
+            }
             os::FileStat st;
             if (int e = os::stat(path, false, &st)) return std::make_tuple(go::Interface{}, path_error("lstat", path, e));
             return std::make_tuple(box_info(st), Error{});

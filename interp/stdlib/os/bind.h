@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "interp/bind/symbol_table.h"
+#include "interp/bind/values.h"
 #include "interp/runtime/value.h"
 
 namespace goi::stdlib {
@@ -16,5 +18,15 @@ void bind_os(bind::SymbolTable& t);
 // the interpreter to fill from its options.
 go::Slice<go::String>* os_args_cell();
 void set_os_args(const std::vector<std::string>& args);
+
+// For path/filepath's walks (after bind_os): os.FileInfo and os.DirEntry,
+// os.Lstat and os.ReadDir as scripts get them, a DirEntry for a FileInfo
+// (the walk's root), and FileInfo.IsDir.
+const bind::TypeDesc* os_file_info_desc();
+const bind::TypeDesc* os_dir_entry_desc();
+std::tuple<go::Interface, bind::Error> os_lstat(go::String path);
+std::tuple<go::Slice<go::Interface>, bind::Error> os_read_dir(go::String path);
+go::Interface os_dir_entry_of(go::String path, go::Interface info);
+bool os_info_is_dir(go::Interface info);
 
 }  // namespace goi::stdlib

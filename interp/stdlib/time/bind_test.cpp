@@ -1,11 +1,11 @@
-// Packages time and os through the binding, end to end: the Go programs
+// Packages time, os and path/filepath through the binding, end to end: the Go programs
 // under time/testdata/go and os/testdata/go (outputs printed by the Go 1.19
 // toolchain; a program's ending other than a return is appended as the
 // runner reports it, e.g. "os.Exit(3)") checked, compiled and run against
 // the standard table plus these packages' registrations: value methods on
 // non-addressable results (time.Now().Format), fmt's use of String,
 // *ParseError and *PathError fields, errors.Is through Errno.Is, files and
-// directories, Sleep, timers, tickers and AfterFunc on the scheduler.
+// directories, Walk and WalkDir calling script functions, Sleep, timers, tickers and AfterFunc on the scheduler.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "interp/stdlib/output.h"
 #include "interp/stdlib/register.h"
 #include "interp/stdlib/os/bind.h"
+#include "interp/stdlib/path/filepath/bind.h"
 #include "interp/stdlib/time/bind.h"
 #include "interp/syntax/parser.h"
 #include "interp/vm/goroutine.h"
@@ -36,6 +37,7 @@ const bind::SymbolTable& table() {
         bind::SymbolTable s = standard_symbols();
         bind_time(s);
         bind_os(s);
+        bind_filepath(s);
         return s;
     }();
     return t;
@@ -117,7 +119,7 @@ TEST(TimeBinding, Programs) {
     go::heap_init();
     go::GcThread gc_thread;
     int n = 0;
-    for (const char* sub : {"time", "os"}) {
+    for (const char* sub : {"time", "os", "path/filepath"}) {
     fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib" / sub / "testdata/go";
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".go") continue;
