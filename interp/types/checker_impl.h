@@ -143,6 +143,7 @@ public:
     void record_type(const syn::Expr* e, const Type* t);
     void update_untyped(const syn::Expr* e, const Type* t, const constant::Value* v);
     bool overflow(Operand& x, syn::Pos pos);
+    void mark_address_taken(const syn::Expr* e);
 
     // ---- implicit conversion and assignability (assign.cpp) ----
     // Converts an untyped x to target (or its default type when target is

@@ -78,6 +78,35 @@ bool all_numeric_or_string(const Type* t) {
 
 }  // namespace
 
+// ---- address-taken variables ------------------------------------------------
+
+// The variable whose storage an addressable expression lives in gets its
+// address taken: &x, &x.f, &x[i] on an array, x[:] on an array, a pointer
+// method called on x.f. Paths through pointers or slices end elsewhere.
+void PackageChecker::mark_address_taken(const syn::Expr* e) {
+    for (;;) {
+        if (auto* p = syn::as<syn::ParenExpr>(e)) {
+            e = p->x;
+        } else if (auto* sel = syn::as<syn::SelectorExpr>(e)) {
+            auto it = m_info->selections.find(sel);
+            if (it == m_info->selections.end() || it->second.kind != SelectionInfo::Kind::FieldVal) return;
+            if (it->second.sel.indirect || !it->second.recv || it->second.recv->kind() == TypeKind::Pointer) return;
+            e = sel->x;
+        } else if (auto* ix = syn::as<syn::IndexExpr>(e)) {
+            const Type* t = m_info->type_of(ix->x);
+            if (!t || !t->underlying() || t->underlying()->kind() != TypeKind::Array) return;
+            e = ix->x;
+        } else {
+            break;
+        }
+    }
+    if (auto* n = syn::as<syn::Name>(e)) {
+        auto it = m_info->uses.find(n);
+        if (it != m_info->uses.end() && it->second)
+            if (Var* v = it->second->as<Var>()) v->set_address_taken();
+    }
+}
+
 // ---- recording ------------------------------------------------------------
 
 void PackageChecker::record(const syn::Expr* e, const Operand& x) {
@@ -847,13 +876,7 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
                 return;
             }
             // The method takes the operand's address.
-            const syn::Expr* base = e->x;
-            while (auto* p = syn::as<syn::ParenExpr>(base)) base = p->x;
-            if (auto* bn = syn::as<syn::Name>(base)) {
-                auto it = m_info->uses.find(bn);
-                if (it != m_info->uses.end())
-                    if (Var* v = it->second->as<Var>()) v->set_address_taken();
-            }
+            mark_address_taken(e->x);
         }
         x.mode = Mode::Value;
         x.type = m->type() ? m->type() : m_ctx.invalid();
@@ -1029,6 +1052,7 @@ void PackageChecker::slice_expr(Operand& x, const syn::SliceExpr* e) {
         }
         length = ct->as<Array>()->len();
         result = m_ctx.slice(ct->as<Array>()->elem());
+        mark_address_taken(e->x);  // the slice points into the array
     } else if (ct && ct->kind() == TypeKind::Pointer && ct->as<Pointer>()->elem()->underlying() &&
                ct->as<Pointer>()->elem()->underlying()->kind() == TypeKind::Array) {
         const Array* a = ct->as<Pointer>()->elem()->underlying()->as<Array>();
@@ -1170,11 +1194,7 @@ void PackageChecker::unary(Operand& x, const syn::UnaryExpr* e, const Type* hint
             x.mode = Mode::Invalid;
             return;
         }
-        if (auto* n = syn::as<syn::Name>(inner)) {
-            auto it = m_info->uses.find(n);
-            if (it != m_info->uses.end())
-                if (Var* v = it->second->as<Var>()) v->set_address_taken();
-        }
+        mark_address_taken(inner);
         x.mode = Mode::Value;
         x.type = m_ctx.pointer(x.type);
         return;

@@ -278,6 +278,13 @@ func main() {
 	p := &c
 	f := func() int { return a + b }
 	_, _, _ = f, p, d
+	var s struct{ x [2]int }
+	q := &s.x[1]
+	var arr [3]int
+	t := arr[:]
+	var sl []int
+	r := &sl[0]
+	_, _, _ = q, t, r
 }
 )", diags);
     Info info;
@@ -292,6 +299,9 @@ func main() {
     EXPECT_FALSE(vars["c"]->captured());
     EXPECT_TRUE(vars["c"]->address_taken());
     EXPECT_FALSE(vars["d"]->address_taken());
+    EXPECT_TRUE(vars["s"]->address_taken());   // &s.x[1]
+    EXPECT_TRUE(vars["arr"]->address_taken()); // arr[:]
+    EXPECT_FALSE(vars["sl"]->address_taken()); // &sl[0] points into the slice's array
 }
 
 }  // namespace
