@@ -20,7 +20,9 @@
 
 #include "interp/bind/dynamic.h"
 #include "interp/bind/rtype.h"
+#include "interp/runtime/goroutine.h"
 #include "interp/runtime/heap.h"
+#include "interp/runtime/scheduler.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/io/io.h"
 #include "interp/stdlib/register.h"
@@ -316,6 +318,7 @@ void declare_handles(bind::Package& p) {
                                     .desc();
 
     method<Docker>(p, docker, "ContainerList", [](Docker* d) {
+        BlockingOperation blocking;
         auto r = dk::container_list(d);
         if (!r.ok()) return std::make_tuple(go::Slice<Container*>{}, to_error(r.error()));
         return std::make_tuple(r.value(), bind::Error{});
@@ -325,8 +328,12 @@ void declare_handles(bind::Package& p) {
         return std::make_tuple(r.value(), bind::Error{});
     };
     method<Docker>(p, docker, "ContainerGetByID",
-                   [lookup](Docker* d, go::String id) { return lookup(dk::container_get_by_id(d, id.view())); });
+                   [lookup](Docker* d, go::String id) {
+        BlockingOperation blocking;
+        return lookup(dk::container_get_by_id(d, id.view()));
+    });
     method<Docker>(p, docker, "ContainerGetByName", [lookup](Docker* d, go::String name) {
+        BlockingOperation blocking;
         return lookup(dk::container_get_by_name(d, name.view()));
     });
     method<Docker>(p, docker, "ContainerNew",
@@ -343,11 +350,24 @@ void declare_handles(bind::Package& p) {
                       [](Container* c, go::String port, go::String address, go::String host_port) {
                           return to_error(c->add_port(port.view(), address.view(), host_port.view()));
                       });
-    method<Container>(p, container, "Create", [](Container* c) { return to_error(c->create()); });
-    method<Container>(p, container, "Start", [](Container* c) { return to_error(c->start()); });
-    method<Container>(p, container, "Stop", [](Container* c) { return to_error(c->stop()); });
-    method<Container>(p, container, "Remove", [](Container* c) { return to_error(c->remove()); });
+    method<Container>(p, container, "Create", [](Container* c) {
+        BlockingOperation blocking;
+        return to_error(c->create());
+    });
+    method<Container>(p, container, "Start", [](Container* c) {
+        BlockingOperation blocking;
+        return to_error(c->start());
+    });
+    method<Container>(p, container, "Stop", [](Container* c) {
+        BlockingOperation blocking;
+        return to_error(c->stop());
+    });
+    method<Container>(p, container, "Remove", [](Container* c) {
+        BlockingOperation blocking;
+        return to_error(c->remove());
+    });
     method<Container>(p, container, "State", [](Container* c) {
+        BlockingOperation blocking;
         auto r = c->state();
         if (!r.ok()) return std::make_tuple(go::String{}, to_error(r.error()));
         return std::make_tuple(r.value(), bind::Error{});
@@ -355,13 +375,18 @@ void declare_handles(bind::Package& p) {
     method<Container>(
         p, container, "Wait",
         [](Container* c, bind::Int64 timeout) {
+            BlockingOperation blocking;
             dk::ExitResult r = c->wait(timeout);
             return std::make_tuple(static_cast<bind::Int64>(r.status), to_error(r.error));
         },
         bind::func_of({duration}, {int64, err}));
     method<Container>(p, container, "Logs", [](Container* c, Writer out, Writer err_w) {
         GoWriter o(out.value), e(err_w.value);
-        goi::Status st = c->logs(o, e);
+        goi::Status st;
+        {
+            BlockingOperation blocking;
+            st = c->logs(o, e);
+        }
         surface(&o);
         surface(&e);
         return to_error(st);
@@ -370,7 +395,11 @@ void declare_handles(bind::Package& p) {
         p, container, "Run",
         [](Container* c, Writer out, Writer err_w, bind::Int64 timeout) {
             GoWriter o(out.value), e(err_w.value);
-            dk::ExitResult r = c->run(o, e, timeout);
+            dk::ExitResult r;
+            {
+                BlockingOperation blocking;
+                r = c->run(o, e, timeout);
+            }
             surface(&o);
             surface(&e);
             return std::make_tuple(static_cast<bind::Int64>(r.status), to_error(r.error));
@@ -380,7 +409,11 @@ void declare_handles(bind::Package& p) {
     // Image operations read the toolbox sink when they run.
     auto sink_op = [](auto&& op) {
         dk::Writer* sink = corvane::tools::log;
-        goi::Status st = op(sink);
+        goi::Status st;
+        {
+            BlockingOperation blocking;
+            st = op(sink);
+        }
         surface(dynamic_cast<GoWriter*>(sink));
         return to_error(st);
     };
@@ -389,12 +422,16 @@ void declare_handles(bind::Package& p) {
         return sink_op([&](dk::Writer* s) { return i->build(tag.view(), path.view(), df.view(), s); });
     });
     method<Image>(p, image, "Tag", [](Image* i, go::String source, go::String target) {
+        BlockingOperation blocking;
         return to_error(i->tag(source.view(), target.view()));
     });
     method<Image>(p, image, "Push", [sink_op](Image* i, go::String ref) {
         return sink_op([&](dk::Writer* s) { return i->push(ref.view(), s); });
     });
-    method<Image>(p, image, "Remove", [](Image* i, go::String ref) { return to_error(i->remove(ref.view())); });
+    method<Image>(p, image, "Remove", [](Image* i, go::String ref) {
+        BlockingOperation blocking;
+        return to_error(i->remove(ref.view()));
+    });
     method<Image>(
         p, image, "Pull",
         [sink_op](Image* i, go::String ref, bind::Int64 timeout) {
@@ -404,6 +441,23 @@ void declare_handles(bind::Package& p) {
 }
 
 }  // namespace
+
+namespace {
+thread_local go::Scheduler* t_blocking = nullptr;  // innermost BlockingOperation's
+}  // namespace
+
+BlockingOperation::BlockingOperation() : m_prev(t_blocking) {
+    if (go::Goroutine* g = go::current_goroutine()) {
+        m_sched = g->sched;
+        g->sched->enter_blocking();
+    }
+    t_blocking = static_cast<go::Scheduler*>(m_sched);
+}
+
+BlockingOperation::~BlockingOperation() {
+    t_blocking = static_cast<go::Scheduler*>(m_prev);
+    if (m_sched) static_cast<go::Scheduler*>(m_sched)->leave_blocking();
+}
 
 GoWriter* GoWriter::make(go::Interface w) {
     if (w.is_nil()) return nullptr;
@@ -438,7 +492,11 @@ goi::Result<std::size_t> GoWriter::write(std::string_view data) {
     std::memcpy(args + 1, &b, sizeof b);
     goi::vm::Word res[3] = {};
     const auto* fn = static_cast<const goi::vm::Function*>(m->fn);
+    // Script code runs as a goroutine again for the length of the call.
+    go::Scheduler* blocked = t_blocking;
+    if (blocked) blocked->leave_blocking();
     goi::vm::Exit e = goi::vm::call_function(*stack, fn->closure, args, 4, res, 3);
+    if (blocked) blocked->enter_blocking();
     if (e == goi::vm::Exit::Cancelled) return goi::Error("context deadline exceeded");
     if (e != goi::vm::Exit::Returned) {
         m_fault = Fault::Panicked;

@@ -41,6 +41,22 @@ void bind_docker_types(goi::bind::Package& tools);
 // null; valid after bind_docker_types.
 const goi::bind::TypeDesc* docker_type(std::string_view go_name);
 
+// Marks a toolbox operation that may block (engine or Git requests) for
+// the goroutine's scheduler, so other goroutines keep running meanwhile. A
+// GoWriter that calls back into the script during the operation leaves the
+// blocking state for the length of the call. No effect off a goroutine.
+class BlockingOperation {
+  public:
+    BlockingOperation();
+    ~BlockingOperation();
+    BlockingOperation(const BlockingOperation&) = delete;
+    BlockingOperation& operator=(const BlockingOperation&) = delete;
+
+  private:
+    void* m_sched = nullptr;  // the go::Scheduler
+    void* m_prev = nullptr;
+};
+
 // A script's io.Writer seen as a toolbox writer (the destinations of Logs
 // and Run, and the toolbox sink that SetLogger stores). Each write calls
 // the value's Write method on the calling goroutine:

@@ -6,6 +6,7 @@
 #include "interp/runtime/errors.h"
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/errors/errors.h"
+#include "pkg/symbols/bind_docker.h"
 #include "tools/git/handle.h"
 
 namespace corvane::symbols {
@@ -60,17 +61,23 @@ void bind_git_types(bind::Package& tools) {
                     })
             .method("Clone",
                     [](GitHandle* g, go::String repo, go::String ref, go::String path) {
+                        BlockingOperation blocking;
                         return to_error(client(self(g)).Clone(repo.view(), ref.view(), path.view()));
                     })
             .method("Add",
                     [](GitHandle* g, go::String repo, go::String file) {
+                        BlockingOperation blocking;
                         return to_error(client(self(g)).Add(repo.view(), file.view()));
                     })
             .method("Commit",
                     [](GitHandle* g, go::String repo, go::String message) {
+                        BlockingOperation blocking;
                         return to_error(client(self(g)).Commit(repo.view(), message.view()));
                     })
-            .method("Push", [](GitHandle* g, go::String repo) { return to_error(client(self(g)).Push(repo.view())); });
+            .method("Push", [](GitHandle* g, go::String repo) {
+                BlockingOperation blocking;
+                return to_error(client(self(g)).Push(repo.view()));
+            });
     });
     tools.func("Git", &new_git);
 }
