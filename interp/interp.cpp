@@ -178,8 +178,14 @@ public:
         std::vector<std::pair<std::string, std::string>> files;
         std::string dir = path;
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            dir = m_opts.packageRoot + "/src/" + path;
-            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = path;
+            bool is_dir = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            if (!is_dir && path.size() > 3 && path.compare(path.size() - 3, 3, ".go") == 0) {
+                EvalResult r;
+                r.error = "stat " + path + ": no such file or directory";
+                r.exit_code = 1;
+                return r;
+            }
+            dir = is_dir ? path : m_opts.packageRoot + "/src/" + path;
             return eval_dir(dir, deadline);
         }
         std::ifstream in(path, std::ios::binary);
@@ -187,10 +193,6 @@ public:
         ss << in.rdbuf();
         files.push_back({path, ss.str()});
         return eval(files, deadline, false);
-    }
-
-    bool WaitStopped(std::chrono::steady_clock::time_point limit) override {
-        return !m_sched || m_sched->wait_stopped(limit);
     }
 
     std::map<std::string, Value> GlobalValues() override {
