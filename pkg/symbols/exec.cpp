@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -92,6 +95,26 @@ class PrefixSuffixSaver : public Writer {
     std::string m_prefix, m_suffix;
     std::size_t m_skipped = 0;
 };
+
+// write(2) to a pipe whose reader may be gone: EPIPE, without the SIGPIPE
+// whose default action would end the whole process. The signal is blocked
+// on this thread for the call and a pending one is taken back.
+ssize_t write_no_sigpipe(int fd, const char* p, std::size_t n) {
+    sigset_t pipe_set, old;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+    ssize_t k = ::write(fd, p, n);
+    int e = errno;
+    if (k < 0 && e == EPIPE) {
+        timespec zero{0, 0};
+        while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = e;
+    return k;
+}
 
 // A buffer's bytes as bytes.Buffer.Bytes gives them: nil when empty.
 Bytes to_bytes(const std::string& s) { return s.empty() ? Bytes{} : goi::stdlib::make_bytes(s); }
@@ -336,8 +359,8 @@ Failure Cmd::Wait() {
             pending_in.assign(buf.data(), r.value());
             pending_off = 0;
         }
-        ssize_t n =
-            ::write(st->in_fd, pending_in.data() + pending_off, pending_in.size() - pending_off);
+        ssize_t n = write_no_sigpipe(st->in_fd, pending_in.data() + pending_off,
+                                     pending_in.size() - pending_off);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) return;
             close_fd(st->in_fd);  // EPIPE and the like: the child stopped reading

@@ -228,6 +228,25 @@ TEST_F(ExecTest, AFailingWriterIsReportedWhenTheChildSucceeds) {
     }
 }
 
+TEST_F(ExecTest, AChildThatStopsReadingDoesNotEndUs) {
+    // A write into the closed pipe would raise SIGPIPE, whose default
+    // action ends this process; the command must end normally instead
+    // (with SIGPIPE at its default, which the test's parent may have changed).
+    struct sigaction dfl = {}, old = {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, &old);
+    Buffer in;
+    in.data.assign(4 << 20, 'x');
+    Cmd* c = Command("/bin/sh", {"-c", "exec 0<&-; sleep 0.2"});
+    c->Stdin = as_stream(&in);
+    EXPECT_TRUE(c->Run().ok());
+    c = Command("/bin/sh", {"-c", "head -c 10 >/dev/null"});
+    c->Stdin = as_stream(&in);
+    in.read_at = 0;
+    EXPECT_TRUE(c->Run().ok());
+    ::sigaction(SIGPIPE, &old, nullptr);
+}
+
 TEST_F(ExecTest, UsageErrors) {
     Cmd* c = Command("/bin/true", {});
     EXPECT_EQ(c->Wait().message, "exec: not started");
