@@ -119,7 +119,7 @@ TEST(TimeBinding, Programs) {
     go::heap_init();
     go::GcThread gc_thread;
     int n = 0;
-    for (const char* sub : {"time", "os", "path/filepath"}) {
+    for (const char* sub : {"time", "os", "path/filepath", "io"}) {
     fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib" / sub / "testdata/go";
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".go") continue;
