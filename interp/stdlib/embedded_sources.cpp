@@ -70,13 +70,15 @@ func isNaN[T Ordered](x T) bool {
 // i are 2i+1 and 2i+2, and the minimum is at index 0.
 package heap
 
-import "sort"
-
-// Interface is the set of methods a heap's collection needs: sort's
-// methods over its current elements, and Push and Pop to add an element
-// at index Len() and take away the one at Len()-1.
+// Interface is the set of methods a heap's collection needs: those of
+// sort.Interface over its current elements, and Push and Pop to add an
+// element at index Len() and take away the one at Len()-1. (It lists
+// sort's methods itself, which makes the same interface type, so that
+// this package needs no sort.)
 type Interface interface {
-	sort.Interface
+	Len() int
+	Less(i, j int) bool
+	Swap(i, j int)
 	Push(x any) // appends x, so that it is the element at index Len()-1
 	Pop() any   // removes the element at index Len()-1 and returns it
 }
@@ -1552,14 +1554,14 @@ func (d *decoder) Read(p []byte) (n int, err error) {
 // Castagnoli and Koopman polynomials predefined. Sums are big-endian.
 //
 // A Table holds the CRC of each byte value. The IEEE and Castagnoli tables
-// also get eight-way tables (the CRC of a byte followed by 0 to 7 zero
-// bytes), built on first use, so that long inputs go eight bytes a step.
+// also have eight-way tables (the CRC of a byte followed by 0 to 7 zero
+// bytes), so that long inputs go eight bytes a step. All of them are built
+// when the package initialises, which needs no lock.
 package crc32
 
 import (
 	"errors"
 	"hash"
-	"sync"
 )
 
 // Size is the length of a CRC-32 checksum in bytes.
@@ -1580,12 +1582,9 @@ type Table [256]uint32
 var IEEETable = simpleTable(IEEE)
 
 var (
-	castagnoliOnce  sync.Once
-	castagnoliTable *Table
-	ieeeSlicingOnce sync.Once
-	ieeeSlicing     *slicing8
-	castSlicingOnce sync.Once
-	castSlicing     *slicing8
+	castagnoliTable = simpleTable(Castagnoli)
+	ieeeSlicing     = makeSlicing8(IEEETable)
+	castSlicing     = makeSlicing8(castagnoliTable)
 )
 
 // simpleTable computes the byte table of poly one bit at a time.
@@ -1612,7 +1611,6 @@ func MakeTable(poly uint32) *Table {
 	case IEEE:
 		return IEEETable
 	case Castagnoli:
-		castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
 		return castagnoliTable
 	}
 	return simpleTable(poly)
@@ -1636,13 +1634,10 @@ func makeSlicing8(t *Table) *slicing8 {
 
 // slicingFor returns the eight-way tables of tab, when it has them.
 func slicingFor(tab *Table) *slicing8 {
-	if tab == IEEETable {
-		ieeeSlicingOnce.Do(func() { ieeeSlicing = makeSlicing8(IEEETable) })
+	switch tab {
+	case IEEETable:
 		return ieeeSlicing
-	}
-	castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
-	if tab == castagnoliTable {
-		castSlicingOnce.Do(func() { castSlicing = makeSlicing8(castagnoliTable) })
+	case castagnoliTable:
 		return castSlicing
 	}
 	return nil
@@ -4350,7 +4345,6 @@ package html
 
 import (
 	"strings"
-	"sync"
 	"unicode/utf8"
 )
 
@@ -4368,10 +4362,9 @@ func EscapeString(s string) string {
 	return escaper.Replace(s)
 }
 
-var (
-	entityOnce  sync.Once
-	entityTable map[string]string
-)
+// entityTable is built when the package initialises: a lazy build would
+// need a lock, as goroutines may unescape at once.
+var entityTable = newEntityTable()
 
 // windows1252 maps the references &#128; to &#159; to the characters of
 // Windows-1252 that browsers show for them (HTML5's replacement table);
@@ -4391,7 +4384,6 @@ func UnescapeString(s string) string {
 	if i < 0 {
 		return s
 	}
-	entityOnce.Do(func() { entityTable = newEntityTable() })
 	var b strings.Builder
 	b.Grow(len(s))
 	for i >= 0 {
@@ -5644,7 +5636,7 @@ package url
 
 import (
 	"errors"
-	"sort"
+	"slices"
 	"strings"
 )
 
@@ -5692,7 +5684,7 @@ func (v Values) Encode() string {
 	for k := range v {
 		keys = append(keys, k)
 	}
-	sort.Strings(keys)
+	slices.Sort(keys)
 	var b strings.Builder
 	for _, k := range keys {
 		ek := QueryEscape(k)

@@ -7,7 +7,6 @@ package html
 
 import (
 	"strings"
-	"sync"
 	"unicode/utf8"
 )
 
@@ -25,10 +24,9 @@ func EscapeString(s string) string {
 	return escaper.Replace(s)
 }
 
-var (
-	entityOnce  sync.Once
-	entityTable map[string]string
-)
+// entityTable is built when the package initialises: a lazy build would
+// need a lock, as goroutines may unescape at once.
+var entityTable = newEntityTable()
 
 // windows1252 maps the references &#128; to &#159; to the characters of
 // Windows-1252 that browsers show for them (HTML5's replacement table);
@@ -48,7 +46,6 @@ func UnescapeString(s string) string {
 	if i < 0 {
 		return s
 	}
-	entityOnce.Do(func() { entityTable = newEntityTable() })
 	var b strings.Builder
 	b.Grow(len(s))
 	for i >= 0 {

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # run_go119.sh [PACKAGE...]: tests the embedded packages with the real Go
-# toolchain. Each package is copied to a temporary GOPATH as
+# toolchain.
+# run_go119.sh --run PROGRAM.go: runs a program with Go 1.19, taking cmp,
+# iter, maps and slices (which Go 1.19 lacks) from here; this makes the
+# expected output of golden programs that use them. Each package is copied to a temporary GOPATH as
 # gosrctest/<import path> (Go 1.19's own sort, path, ... would shadow the
 # real paths), imports of other embedded packages are renamed the same way,
 # and the tests under testdata/<import path>/ (external _test packages that
@@ -28,6 +31,13 @@ for p in $pkgs; do
     done
   fi
 done
+if [ "${1:-}" = "--run" ]; then
+  mkdir -p "$root/src/goldenprog"
+  sed -E "s#^(import |\t)\"(cmp|iter|maps|slices)\"\$#\1\"gosrctest/\2\"#" "$2" >"$root/src/goldenprog/main.go"
+  cd "$root/src/goldenprog"
+  GO111MODULE=off GOPATH="$root" GOCACHE="${GOCACHE:-$root/cache}" GOFLAGS= "$go" run .
+  exit
+fi
 targets=()
 if [ $# -gt 0 ]; then
   for p in "$@"; do targets+=("gosrctest/$p"); done

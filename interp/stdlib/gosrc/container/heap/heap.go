@@ -4,13 +4,15 @@
 // i are 2i+1 and 2i+2, and the minimum is at index 0.
 package heap
 
-import "sort"
-
-// Interface is the set of methods a heap's collection needs: sort's
-// methods over its current elements, and Push and Pop to add an element
-// at index Len() and take away the one at Len()-1.
+// Interface is the set of methods a heap's collection needs: those of
+// sort.Interface over its current elements, and Push and Pop to add an
+// element at index Len() and take away the one at Len()-1. (It lists
+// sort's methods itself, which makes the same interface type, so that
+// this package needs no sort.)
 type Interface interface {
-	sort.Interface
+	Len() int
+	Less(i, j int) bool
+	Swap(i, j int)
 	Push(x any) // appends x, so that it is the element at index Len()-1
 	Pop() any   // removes the element at index Len()-1 and returns it
 }

@@ -3,14 +3,14 @@
 // Castagnoli and Koopman polynomials predefined. Sums are big-endian.
 //
 // A Table holds the CRC of each byte value. The IEEE and Castagnoli tables
-// also get eight-way tables (the CRC of a byte followed by 0 to 7 zero
-// bytes), built on first use, so that long inputs go eight bytes a step.
+// also have eight-way tables (the CRC of a byte followed by 0 to 7 zero
+// bytes), so that long inputs go eight bytes a step. All of them are built
+// when the package initialises, which needs no lock.
 package crc32
 
 import (
 	"errors"
 	"hash"
-	"sync"
 )
 
 // Size is the length of a CRC-32 checksum in bytes.
@@ -31,12 +31,9 @@ type Table [256]uint32
 var IEEETable = simpleTable(IEEE)
 
 var (
-	castagnoliOnce  sync.Once
-	castagnoliTable *Table
-	ieeeSlicingOnce sync.Once
-	ieeeSlicing     *slicing8
-	castSlicingOnce sync.Once
-	castSlicing     *slicing8
+	castagnoliTable = simpleTable(Castagnoli)
+	ieeeSlicing     = makeSlicing8(IEEETable)
+	castSlicing     = makeSlicing8(castagnoliTable)
 )
 
 // simpleTable computes the byte table of poly one bit at a time.
@@ -63,7 +60,6 @@ func MakeTable(poly uint32) *Table {
 	case IEEE:
 		return IEEETable
 	case Castagnoli:
-		castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
 		return castagnoliTable
 	}
 	return simpleTable(poly)
@@ -87,13 +83,10 @@ func makeSlicing8(t *Table) *slicing8 {
 
 // slicingFor returns the eight-way tables of tab, when it has them.
 func slicingFor(tab *Table) *slicing8 {
-	if tab == IEEETable {
-		ieeeSlicingOnce.Do(func() { ieeeSlicing = makeSlicing8(IEEETable) })
+	switch tab {
+	case IEEETable:
 		return ieeeSlicing
-	}
-	castagnoliOnce.Do(func() { castagnoliTable = simpleTable(Castagnoli) })
-	if tab == castagnoliTable {
-		castSlicingOnce.Do(func() { castSlicing = makeSlicing8(castagnoliTable) })
+	case castagnoliTable:
 		return castSlicing
 	}
 	return nil
