@@ -18,6 +18,10 @@ const go::Method* method_of(const go::Type* t, std::string_view name) {
     return nullptr;
 }
 
+const go::FuncInfo* signature_of(const go::Method* m) {
+    return m && m->func ? static_cast<const go::FuncInfo*>(m->func->extra) : nullptr;
+}
+
 const go::Method* method_of(const go::Type* t, std::string_view name, const TypeDesc* sig) {
     const go::Method* m = method_of(t, name);
     return has_signature(m, sig) ? m : nullptr;

@@ -21,6 +21,10 @@ namespace goi::bind {
 // The method named name in t's method table (exported names), or null.
 const go::Method* method_of(const go::Type* t, std::string_view name);
 
+// The method's signature as parameter and result descriptors (signature
+// tokens carry their FuncInfo), or null.
+const go::FuncInfo* signature_of(const go::Method* m);
+
 // The method named name whose signature is sig (a func description), or null.
 const go::Method* method_of(const go::Type* t, std::string_view name, const TypeDesc* sig);
 

@@ -15,6 +15,9 @@ namespace goi::stdlib::fmt {
 namespace {
 
 thread_local int t_depth = 0;
+// Inside a value reached through an unexported field: Go cannot call its
+// methods (the field's value cannot be made an interface).
+thread_local int t_hidden = 0;
 thread_local bool t_wrapping = false;
 thread_local bind::Error t_wrapped;
 
@@ -47,7 +50,7 @@ void print_elem(Printer& p, const go::Type* t, const void* at, char32_t verb) {
 
 // Go's handleMethods; verb may change from 'w' to 'v'.
 bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool erroring) {
-    if (erroring) return false;
+    if (erroring || t_hidden > 0) return false;
     const go::Type* t = arg.type;
     const go::Method* m = nullptr;
     if (verb == 'w') {
@@ -145,7 +148,15 @@ void print_struct(Printer& p, const go::Type* t, const void* v, char32_t verb) {
             p.out() += f.name;
             p.out() += ':';
         }
-        print_elem(p, f.type, static_cast<const char*>(v) + f.offset, verb);
+        bool hidden = f.pkg_path && f.pkg_path[0] != '\0';
+        t_hidden += hidden;
+        try {
+            print_elem(p, f.type, static_cast<const char*>(v) + f.offset, verb);
+        } catch (...) {
+            t_hidden -= hidden;
+            throw;
+        }
+        t_hidden -= hidden;
     }
     p.out() += '}';
 }
