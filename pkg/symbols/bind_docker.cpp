@@ -61,16 +61,22 @@ std::map<std::string, const TypeDesc*, std::less<>>& named() {
 
 std::string last_element(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// A named type of the standard library's table when it has one, else one
-// declared here with the given underlying type.
+// A named type of the standard library's table.
+const TypeDesc* std_type(const std::string& path, const std::string& name) {
+    const auto* pkg = goi::stdlib::standard_symbols().find(path);
+    if (!pkg) return nullptr;
+    auto it = pkg->symbols.find(name);
+    if (it == pkg->symbols.end() || it->second.kind != bind::Symbol::Kind::Type ||
+        it->second.type->kind != TypeDesc::Kind::Named)
+        return nullptr;
+    return it->second.type;
+}
+
+// The standard library's named type when it has one, else one declared here
+// with the given underlying type.
 const TypeDesc* std_named(const std::string& path, const std::string& name,
                           const TypeDesc* underlying) {
-    if (const auto* pkg = goi::stdlib::standard_symbols().find(path)) {
-        auto it = pkg->symbols.find(name);
-        if (it != pkg->symbols.end() && it->second.kind == bind::Symbol::Kind::Type &&
-            it->second.type->kind == TypeDesc::Kind::Named)
-            return it->second.type;
-    }
+    if (const TypeDesc* d = std_type(path, name)) return d;
     TypeDesc* d = bind::declare_named(path, last_element(path), name);
     d->underlying = underlying;
     return d;
@@ -167,7 +173,9 @@ void declare_types() {
     using bind::basic;
     const TypeDesc* str = basic(go::Kind::String);
     named()["time.Duration"] = std_named("time", "Duration", basic(go::Kind::Int64));
-    named()["fs.FileMode"] = std_named("io/fs", "FileMode", basic(go::Kind::Uint32));
+    // os.FileMode is io/fs's FileMode; the standard library may bind either.
+    const TypeDesc* mode = std_type("os", "FileMode");
+    named()["fs.FileMode"] = mode ? mode : std_named("io/fs", "FileMode", basic(go::Kind::Uint32));
 
     // netip.Addr: the standard library's when it binds one of the same size.
     const TypeDesc* addr = std_named("net/netip", "Addr", nullptr);

@@ -158,8 +158,8 @@ std::string go_spelling(std::string t) {
         {"network.PortSet", "map[network.Port]struct {}"},
         {"network.PortMap", "map[network.Port][]network.PortBinding"},
         {"map[string]struct{}", "map[string]struct {}"},
-        {"os.FileMode", "fs.FileMode"},
     };
+    if (t == "os.FileMode") return docker_type("fs.FileMode")->string();  // whichever the standard library binds
     auto it = aliases.find(t);
     return it == aliases.end() ? t : it->second;
 }
