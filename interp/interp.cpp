@@ -313,6 +313,14 @@ private:
             r.exit_code = 1;
             return r;
         }
+        // Host packages are realised here, on a thread the collector knows,
+        // before the checker (which may run on a thread of its own) asks.
+        for (const syntax::File* f : files)
+            for (const syntax::Decl* d : f->decls)
+                if (auto* imp = syntax::as<syntax::ImportDecl>(d); imp && imp->path) {
+                    std::string_view lit = imp->path->value;
+                    if (lit.size() >= 2) (void)m_importer.import(*m_ctx, lit.substr(1, lit.size() - 2));
+                }
         auto info = std::make_unique<types::Info>();
         types::Package* pkg = m_checker->check_files("main", files, info.get(), diags);
         if (!diags.empty()) {
