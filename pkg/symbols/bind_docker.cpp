@@ -135,7 +135,9 @@ const TypeDesc* resolve(std::string_view s) {
 std::string tag_for(const dk::FieldInfo& f) {
     if (f.flags & dk::kEmbedded) return "";
     std::string name = std::strcmp(f.go_name, f.json) != 0 ? f.json : "";
-    std::string opts = (f.flags & dk::kOmitEmpty) ? ",omitempty" : (f.flags & dk::kOmitZero) ? ",omitzero" : "";
+    std::string opts = (f.flags & dk::kOmitEmpty)  ? ",omitempty"
+                       : (f.flags & dk::kOmitZero) ? ",omitzero"
+                                                   : "";
     if (name.empty() && opts.empty()) return "";
     return "json:\"" + name + opts + "\"";
 }
@@ -199,11 +201,14 @@ void declare_types() {
         bind::finish_host_type(d, sizeof(dk::NetipAddr), alignof(dk::NetipAddr));
         bind::SymbolTable scratch;
         bind::Package netip(scratch, "net/netip/netip");
-        method<dk::NetipAddr>(netip, d, "String",
-                              [](dk::NetipAddr* a) { return go::String::from(dk::addr_string(*a)); });
+        method<dk::NetipAddr>(netip, d, "String", [](dk::NetipAddr* a) {
+            return go::String::from(dk::addr_string(*a));
+        });
         method<dk::NetipAddr>(netip, d, "IsValid", [](dk::NetipAddr* a) { return a->is_valid(); });
-        method<dk::NetipAddr>(netip, d, "Is4", [](dk::NetipAddr* a) { return a->is_valid() && a->is4(); });
-        method<dk::NetipAddr>(netip, d, "Is6", [](dk::NetipAddr* a) { return a->is_valid() && !a->is4(); });
+        method<dk::NetipAddr>(netip, d, "Is4",
+                              [](dk::NetipAddr* a) { return a->is_valid() && a->is4(); });
+        method<dk::NetipAddr>(netip, d, "Is6",
+                              [](dk::NetipAddr* a) { return a->is_valid() && !a->is4(); });
     }
     named()["netip.Addr"] = addr;
 
@@ -212,13 +217,13 @@ void declare_types() {
         const char* path;
         const char* name;
     };
-    for (const Str& s : {Str{kContainerPath, "RestartPolicyMode"}, Str{kContainerPath, "NetworkMode"},
-                         Str{kContainerPath, "CgroupnsMode"}, Str{kContainerPath, "IpcMode"},
-                         Str{kContainerPath, "CgroupSpec"}, Str{kContainerPath, "PidMode"},
-                         Str{kContainerPath, "UTSMode"}, Str{kContainerPath, "UsernsMode"},
-                         Str{kContainerPath, "Isolation"}, Str{kMountPath, "Propagation"},
-                         Str{kMountPath, "Type"}, Str{kMountPath, "Consistency"},
-                         Str{kNetworkPath, "Port"}}) {
+    for (const Str& s :
+         {Str{kContainerPath, "RestartPolicyMode"}, Str{kContainerPath, "NetworkMode"},
+          Str{kContainerPath, "CgroupnsMode"}, Str{kContainerPath, "IpcMode"},
+          Str{kContainerPath, "CgroupSpec"}, Str{kContainerPath, "PidMode"},
+          Str{kContainerPath, "UTSMode"}, Str{kContainerPath, "UsernsMode"},
+          Str{kContainerPath, "Isolation"}, Str{kMountPath, "Propagation"}, Str{kMountPath, "Type"},
+          Str{kMountPath, "Consistency"}, Str{kNetworkPath, "Port"}}) {
         TypeDesc* d = bind::declare_named(s.path, last_element(s.path), s.name);
         d->underlying = str;
         named()[last_element(s.path) + "." + s.name] = d;
@@ -253,7 +258,8 @@ void declare_types() {
     // PortSet and PortMap are aliases of map types in the SDK.
     const TypeDesc* port = named().at("network.Port");
     named()["network.PortSet"] = bind::map_of(port, empty_struct());
-    named()["network.PortMap"] = bind::map_of(port, bind::slice_of(named().at("network.PortBinding")));
+    named()["network.PortMap"] =
+        bind::map_of(port, bind::slice_of(named().at("network.PortBinding")));
 
     // A record is laid out once every record it holds by value is.
     std::map<std::string, std::vector<dk::FieldInfo>, std::less<>> lists;
@@ -281,7 +287,8 @@ void declare_types() {
         lists.erase(list);
     };
     for (const auto& [go_name, fields] : dk::all_record_fields()) {
-        if (!pending().count(go_name) && lists.count(go_name)) die("record " + go_name + " has no C++ type here");
+        if (!pending().count(go_name) && lists.count(go_name))
+            die("record " + go_name + " has no C++ type here");
         finish(go_name);
     }
     if (!pending().empty()) die("record " + pending().begin()->first + " has no member list");
@@ -314,8 +321,10 @@ void declare_handles(bind::Package& p) {
     const TypeDesc* writer = bind::type_desc<Writer>();
 
     const TypeDesc* docker = p.handle<Docker>("docker").field("ctx", &Docker::ctx).desc();
-    const TypeDesc* image =
-        p.handle<Image>("dockerImage").field("docker", &Image::docker).field("auth", &Image::auth).desc();
+    const TypeDesc* image = p.handle<Image>("dockerImage")
+                                .field("docker", &Image::docker)
+                                .field("auth", &Image::auth)
+                                .desc();
     const TypeDesc* container = p.handle<Container>("dockerContainer")
                                     .field("docker", &Container::docker)
                                     .field("id", &Container::id)
@@ -335,8 +344,7 @@ void declare_handles(bind::Package& p) {
         if (!r.ok()) return std::make_tuple(static_cast<Container*>(nullptr), to_error(r.error()));
         return std::make_tuple(r.value(), bind::Error{});
     };
-    method<Docker>(p, docker, "ContainerGetByID",
-                   [lookup](Docker* d, go::String id) {
+    method<Docker>(p, docker, "ContainerGetByID", [lookup](Docker* d, go::String id) {
         BlockingOperation blocking;
         return lookup(dk::container_get_by_id(d, id.view()));
     });
@@ -354,10 +362,11 @@ void declare_handles(bind::Package& p) {
     method<Container>(p, container, "HostConfig", [](Container* c) { return c->hostconfig; });
     method<Container>(p, container, "NetworkConfig", [](Container* c) { return c->network; });
     method<Container>(p, container, "Exec", [](Container* c) { c->Exec(); });
-    method<Container>(p, container, "AddPort",
-                      [](Container* c, go::String port, go::String address, go::String host_port) {
-                          return to_error(c->add_port(port.view(), address.view(), host_port.view()));
-                      });
+    method<Container>(
+        p, container, "AddPort",
+        [](Container* c, go::String port, go::String address, go::String host_port) {
+            return to_error(c->add_port(port.view(), address.view(), host_port.view()));
+        });
     method<Container>(p, container, "Create", [](Container* c) {
         BlockingOperation blocking;
         return to_error(c->create());
@@ -426,9 +435,11 @@ void declare_handles(bind::Package& p) {
         return to_error(st);
     };
     method<Image>(p, image, "Auth", [](Image* i, go::String auth) { i->Auth(auth); });
-    method<Image>(p, image, "Build", [sink_op](Image* i, go::String tag, go::String path, go::String df) {
-        return sink_op([&](dk::Writer* s) { return i->build(tag.view(), path.view(), df.view(), s); });
-    });
+    method<Image>(
+        p, image, "Build", [sink_op](Image* i, go::String tag, go::String path, go::String df) {
+            return sink_op(
+                [&](dk::Writer* s) { return i->build(tag.view(), path.view(), df.view(), s); });
+        });
     method<Image>(p, image, "Tag", [](Image* i, go::String source, go::String target) {
         BlockingOperation blocking;
         return to_error(i->tag(source.view(), target.view()));
@@ -514,7 +525,8 @@ goi::Result<std::size_t> GoWriter::write(std::string_view data) {
     bind::Error err;
     std::memcpy(static_cast<void*>(&err), res + 1, sizeof err);
     if (!err.is_nil()) return goi::Error(bind::error_text(err).str());
-    if (n < 0 || static_cast<std::size_t>(n) > data.size()) return goi::Error("invalid write result");
+    if (n < 0 || static_cast<std::size_t>(n) > data.size())
+        return goi::Error("invalid write result");
     return static_cast<std::size_t>(n);
 }
 

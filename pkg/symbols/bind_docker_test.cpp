@@ -8,17 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "interp/bind/dynamic.h"
-#include "interp/stdlib/errors/errors.h"
 #include "interp/bind/rtype.h"
+#include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/io/io.h"
 #include "interp/stdlib/register.h"
 #include "interp/vm/test_support.h"
@@ -159,7 +159,8 @@ std::string go_spelling(std::string t) {
         {"network.PortMap", "map[network.Port][]network.PortBinding"},
         {"map[string]struct{}", "map[string]struct {}"},
     };
-    if (t == "os.FileMode") return docker_type("fs.FileMode")->string();  // whichever the standard library binds
+    if (t == "os.FileMode")
+        return docker_type("fs.FileMode")->string();  // whichever the standard library binds
     auto it = aliases.find(t);
     return it == aliases.end() ? t : it->second;
 }
@@ -207,7 +208,8 @@ TEST(DockerBinding, RecordsHaveTheGoMembersAtTheCppOffsets) {
                  {"network.PortBinding", sizeof(dk::PortBinding)},
                  {"mount.Mount", sizeof(dk::Mount)},
                  {"netip.Addr", sizeof(dk::NetipAddr)}};
-    for (const Size& s : sizes) EXPECT_EQ(bind::runtime_type(docker_type(s.name))->size, s.size) << s.name;
+    for (const Size& s : sizes)
+        EXPECT_EQ(bind::runtime_type(docker_type(s.name))->size, s.size) << s.name;
     EXPECT_EQ(docker_type("container.Config")->pkg_path, kContainerPath);
     EXPECT_EQ(docker_type("network.Port")->underlying->string(), "string");
     EXPECT_EQ(docker_type("network.HardwareAddr")->underlying->string(), "[]uint8");
@@ -265,7 +267,9 @@ std::string error_at(const std::vector<Word>& r, std::size_t at) {
     return static_cast<const goi::stdlib::errors::ErrorString*>(e.value.data)->s.str();
 }
 
-const goi::vm::Function* fn_of(const bind::TypeDesc* d, const char* name) { return method(d, name)->fn; }
+const goi::vm::Function* fn_of(const bind::TypeDesc* d, const char* name) {
+    return method(d, name)->fn;
+}
 
 TEST(DockerBinding, ContainerThunksWithoutAnEngine) {
     table();
@@ -347,7 +351,8 @@ TEST(DockerBinding, ImageReferenceErrorsComeBackBeforeAnyRequest) {
     const bind::TypeDesc* id = bind::type_desc<dk::Image>();
     dk::Image* img = dk::docker_image(corvane::tools::Docker());
     std::vector<Word> a = {w(img)};
-    for (Word x : str_words(go::String::from("127.0.0.1:5000/app@sha256:" + std::string(64, 'a')))) a.push_back(x);
+    for (Word x : str_words(go::String::from("127.0.0.1:5000/app@sha256:" + std::string(64, 'a'))))
+        a.push_back(x);
     auto r = run(fn_of(id, "Push"), a);
     ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
     EXPECT_EQ(error_at(r.results, 0), "cannot push a digest reference");
@@ -364,7 +369,9 @@ std::vector<Word> writer_words(Sink* s) {
 
 Sink* new_sink() { return new (go::alloc(sizeof(Sink))) Sink{}; }
 
-std::string text_of(const Sink* s) { return std::string(reinterpret_cast<const char*>(s->got.ptr), s->got.len); }
+std::string text_of(const Sink* s) {
+    return std::string(reinterpret_cast<const char*>(s->got.ptr), s->got.len);
+}
 
 // Calls WriteVia(w, a, b) with w a *Sink boxed as io.Writer (or nil).
 goi::vm::testing::RunResult write_via(Sink* s, const char* a, const char* b) {
@@ -404,7 +411,8 @@ TEST(DockerBinding, GoWriterCallsWriteAndKeepsPanicsForTheScript) {
 }
 
 // Runs fn on a stack of an "interpreter" whose cancel flag is flag.
-goi::vm::Exit run_on(const goi::vm::Function* fn, std::vector<Word> args, const std::atomic<bool>* flag) {
+goi::vm::Exit run_on(const goi::vm::Function* fn, std::vector<Word> args,
+                     const std::atomic<bool>* flag) {
     goi::vm::install_error_methods();
     goi::vm::Stack* st = goi::vm::Stack::create();
     st->set_cancel_flag(flag);
@@ -418,12 +426,14 @@ TEST(DockerBinding, ASinkFromAStoppedInterpreterFailsWithTheDeadlineError) {
     dk::Writer* before = corvane::tools::log;
     Sink* sink = new_sink();
     std::atomic<bool> stopped{false};
-    ASSERT_EQ(run_on(syms.at("SetLogger").fn, writer_words(sink), &stopped), goi::vm::Exit::Returned);
+    ASSERT_EQ(run_on(syms.at("SetLogger").fn, writer_words(sink), &stopped),
+              goi::vm::Exit::Returned);
     auto r = run(table().write_sink->fn, str_words(go::String::from("one ")));
     EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(), "");
     stopped = true;  // the script that set the sink has ended
     r = run(table().write_sink->fn, str_words(go::String::from("two")));
-    EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(), "context deadline exceeded");
+    EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(),
+              "context deadline exceeded");
     EXPECT_EQ(text_of(sink), "one ");
     EXPECT_EQ(sink->calls, 1);
     corvane::tools::SetLogger(before);
@@ -478,7 +488,8 @@ TEST(DockerBindingIntegration, SetLoggerSendsBuildProgressToTheScriptWriter) {
 
     fs::path dir = fs::temp_directory_path() / dk::test::unique_name("bind-build");
     fs::create_directories(dir);
-    std::ofstream(dir / "Dockerfile") << "FROM " << dk::test::base_image() << "\nRUN echo built-by-binding\n";
+    std::ofstream(dir / "Dockerfile")
+        << "FROM " << dk::test::base_image() << "\nRUN echo built-by-binding\n";
     const std::string tag = dk::test::unique_name("bind-build") + ":1";
     dk::Image* img = dk::docker_image(corvane::tools::Docker());
     std::vector<Word> args = {w(img)};

@@ -59,11 +59,12 @@ void bind_git_types(bind::Package& tools) {
                         self(g)->token = s;
                         return g;
                     })
-            .method("Clone",
-                    [](GitHandle* g, go::String repo, go::String ref, go::String path) {
-                        BlockingOperation blocking;
-                        return to_error(client(self(g)).Clone(repo.view(), ref.view(), path.view()));
-                    })
+            .method(
+                "Clone",
+                [](GitHandle* g, go::String repo, go::String ref, go::String path) {
+                    BlockingOperation blocking;
+                    return to_error(client(self(g)).Clone(repo.view(), ref.view(), path.view()));
+                })
             .method("Add",
                     [](GitHandle* g, go::String repo, go::String file) {
                         BlockingOperation blocking;

@@ -73,12 +73,9 @@ std::string error_of(const std::vector<Word>& r) {
 
 TEST(GitBinding, MethodsHaveTheToolboxTypes) {
     const std::map<std::string, std::string> want = {
-        {"User", "func(string) *tools.g"},
-        {"Email", "func(string) *tools.g"},
-        {"Token", "func(string) *tools.g"},
-        {"Clone", "func(string, string, string) error"},
-        {"Add", "func(string, string) error"},
-        {"Commit", "func(string, string) error"},
+        {"User", "func(string) *tools.g"},     {"Email", "func(string) *tools.g"},
+        {"Token", "func(string) *tools.g"},    {"Clone", "func(string, string, string) error"},
+        {"Add", "func(string, string) error"}, {"Commit", "func(string, string) error"},
         {"Push", "func(string) error"},
     };
     ASSERT_EQ(git_type()->methods.size(), want.size());
@@ -87,7 +84,8 @@ TEST(GitBinding, MethodsHaveTheToolboxTypes) {
         EXPECT_EQ(m.signature->string(), want.at(m.name)) << m.name;
     }
     EXPECT_EQ(git_type()->pkg_path, "corvane/tools");
-    EXPECT_EQ(git_type()->underlying->string(), "struct { user string; email string; token string }");
+    EXPECT_EQ(git_type()->underlying->string(),
+              "struct { user string; email string; token string }");
 }
 
 TEST(GitBinding, SettersChainOnTheVeryHandleAndHandlesAreIndependent) {
@@ -138,13 +136,16 @@ TEST(GitBindingIntegration, CloneAddCommitPushThroughTheThunks) {
     const std::string dir = (work / "repo").string();
     EXPECT_EQ(error_of(call(g, "Clone", {url, "", dir})), "");
     // The Git client's texts come back unchanged.
-    EXPECT_EQ(error_of(call(g, "Clone", {"", "", (work / "other").string()})), "URL field is required");
-    EXPECT_EQ(error_of(call(g, "Add", {(work / "nowhere").string(), "x"})), "repository does not exist");
+    EXPECT_EQ(error_of(call(g, "Clone", {"", "", (work / "other").string()})),
+              "URL field is required");
+    EXPECT_EQ(error_of(call(g, "Add", {(work / "nowhere").string(), "x"})),
+              "repository does not exist");
 
     std::ofstream(dir + "/hello.txt") << "hi\n";
     EXPECT_EQ(error_of(call(g, "Add", {dir, "hello.txt"})), "");
     EXPECT_EQ(error_of(call(g, "Commit", {dir, "first"})), "");
-    EXPECT_EQ(error_of(call(g, "Commit", {dir, "again"})), "cannot create empty commit: clean working tree");
+    EXPECT_EQ(error_of(call(g, "Commit", {dir, "again"})),
+              "cannot create empty commit: clean working tree");
     EXPECT_EQ(error_of(call(g, "Push", {dir})), "");
     EXPECT_EQ(error_of(call(g, "Push", {dir})), "already up-to-date");
 
