@@ -69,20 +69,21 @@ TEST(Embedded, PackageLookup) {
         bool found;
     };
     const Case cases[] = {
-        {"sort", true},           {"slices", true},  {"container/list", true},
+        {"sort", true},           {"slices", true},  {"container/list", true}, {"encoding", true},
         {"container", false},     {"sor", false},    {"sort/sort.go", false},
         {"", false},              {"container/lis", false}, {"testdata", false},
     };
     for (const auto& c : cases) EXPECT_EQ(has_embedded_package(c.path), c.found) << c.path;
 
-    // Only the folder's own files, not those of packages below it.
-    auto files = embedded_package_files("container/list");
-    ASSERT_FALSE(files.empty());
-    for (const auto& [name, text] : files) {
-        EXPECT_TRUE(name.starts_with("container/list/")) << name;
-        EXPECT_EQ(name.substr(15).find('/'), std::string_view::npos) << name;
-        EXPECT_EQ(text, embedded_sources().at(std::string(name)));
-    }
+    // Only the folder's own files, not those of the packages below it
+    // (encoding/hex, encoding/base64, ...).
+    auto files = embedded_package_files("encoding");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first, "encoding/encoding.go");
+    EXPECT_EQ(files[0].second, embedded_sources().at("encoding/encoding.go"));
+    auto hex = embedded_package_files("encoding/hex");
+    ASSERT_FALSE(hex.empty());
+    for (const auto& [name, text] : hex) EXPECT_TRUE(name.starts_with("encoding/hex/")) << name;
 }
 
 }  // namespace
