@@ -111,6 +111,7 @@ public:
 
     // ---- places ----
     Place place(const syn::Expr* e);
+    std::uint32_t expr_snapshot(const syn::Expr* e);
     void load(const Place& p, std::uint32_t dst);
     void store(const Place& p, std::uint32_t src);
     // The address of an addressable expression (heap variables, fields,

@@ -31,6 +31,21 @@ static void fit_offset(FnCompiler& fc, Place& p) {
     }
 }
 
+// The value of e in a slot that later assignments of the same statement
+// cannot change (a local's own slot is copied): places are evaluated
+// before any assignment (p, *p = f()).
+std::uint32_t FnCompiler::expr_snapshot(const syn::Expr* e) {
+    std::uint32_t save = m_top;
+    std::uint32_t r = expr(e);
+    if (r < save) {
+        const Type* t = type_of(e);
+        std::uint32_t c = tmp(words(t));
+        move(c, r, words(t));
+        return c;
+    }
+    return r;
+}
+
 Place FnCompiler::place(const syn::Expr* e) {
     e = unparen(e);
     const Type* T = type_of(e);
@@ -60,7 +75,7 @@ Place FnCompiler::place(const syn::Expr* e) {
         }
         case syn::NodeKind::StarExpr: {
             p.kind = Place::Kind::Mem;
-            p.reg = expr(static_cast<const syn::StarExpr*>(e)->x);
+            p.reg = expr_snapshot(static_cast<const syn::StarExpr*>(e)->x);
             return p;
         }
         case syn::NodeKind::SelectorExpr: {
@@ -85,7 +100,7 @@ Place FnCompiler::place(const syn::Expr* e) {
             const Type* ct = xt;
             if (xt->underlying()->kind() == TypeKind::Pointer) {
                 cur.kind = Place::Kind::Mem;
-                cur.reg = expr(s->x);
+                cur.reg = expr_snapshot(s->x);
                 ct = xt->underlying()->as<types::Pointer>()->elem();
             } else {
                 const types::TypeAndValue* xv = tv(unparen(s->x));
@@ -136,7 +151,7 @@ Place FnCompiler::place(const syn::Expr* e) {
             if (auto* mt = xu->as<types::Map>()) {
                 p.kind = Place::Kind::MapElem;
                 p.map_type = xt;
-                p.reg = expr(ix->x);
+                p.reg = expr_snapshot(ix->x);
                 p.key = tmp(words(mt->key()));
                 expr_as(ie, mt->key(), p.key);
                 return p;
