@@ -156,8 +156,10 @@ struct CheckOptions {
     // Names bound without an import declaration (PkgName objects in a scope
     // of kind AutoImport whose parent is ctx.universe()); may be null.
     Scope* auto_imports = nullptr;
-    // Also report "declared and not used" and similar soft errors.
-    bool report_unused = true;
+    // Report "missing function body" for functions declared without one
+    // (the Go compiler accepts them when assembly provides the body; an
+    // interpreter cannot run them). Off for checking Go's own sources.
+    bool require_function_bodies = false;
 };
 
 class Checker {

@@ -75,7 +75,6 @@ public:
     // ---- errors (checker.cpp) ----
     void error(syn::Pos pos, std::string msg);
     void error_in(const syn::File* f, syn::Pos pos, std::string msg);
-    void soft_error(syn::Pos pos, std::string msg) { error(pos, std::move(msg)); }
     std::string operand_string(const Operand& x);
     std::string type_string(const Type* t) const { return t ? t->string(m_pkg) : "invalid type"; }
     std::string expr_str(const syn::Node* e) const { return syn::expr_string(e); }
@@ -102,7 +101,6 @@ public:
     // ---- types (typexpr.cpp) ----
     const Type* type_expr(const syn::Expr* e, const Named* def = nullptr);
     const Type* var_type(const syn::Expr* e);  // a type usable for variables (no constraint interfaces)
-    const Type* generic_type(const syn::Expr* e, std::vector<const Type*>* targs_out);
     const Signature* func_type(const syn::FuncType* ft, Scope* scope, std::vector<Var*>* params,
                                std::vector<Var*>* results, const syn::Field* recv = nullptr,
                                Var** recv_var = nullptr);
@@ -194,7 +192,6 @@ public:
     bool has_break(const syn::Stmt* s, std::string_view label, bool implicit);
     void open_scope(const syn::Node* n);
     void close_scope();
-    void report_unused(Scope* s);
 
     // ---- initialisation order (initorder.cpp) ----
     void init_order();
@@ -234,8 +231,6 @@ public:
     std::vector<std::pair<const syn::FuncDecl*, Func*>> m_methods_pending;
     std::vector<Scope*> m_file_scopes;
     std::vector<std::pair<PkgName*, const syn::ImportDecl*>> m_imports;
-    std::unordered_map<const Object*, std::pair<const syn::File*, const syn::Name*>> m_obj_names;
-    std::unordered_map<const syn::Node*, const Type*> m_type_cache;  // checked type expressions
     std::vector<const Named*> m_type_path;  // type declarations being resolved (cycles)
     // Interfaces embedding an interface still being declared, completed once it is.
     struct PendingIface {
@@ -269,7 +264,6 @@ public:
         syn::Pos pos;
     };
     std::vector<DelayedKey> m_delayed_keys;  // map keys whose type was incomplete  // resolving the right side of a type alias  // the call being inferred spreads its last argument (xs...)  // declaring type parameters (constraints not all known)
-    std::unordered_set<const Var*> m_used_vars;
     std::vector<Var*> m_locals;          // local variables, for "declared and not used"
     std::unordered_map<const Var*, const syn::File*> m_local_files;
     std::unordered_map<const Var*, FuncContext*> m_var_func;  // the function declaring a local

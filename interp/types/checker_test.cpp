@@ -62,6 +62,7 @@ Checked check_source(const std::string& name, const std::string& src) {
     TypeContext ctx;
     CheckOptions opts;
     opts.package_root = std::string(CORVANE_SOURCE_DIR) + "/interp/types/testdata/root";
+    opts.require_function_bodies = true;  // as for scripts
     Checker checker(ctx, opts);
     Info info;
     checker.check_files("main", {f}, &info, diags);

@@ -721,9 +721,8 @@ void PackageChecker::func_decl(Func* obj, const syn::FuncDecl* d) {
     m_scope = saved;
     if (d->body) {
         m_bodies.push_back({obj, d, m_file, m_decls[obj]->file_scope, m_decls[obj]});
-    } else if (!obj->type_params().empty() || d->recv) {
-        // Methods and generic functions without bodies are fine too
-        // (provided elsewhere); nothing to check.
+    } else if (m_owner.options().require_function_bodies) {
+        error(d->name->pos, "missing function body");
     }
 }
 

@@ -820,6 +820,5 @@ bool PackageChecker::is_terminating(const syn::Stmt* s, std::string_view label) 
     }
 }
 
-void PackageChecker::report_unused(Scope* s) { (void)s; }
 
 }  // namespace goi::types

@@ -542,9 +542,5 @@ const Type* PackageChecker::instantiate_type(const syn::Expr* e, const Type* gen
     return inst;
 }
 
-const Type* PackageChecker::generic_type(const syn::Expr* e, std::vector<const Type*>* targs_out) {
-    (void)targs_out;
-    return type_expr(e);
-}
 
 }  // namespace goi::types

@@ -56,3 +56,5 @@ func main() {
 	var f float64 = 1 << s[0] // ERROR "invalid operation: shifted operand 1 \(type float64\) must be integer"
 	_ = f
 }
+
+func external(n int) int // ERROR "missing function body"
