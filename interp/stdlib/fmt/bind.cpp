@@ -56,6 +56,20 @@ void bind_fmt(bind::SymbolTable& t) {
     const bind::TypeDesc* str_fn = bind::func_of({}, {bind::basic(go::Kind::String)});
     p.interface("Stringer", {{"String", str_fn}});
     p.interface("GoStringer", {{"GoString", str_fn}});
+    const bind::TypeDesc* integer = bind::basic(go::Kind::Int);
+    const bind::TypeDesc* boolean = bind::basic(go::Kind::Bool);
+    const bind::TypeDesc* state = p.interface(
+        "State", {{"Flag", bind::func_of({integer}, {boolean})},
+                  {"Precision", bind::func_of({}, {integer, boolean})},
+                  {"Width", bind::func_of({}, {integer, boolean})},
+                  {"Write", bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))}, {integer, bind::error_desc()})}});
+    p.interface("Formatter", {{"Format", bind::func_of({state, bind::basic(go::Kind::Int32)}, {})}});
+    p.handle<fmt::State>("pp")
+        .method("Write", &fmt::State::write)
+        .method("Width", &fmt::State::width)
+        .method("Precision", &fmt::State::precision)
+        .method("Flag", &fmt::State::flag);
+    fmt::set_state_types(state, bind::pointer_to(bind::type_desc<fmt::State>()));
 
     p.variadic("Print", [](Args a) { return print_out(fmt::sprint(a)); });
     p.variadic("Println", [](Args a) { return print_out(fmt::sprintln(a)); });

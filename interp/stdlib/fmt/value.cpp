@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interp/bind/dynamic.h"
+#include "interp/bind/rtype.h"
 #include "interp/runtime/map.h"
 
 namespace goi::stdlib::fmt {
@@ -48,6 +49,30 @@ void print_elem(Printer& p, const go::Type* t, const void* at, char32_t verb) {
     p.print_arg(element(t, at), verb);
 }
 
+const bind::TypeDesc* g_state_iface = nullptr;
+const go::Type* g_state_ptr = nullptr;
+
+// A Formatter: Format(fmt.State, rune) called with a State on this printer.
+bool call_formatter(Printer& p, const go::Interface& arg, char32_t verb) {
+    if (!g_state_iface) return false;
+    static const bind::TypeDesc* sig = bind::func_of({g_state_iface, bind::basic(go::Kind::Int32)}, {});
+    const go::Method* m = bind::method_of(arg.type, "Format", sig);
+    if (!m) return false;
+    auto* st = static_cast<State*>(go::alloc(sizeof(State)));
+    st->printer = &p;
+    go::Interface state;
+    state.type = g_state_ptr;
+    state.data = st;
+    try {
+        bind::call_method<void>(arg, m, state, static_cast<std::int32_t>(verb));
+    } catch (...) {
+        st->printer = nullptr;
+        throw;
+    }
+    st->printer = nullptr;
+    return true;
+}
+
 // Go's handleMethods; verb may change from 'w' to 'v'.
 bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool erroring) {
     if (erroring || t_hidden > 0) return false;
@@ -63,6 +88,7 @@ bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool e
         t_wrapped = bind::Error(arg);
         verb = 'v';
     }
+    if (call_formatter(p, arg, verb)) return true;
     if (p.spec().sharp_v) {
         if (string_method(t, "GoString", &m)) {
             go::String s = bind::call_method<go::String>(arg, m);
@@ -247,6 +273,41 @@ bool hook(Printer& p, const go::Interface& arg, char32_t verb, bool erroring) {
 }  // namespace
 
 void install_value_hook() { Printer::set_value_hook(&hook); }
+
+void set_state_types(const bind::TypeDesc* state_iface, const bind::TypeDesc* state_ptr) {
+    g_state_iface = state_iface;
+    g_state_ptr = bind::runtime_type(state_ptr);
+}
+
+std::tuple<go::Int, bind::Error> State::write(go::Slice<std::uint8_t> b) {
+    if (printer) printer->out().append(reinterpret_cast<const char*>(b.ptr), static_cast<std::size_t>(b.len));
+    return {b.len, bind::Error{}};
+}
+
+std::tuple<go::Int, bool> State::width() const {
+    if (!printer) return {0, false};
+    const Spec& s = printer->spec();
+    return {s.wid, s.wid_present};
+}
+
+std::tuple<go::Int, bool> State::precision() const {
+    if (!printer) return {0, false};
+    const Spec& s = printer->spec();
+    return {s.prec, s.prec_present};
+}
+
+bool State::flag(go::Int c) const {
+    if (!printer) return false;
+    const Spec& s = printer->spec();
+    switch (c) {
+        case '-': return s.minus;
+        case '+': return s.plus || s.plus_v;
+        case '#': return s.sharp || s.sharp_v;
+        case ' ': return s.space;
+        case '0': return s.zero;
+        default: return false;
+    }
+}
 
 void begin_wrapping() {
     t_wrapping = true;

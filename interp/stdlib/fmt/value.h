@@ -6,6 +6,9 @@
 // at the top level.
 #pragma once
 
+#include <tuple>
+
+#include "interp/bind/type_desc.h"
 #include "interp/bind/values.h"
 #include "interp/stdlib/fmt/print.h"
 
@@ -13,6 +16,22 @@ namespace goi::stdlib::fmt {
 
 // Installs the hook (idempotent).
 void install_value_hook();
+
+// fmt.State as scripts see it: the printer of the value being formatted,
+// handed to a Formatter's Format method. Valid during that call only (a
+// State kept past it writes nothing and reports no flags).
+struct State {
+    Printer* printer;
+
+    std::tuple<go::Int, bind::Error> write(go::Slice<std::uint8_t> b);
+    std::tuple<go::Int, bool> width() const;
+    std::tuple<go::Int, bool> precision() const;
+    bool flag(go::Int c) const;
+};
+
+// The descriptions of fmt.State (the interface) and *State, which Format
+// methods are matched and called with; set by the fmt binding.
+void set_state_types(const bind::TypeDesc* state_iface, const bind::TypeDesc* state_ptr);
 
 // Errorf's %w bookkeeping for the calling thread: while wrapping is on, the
 // first %w operand that is an error is recorded and printed as %v.
