@@ -72,7 +72,11 @@ void bind_runtime(SymbolTable& t) {
         const vm::Frame& f = st->frame(static_cast<std::uint32_t>(idx));
         if (!f.fn || f.fn->kind != vm::FunctionKind::Bytecode || !f.pc) return {0, go::String{}, 0, false};
         auto pc = static_cast<std::uint32_t>(f.pc - f.fn->code);
-        std::int32_t line = f.fn->line_of(pc > 0 ? pc - 1 : 0);
+        // A frame is at a call's return point, except one whose panic runs
+        // the deferred call above it: that one is at the faulting instruction.
+        bool panicking = static_cast<std::uint32_t>(idx) + 1 < st->depth() &&
+                         (st->frame(static_cast<std::uint32_t>(idx) + 1).flags & vm::kPanicDefer);
+        std::int32_t line = f.fn->line_of(panicking || pc == 0 ? pc : pc - 1);
         std::string file = f.fn->file;
         if (!file.empty() && file[0] != '/') {
             char cwd[4096];
