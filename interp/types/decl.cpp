@@ -12,22 +12,6 @@ namespace goi::types {
 
 namespace {
 
-// The receiver's base type name: T in T, *T, T[P], *T[P], (T).
-const syn::Name* receiver_base(const syn::Expr* e) {
-    for (;;) {
-        if (auto* p = syn::as<syn::ParenExpr>(e)) {
-            e = p->x;
-        } else if (auto* s = syn::as<syn::StarExpr>(e)) {
-            e = s->x;
-        } else if (auto* i = syn::as<syn::IndexExpr>(e)) {
-            e = i->x;
-        } else {
-            break;
-        }
-    }
-    return syn::as<syn::Name>(e);
-}
-
 std::string pos_text(std::string_view file, syn::Pos p) {
     return std::string(file) + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
 }
@@ -265,15 +249,8 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
         }
     }
     m_file = nullptr;
-    // Methods go with their receiver's base type, found by name.
-    for (auto& [d, f] : m_methods_pending) {
-        const syn::Name* base = receiver_base(d->recv->type);
-        Object* tn = base ? m_pkg->scope()->lookup_local(base->value) : nullptr;
-        if (tn && tn->kind() == ObjKind::TypeName) {
-            m_decls[f]->lhs.clear();
-            // Remember which type the method belongs to via the receiver name.
-        }
-    }
+    // Methods join their receiver's base type when that type is declared
+    // (type_decl); the rest are checked by collect_methods.
 }
 
 void PackageChecker::collect_methods() {
