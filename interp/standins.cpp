@@ -67,7 +67,17 @@ void bind_runtime(SymbolTable& t) {
     p.func("Caller", [](go::Int skip) -> std::tuple<go::Uintptr, go::String, go::Int, bool> {
         vm::Stack* st = vm::current_stack();
         if (!st || skip < 0) return {0, go::String{}, 0, false};
-        std::int64_t idx = static_cast<std::int64_t>(st->depth()) - 2 - skip;
+        // Walk down from the caller of Caller; a deferred call run by a panic
+        // is called from runtime.gopanic, which counts as a frame of its own.
+        std::int64_t idx = static_cast<std::int64_t>(st->depth()) - 2;
+        std::int64_t left = skip;
+        while (idx >= 0 && left > 0) {
+            if (st->frame(static_cast<std::uint32_t>(idx)).flags & vm::kPanicDefer) {
+                if (--left == 0) return {0, go::String::from("runtime/panic.go"), 0, true};
+            }
+            --idx;
+            --left;
+        }
         if (idx < 0) return {0, go::String{}, 0, false};
         const vm::Frame& f = st->frame(static_cast<std::uint32_t>(idx));
         if (!f.fn || f.fn->kind != vm::FunctionKind::Bytecode || !f.pc) return {0, go::String{}, 0, false};
