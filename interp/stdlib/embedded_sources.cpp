@@ -1588,6 +1588,93 @@ func (d *decoder) Read(p []byte) (n int, err error) {
 	return n, nil
 }
 )goi_src"},
+        {"hash/adler32/adler32.go", R"goi_src(// Package adler32 implements the Adler-32 checksum of RFC 1950: two sums
+// modulo 65521, of the bytes (plus one) and of those running sums, packed
+// as s2<<16 | s1. Sums are big-endian.
+package adler32
+
+import (
+	"errors"
+	"hash"
+)
+
+// Size is the length of an Adler-32 checksum in bytes.
+const Size = 4
+
+const (
+	mod = 65521
+	// nmax is the most bytes whose sums fit in 32 bits before the modulo.
+	nmax = 5552
+)
+
+// digest is s2<<16 | s1.
+type digest uint32
+
+// New returns a new hash.Hash32 computing the Adler-32 checksum.
+func New() hash.Hash32 {
+	d := digest(1)
+	return &d
+}
+
+func (d *digest) Reset()         { *d = 1 }
+func (d *digest) Size() int      { return Size }
+func (d *digest) BlockSize() int { return 4 }
+func (d *digest) Sum32() uint32  { return uint32(*d) }
+
+func update(d digest, p []byte) digest {
+	s1, s2 := uint32(d&0xffff), uint32(d>>16)
+	for len(p) > 0 {
+		chunk := p
+		if len(chunk) > nmax {
+			chunk = chunk[:nmax]
+		}
+		p = p[len(chunk):]
+		for _, c := range chunk {
+			s1 += uint32(c)
+			s2 += s1
+		}
+		s1 %= mod
+		s2 %= mod
+	}
+	return digest(s2<<16 | s1)
+}
+
+func (d *digest) Write(p []byte) (nn int, err error) {
+	*d = update(*d, p)
+	return len(p), nil
+}
+
+func (d *digest) Sum(in []byte) []byte {
+	s := uint32(*d)
+	return append(in, byte(s>>24), byte(s>>16), byte(s>>8), byte(s))
+}
+
+// Checksum returns the Adler-32 checksum of data.
+func Checksum(data []byte) uint32 { return uint32(update(1, data)) }
+
+const (
+	magic         = "adl\x01"
+	marshaledSize = len(magic) + 4
+)
+
+// MarshalBinary saves the digest's state.
+func (d *digest) MarshalBinary() ([]byte, error) {
+	s := uint32(*d)
+	return append([]byte(magic), byte(s>>24), byte(s>>16), byte(s>>8), byte(s)), nil
+}
+
+// UnmarshalBinary restores state saved by MarshalBinary.
+func (d *digest) UnmarshalBinary(b []byte) error {
+	if len(b) < len(magic) || string(b[:len(magic)]) != magic {
+		return errors.New("hash/adler32: invalid hash state identifier")
+	}
+	if len(b) != marshaledSize {
+		return errors.New("hash/adler32: invalid hash state size")
+	}
+	*d = digest(uint32(b[4])<<24 | uint32(b[5])<<16 | uint32(b[6])<<8 | uint32(b[7]))
+	return nil
+}
+)goi_src"},
         {"hash/crc32/crc32.go", R"goi_src(// Package crc32 implements the 32-bit cyclic redundancy check, CRC-32, over
 // any polynomial given in reversed (LSB-first) notation, with the IEEE,
 // Castagnoli and Koopman polynomials predefined. Sums are big-endian.
@@ -1795,6 +1882,149 @@ func (d *digest) UnmarshalBinary(b []byte) error {
 		return errors.New("hash/crc32: tables do not match")
 	}
 	d.crc = readUint32(b[8:])
+	return nil
+}
+)goi_src"},
+        {"hash/crc64/crc64.go", R"goi_src(// Package crc64 implements the 64-bit cyclic redundancy check, CRC-64,
+// over polynomials in reversed (LSB-first) notation, with the ISO and ECMA
+// polynomials predefined. Sums are big-endian.
+package crc64
+
+import (
+	"errors"
+	"hash"
+)
+
+// Size is the length of a CRC-64 checksum in bytes.
+const Size = 8
+
+// Predefined polynomials, reversed.
+const (
+	ISO  = 0xD800000000000000 // ISO 3309, as in HDLC
+	ECMA = 0xC96C5795D7870F42 // ECMA 182
+)
+
+// Table is a 256-word table representing the polynomial for efficient
+// processing.
+type Table [256]uint64
+
+// The tables of the predefined polynomials, shared by every MakeTable.
+var (
+	isoTable  = makeTable(ISO)
+	ecmaTable = makeTable(ECMA)
+)
+
+func makeTable(poly uint64) *Table {
+	t := new(Table)
+	for i := range t {
+		crc := uint64(i)
+		for j := 0; j < 8; j++ {
+			if crc&1 == 1 {
+				crc = crc>>1 ^ poly
+			} else {
+				crc >>= 1
+			}
+		}
+		t[i] = crc
+	}
+	return t
+}
+
+// MakeTable returns a Table for the polynomial; the ISO and ECMA tables
+// are made once and shared. It must not be modified.
+func MakeTable(poly uint64) *Table {
+	switch poly {
+	case ISO:
+		return isoTable
+	case ECMA:
+		return ecmaTable
+	}
+	return makeTable(poly)
+}
+
+// Update returns the result of adding the bytes in p to the crc.
+func Update(crc uint64, tab *Table, p []byte) uint64 {
+	crc = ^crc
+	for _, v := range p {
+		crc = tab[byte(crc)^v] ^ crc>>8
+	}
+	return ^crc
+}
+
+// Checksum returns the CRC-64 checksum of data using the polynomial
+// represented by the Table.
+func Checksum(data []byte, tab *Table) uint64 { return Update(0, tab, data) }
+
+type digest struct {
+	crc uint64
+	tab *Table
+}
+
+// New creates a new hash.Hash64 computing the CRC-64 checksum using the
+// polynomial represented by the Table; Sum is big-endian.
+func New(tab *Table) hash.Hash64 { return &digest{0, tab} }
+
+func (d *digest) Size() int      { return Size }
+func (d *digest) BlockSize() int { return 1 }
+func (d *digest) Reset()         { d.crc = 0 }
+func (d *digest) Sum64() uint64  { return d.crc }
+
+func (d *digest) Write(p []byte) (n int, err error) {
+	d.crc = Update(d.crc, d.tab, p)
+	return len(p), nil
+}
+
+func appendUint64(b []byte, v uint64) []byte {
+	return append(b, byte(v>>56), byte(v>>48), byte(v>>40), byte(v>>32),
+		byte(v>>24), byte(v>>16), byte(v>>8), byte(v))
+}
+
+func readUint64(b []byte) uint64 {
+	var v uint64
+	for _, c := range b[:8] {
+		v = v<<8 | uint64(c)
+	}
+	return v
+}
+
+func (d *digest) Sum(in []byte) []byte { return appendUint64(in, d.crc) }
+
+// The saved state: a magic string, the table's fingerprint (the ISO CRC
+// of its words, big-endian) and the crc.
+const (
+	magic         = "crc\x02"
+	marshaledSize = len(magic) + 8 + 8
+)
+
+func tableSum(t *Table) uint64 {
+	b := make([]byte, 0, 2048)
+	if t != nil {
+		for _, v := range t {
+			b = appendUint64(b, v)
+		}
+	}
+	return Checksum(b, isoTable)
+}
+
+// MarshalBinary saves the digest's state.
+func (d *digest) MarshalBinary() ([]byte, error) {
+	b := append(make([]byte, 0, marshaledSize), magic...)
+	b = appendUint64(b, tableSum(d.tab))
+	return appendUint64(b, d.crc), nil
+}
+
+// UnmarshalBinary restores state saved by MarshalBinary.
+func (d *digest) UnmarshalBinary(b []byte) error {
+	if len(b) < len(magic) || string(b[:len(magic)]) != magic {
+		return errors.New("hash/crc64: invalid hash state identifier")
+	}
+	if len(b) != marshaledSize {
+		return errors.New("hash/crc64: invalid hash state size")
+	}
+	if tableSum(d.tab) != readUint64(b[4:]) {
+		return errors.New("hash/crc64: tables do not match")
+	}
+	d.crc = readUint64(b[12:])
 	return nil
 }
 )goi_src"},
