@@ -22,6 +22,7 @@
 #include "interp/stdlib/register.h"
 #include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/path/filepath/bind.h"
+#include "interp/stdlib/sync/bind.h"
 #include "interp/stdlib/time/bind.h"
 #include "interp/syntax/parser.h"
 #include "interp/vm/goroutine.h"
@@ -38,6 +39,8 @@ const bind::SymbolTable& table() {
         bind_time(s);
         bind_os(s);
         bind_filepath(s);
+        bind_sync(s);
+        bind_atomic(s);
         return s;
     }();
     return t;
@@ -107,6 +110,8 @@ std::string run_program(const std::string& name, const std::string& src) {
             result += "timeout\n";
         } else if (o->ending == go::Ending::Panicked) {
             result += "panic: " + o->message + "\n";
+        } else if (o->ending == go::Ending::Fatal) {
+            result += "fatal error: " + o->message + "\n";
         } else if (o->ending != go::Ending::Returned) {
             result += o->message + "\n";
         }
@@ -119,7 +124,7 @@ TEST(TimeBinding, Programs) {
     go::heap_init();
     go::GcThread gc_thread;
     int n = 0;
-    for (const char* sub : {"time", "os", "path/filepath", "io"}) {
+    for (const char* sub : {"time", "os", "path/filepath", "io", "sync"}) {
     fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib" / sub / "testdata/go";
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".go") continue;
