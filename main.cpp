@@ -6,8 +6,12 @@
 #include <cstdio>
 
 #include "pkg/job/driver.h"
+#include "pkg/symbols/symbols.h"
 
 int main() {
+    // Package initialisation: the system's own symbol table is filled before
+    // the job runs, and only read afterwards.
+    corvane::symbols::init_symbols();
     int status = corvane::job::drive("../myjob", "main.go");
     // End without static destructors: a script still running after its
     // deadline must not change the outcome while the process winds down.
