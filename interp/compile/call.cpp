@@ -6,6 +6,9 @@
 #include "interp/compile/unit.h"
 #include "interp/types/predicates.h"
 #include "interp/types/sizes.h"
+#include "interp/compile/walk.h"
+
+#include <optional>
 
 namespace goi::compile {
 
@@ -33,6 +36,7 @@ struct Callee {
     const types::Func* method = nullptr;
     const syn::SelectorExpr* sel = nullptr;  // Method/Iface: the x.M expression
     std::vector<int> path;                   // Method: embedded fields to the receiver
+    const types::Func* func = nullptr;       // Static: the declared function (no type arguments)
     const Type* recv_type = nullptr;         // type of x
 };
 
@@ -84,6 +88,7 @@ static Callee resolve_callee(FnCompiler& fc, const syn::Expr* fun) {
             for (const Type* a : it->second.targs) targs.push_back(fc.sub(a));
         c.kind = Callee::Kind::Static;
         c.fn = fc.unit().function_for(obj->as<types::Func>(), targs);
+        if (targs.empty()) c.func = obj->as<types::Func>();
     }
     return c;
 }
@@ -247,6 +252,95 @@ std::uint32_t FnCompiler::args_to(const syn::CallExpr* e, const types::Signature
     return off;
 }
 
+// Small leaf functions (`func f(params) T { return expr }` of this
+// package, no literals, no variables that escape, no calls of their own)
+// are compiled into the caller: calls cost more than the arithmetic they
+// wrap.
+bool FnCompiler::try_inline(const syn::CallExpr* e, const types::Func* f, const types::Signature* sig,
+                            std::uint32_t* out) {
+    if (m_inline_depth > 0 || f->recv() || !f->type_params().empty() || f->pkg() != m_pkg) return false;
+    const syn::FuncDecl* d = f->decl();
+    if (!d || !d->body || d->body->stmts.size() != 1 || sig->results()->size() != 1 || sig->variadic()) return false;
+    auto* ret = syn::as<syn::ReturnStmt>(d->body->stmts[0]);
+    if (!ret || ret->results.size() != 1) return false;
+    // Only operators, conversions, literals and parameters.
+    struct Check {
+        bool ok = true;
+        FnCompiler& fc;
+        bool pre(const syn::Node* n) {
+            switch (n->kind) {
+                case syn::NodeKind::Name:
+                case syn::NodeKind::BasicLit:
+                case syn::NodeKind::ParenExpr:
+                case syn::NodeKind::BinaryExpr: return true;
+                case syn::NodeKind::UnaryExpr:
+                    if (static_cast<const syn::UnaryExpr*>(n)->op == syn::Token::And ||
+                        static_cast<const syn::UnaryExpr*>(n)->op == syn::Token::Arrow)
+                        ok = false;
+                    return ok;
+                case syn::NodeKind::CallExpr: {
+                    // conversions only
+                    const types::TypeAndValue* t = fc.tv(static_cast<const syn::CallExpr*>(n)->fun);
+                    if (!t || t->mode != types::Mode::TypeExpr) ok = false;
+                    return ok;
+                }
+                default:
+                    if (n->kind >= syn::NodeKind::ArrayType && n->kind <= syn::NodeKind::ChanType) return false;
+                    ok = false;
+                    return false;
+            }
+        }
+        void post(const syn::Node*) {}
+    } check{true, *this};
+    walk(ret->results[0], check);
+    if (!check.ok) return false;
+    // Parameters bound to the argument slots (a local argument's own slot
+    // when no conversion is needed: the body cannot assign parameters).
+    const types::Tuple* params = sig->params();
+    if (e->args.size() != params->size()) return false;
+    std::vector<std::pair<const types::Var*, std::optional<Local>>> saved;
+    std::vector<std::pair<const types::Var*, std::uint32_t>> binds;
+    std::size_t i = 0;
+    for (const syn::Field* fld : d->type->params) {
+        if (i >= params->size()) break;
+        const Type* pt = params->at(i);
+        const syn::Expr* arg = e->args[i];
+        std::uint32_t slot;
+        const types::TypeAndValue* av = tv(arg);
+        const syn::Name* an = syn::as<syn::Name>(arg);
+        Local al;
+        const types::Var* av_var = an ? var_of(an) : nullptr;
+        if (an && av && av->mode == types::Mode::Variable && type_of(arg) == pt && av_var && find_local(av_var, &al) &&
+            !al.boxed) {
+            slot = al.slot;
+        } else {
+            slot = tmp(words(pt));
+            expr_as(arg, pt, slot);
+        }
+        if (fld->name)
+            if (const types::Var* v = var_of(fld->name)) binds.push_back({v, slot});
+        ++i;
+    }
+    // Bound only after every argument is evaluated (f may call itself).
+    for (auto& [v, slot] : binds) {
+        Local old;
+        saved.push_back({v, find_local(v, &old) ? std::optional<Local>(old) : std::nullopt});
+        m_locals[v] = Local{slot, false};
+    }
+    const Type* rt_ = sig->results()->at(0);
+    std::uint32_t r = tmp(words(rt_));
+    ++m_inline_depth;
+    expr_as(ret->results[0], rt_, r);
+    --m_inline_depth;
+    for (auto& [v, old] : saved) {
+        if (old) m_locals[v] = *old;
+        else m_locals.erase(v);
+    }
+    m_top = r + words(rt_);
+    *out = r;
+    return true;
+}
+
 std::uint32_t FnCompiler::call(const syn::CallExpr* e) {
     line(e->pos);
     const syn::Expr* fun = unparen(e->fun);
@@ -272,6 +366,10 @@ std::uint32_t FnCompiler::call(const syn::CallExpr* e) {
         return tmp(1);
     }
     std::uint32_t resw = tuple_words(sig->results());
+    if (c.kind == Callee::Kind::Static && c.func) {
+        std::uint32_t r;
+        if (try_inline(e, c.func, sig, &r)) return r;
+    }
     switch (c.kind) {
         case Callee::Kind::Static: {
             std::uint32_t argw = tuple_words(sig->params());

@@ -124,6 +124,7 @@ public:
     // Compiles a call; its results are in the returned slot (words of all
     // results, in order).
     std::uint32_t call(const syn::CallExpr* e);
+    bool try_inline(const syn::CallExpr* e, const types::Func* f, const types::Signature* sig, std::uint32_t* out);
     std::uint32_t builtin_call(const syn::CallExpr* e, types::BuiltinId id);
     std::uint32_t builtin_spread(const syn::CallExpr* e, types::BuiltinId id);
     // go/defer: pushes closure+args and emits Go or Defer.
@@ -205,6 +206,7 @@ private:
     vm::Label m_epilogue{};
     bool m_uses_epilogue = false;
     bool m_recv_via_pointer = false;
+    int m_inline_depth = 0;
 
     friend class Unit;
 };
