@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "interp/syntax/parser.h"
@@ -61,6 +63,53 @@ TEST(Embedded, EveryFileParsesAndNamesItsPackage) {
         std::string want = fs::path(dir).filename().string();
         EXPECT_EQ(f->package_name->value, want) << path;
     }
+}
+
+// The import paths of an embedded file.
+std::vector<std::string> imports_of(const std::string& path, const std::string& text) {
+    syntax::Arena arena;
+    syntax::Diagnostics diags;
+    syntax::File* f = syntax::parse_file(arena, path, text, diags);
+    std::vector<std::string> out;
+    for (syntax::Decl* d : f->decls)
+        if (auto* imp = syntax::as<syntax::ImportDecl>(d); imp && imp->path) {
+            std::string_view v = imp->path->value;  // quoted
+            out.emplace_back(v.substr(1, v.size() - 2));
+        }
+    return out;
+}
+
+// Every import is another embedded package or one of the host packages the
+// embedded code may rely on, and the embedded packages import no cycle.
+TEST(Embedded, ImportsAreEmbeddedOrHostAndAcyclic) {
+    const std::set<std::string> host = {"errors", "fmt",       "strings", "strconv", "unicode",
+                                        "unicode/utf8", "math", "math/bits", "io", "os",
+                                        "sync", "time", "reflect"};
+    std::map<std::string, std::set<std::string>> deps;  // embedded package -> embedded imports
+    for (const auto& [path, text] : embedded_sources()) {
+        std::string pkg = fs::path(path).parent_path().generic_string();
+        deps[pkg];
+        for (const auto& imp : imports_of(path, text)) {
+            if (has_embedded_package(imp)) {
+                deps[pkg].insert(imp);
+                EXPECT_FALSE(host.count(imp)) << imp << " is both embedded and a host package";
+            } else {
+                EXPECT_TRUE(host.count(imp)) << path << " imports " << imp << ", which is neither embedded nor host";
+            }
+        }
+    }
+    std::map<std::string, int> state;  // 1: on the path, 2: done
+    std::function<void(const std::string&)> visit = [&](const std::string& p) {
+        state[p] = 1;
+        for (const auto& d : deps[p]) {
+            EXPECT_NE(state[d], 1) << "import cycle through " << p << " and " << d;
+            if (state[d] == 0) visit(d);
+        }
+        state[p] = 2;
+    };
+    for (const auto& [p, _] : deps)
+        if (state[p] == 0) visit(p);
+    EXPECT_TRUE(deps.count("sort") && deps["sort"].count("slices"));
 }
 
 TEST(Embedded, PackageLookup) {
