@@ -3,6 +3,7 @@
 //   goi run FILE.go [args...]
 //   goi run DIR [args...]
 //   goi parse FILE...          (parse.cpp)
+//   goi check FILE.go...|DIR   (check.cpp)
 //
 // Runs a main package as `go run` does: the program's output, its exit
 // status from os.Exit, and for an unrecovered panic "panic: " and the value
@@ -15,11 +16,13 @@
 #include "interp/interp.h"
 
 int parse_command(int argc, char** argv);
+int check_command(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "parse") == 0) return parse_command(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return check_command(argc, argv);
     if (argc < 3 || std::strcmp(argv[1], "run") != 0) {
-        std::fputs("usage: goi run FILE|DIR [args...]\n       goi parse FILE...\n", stderr);
+        std::fputs("usage: goi run FILE|DIR [args...]\n       goi parse FILE...\n       goi check FILE.go...|DIR\n", stderr);
         return 2;
     }
     goi::InterpreterOptions opts;
