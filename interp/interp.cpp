@@ -195,6 +195,10 @@ public:
         return eval(files, deadline, false);
     }
 
+    bool WaitStopped(std::chrono::steady_clock::time_point limit) override {
+        return !m_sched || m_sched->wait_stopped(limit);
+    }
+
     std::map<std::string, Value> GlobalValues() override {
         std::map<std::string, Value> out;
         if (!m_compiler || !m_main || !m_from_text) return out;
