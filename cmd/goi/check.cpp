@@ -2,6 +2,10 @@
 // library's host packages and prints every error as file:line:col: message;
 // exit status 1 when there is any, 0 otherwise. A directory is checked as
 // its go.mod's module, so the module's own packages resolve.
+//
+// goi check -root ROOT IMPORTPATH...: checks packages from source under
+// ROOT/src, host packages left out (the type-checking benchmark checks Go's
+// own standard library this way).
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,6 +23,17 @@ int check_command(int argc, char** argv) {
     if (argc < 3) {
         std::fputs("usage: goi check FILE.go...|DIR\n", stderr);
         return 2;
+    }
+    if (argc >= 4 && std::string(argv[2]) == "-root") {
+        goi::types::TypeContext ctx;
+        goi::types::CheckOptions opts;
+        opts.package_root = argv[3];
+        goi::types::Checker checker(ctx, opts);
+        goi::syntax::Diagnostics diags;
+        for (int i = 4; i < argc; ++i) checker.import_package(argv[i], diags);
+        if (diags.empty()) return 0;
+        std::fputs(diags.text().c_str(), stderr);
+        return 1;
     }
     goi::types::TypeContext ctx;
     goi::bind::HostImporter importer(&goi::builtin_symbols());
