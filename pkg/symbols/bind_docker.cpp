@@ -171,6 +171,36 @@ void method(bind::Package& p, const TypeDesc* d, std::string_view name, M m,
     const_cast<TypeDesc*>(d)->methods.push_back(md);
 }
 
+// netip.Addr's value methods (String, IsValid, Is4, Is6, MarshalText), so
+// that fmt prints a binding as {127.0.0.1 8080} and JSON writes the text.
+// Each is bound twice: for *Addr (the method tables of Addr and *Addr call
+// it with a pointer to the value) and for the value (direct calls).
+void add_addr_methods(TypeDesc* d) {
+    bind::SymbolTable scratch;
+    bind::Package netip(scratch, "net/netip/netip");
+    std::vector<const goi::vm::Function*> values;
+    auto def = [&](const char* name, auto f) {
+        method<dk::NetipAddr>(netip, d, name, [f](dk::NetipAddr* a) { return f(*a); });
+        values.push_back(
+            netip.make_function(std::string("netip.Addr.") + name,
+                                bind::bind_function([f](dk::NetipAddr a) { return f(a); })));
+    };
+    def("String", [](dk::NetipAddr a) { return go::String::from(dk::addr_string(a)); });
+    def("IsValid", [](dk::NetipAddr a) { return a.is_valid(); });
+    def("Is4", [](dk::NetipAddr a) { return a.is_valid() && a.is4(); });
+    def("Is6", [](dk::NetipAddr a) { return a.is_valid() && !a.is4(); });
+    def("MarshalText", [](dk::NetipAddr a) {
+        return std::make_tuple(goi::stdlib::make_bytes(dk::addr_text(a)), bind::Error{});
+    });
+    const go::Type* pt = bind::runtime_type(bind::pointer_to(d));
+    auto* vt = const_cast<go::Type*>(bind::runtime_type(d));
+    vt->methods = pt->methods;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        d->methods[i].pointer_receiver = false;
+        d->methods[i].fn = values[i];
+    }
+}
+
 void declare_types() {
     using bind::basic;
     const TypeDesc* str = basic(go::Kind::String);
@@ -199,16 +229,7 @@ void declare_types() {
                      field("lo", basic(go::Kind::Uint64), offsetof(dk::NetipAddr, lo)),
                      field("z", basic(go::Kind::UnsafePointer), offsetof(dk::NetipAddr, z))};
         bind::finish_host_type(d, sizeof(dk::NetipAddr), alignof(dk::NetipAddr));
-        bind::SymbolTable scratch;
-        bind::Package netip(scratch, "net/netip/netip");
-        method<dk::NetipAddr>(netip, d, "String", [](dk::NetipAddr* a) {
-            return go::String::from(dk::addr_string(*a));
-        });
-        method<dk::NetipAddr>(netip, d, "IsValid", [](dk::NetipAddr* a) { return a->is_valid(); });
-        method<dk::NetipAddr>(netip, d, "Is4",
-                              [](dk::NetipAddr* a) { return a->is_valid() && a->is4(); });
-        method<dk::NetipAddr>(netip, d, "Is6",
-                              [](dk::NetipAddr* a) { return a->is_valid() && !a->is4(); });
+        add_addr_methods(d);
     }
     named()["netip.Addr"] = addr;
 

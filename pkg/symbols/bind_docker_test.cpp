@@ -24,6 +24,7 @@
 #include "interp/vm/test_support.h"
 #include "tools/docker/docker_containers.h"
 #include "tools/docker/docker_images.h"
+#include "tools/docker/netip.h"
 #include "tools/docker/record_types.h"
 #include "tools/docker/records.h"
 #include "tools/docker/test_support.h"
@@ -229,6 +230,39 @@ TEST(DockerBinding, TagsFollowTheApiKeys) {
     EXPECT_EQ(tag("container.HostConfig", "Resources"), "");
     EXPECT_EQ(tag("network.EndpointIPAMConfig", "IPv4Address"), "json:\",omitzero\"");
     EXPECT_EQ(tag("network.PortBinding", "HostIp"), "");
+}
+
+TEST(DockerBinding, AddrHasValueMethods) {
+    table();
+    const bind::TypeDesc* addr = docker_type("netip.Addr");
+    ASSERT_EQ(addr, bind::type_desc<dk::NetipAddr>());
+    std::set<std::string> names;
+    for (const auto& m : addr->methods) {
+        names.insert(m.name);
+        EXPECT_FALSE(m.pointer_receiver) << m.name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Is4", "Is6", "IsValid", "MarshalText", "String"}));
+    // The value type has the method table (fmt and JSON find String and
+    // MarshalText on a netip.Addr held by value).
+    EXPECT_NE(bind::method_of(bind::runtime_type(addr), "String"), nullptr);
+    struct Case {
+        const char* text;
+        const char* string;
+        const char* marshal;
+    } cases[] = {
+        {"::1", "::1", "::1"}, {"10.0.0.7", "10.0.0.7", "10.0.0.7"}, {nullptr, "invalid IP", ""}};
+    for (const Case& c : cases) {
+        dk::NetipAddr a;
+        if (c.text) a = dk::parse_addr(c.text).value();
+        Word ws[3];
+        std::memcpy(ws, &a, sizeof a);
+        auto r = run(method(addr, "String")->fn, {ws[0], ws[1], ws[2]});
+        ASSERT_EQ(r.exit, goi::vm::Exit::Returned) << r.panic;
+        EXPECT_EQ(reinterpret_cast<const go::String*>(r.results.data())->view(), c.string);
+        r = run(method(addr, "MarshalText")->fn, {ws[0], ws[1], ws[2]});
+        const auto* b = reinterpret_cast<const go::Slice<std::uint8_t>*>(r.results.data());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->ptr), b->len), c.marshal);
+    }
 }
 
 TEST(DockerBinding, RecordsAreMadeWithTheScriptsMapTypes) {
