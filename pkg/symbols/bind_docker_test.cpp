@@ -307,6 +307,7 @@ const goi::vm::Function* fn_of(const bind::TypeDesc* d, const char* name) {
 
 TEST(DockerBinding, ContainerThunksWithoutAnEngine) {
     table();
+    dk::test::EnvGuard env;
     ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
     const bind::TypeDesc* dd = bind::type_desc<dk::Docker>();
     const bind::TypeDesc* cd = bind::type_desc<dk::Container>();
@@ -382,6 +383,8 @@ TEST(DockerBinding, ContainerThunksWithoutAnEngine) {
 
 TEST(DockerBinding, ImageReferenceErrorsComeBackBeforeAnyRequest) {
     table();
+    dk::test::EnvGuard env;  // no engine: nothing may be sent
+    ::setenv("DOCKER_HOST", "unix:///nonexistent/docker.sock", 1);
     const bind::TypeDesc* id = bind::type_desc<dk::Image>();
     dk::Image* img = dk::docker_image(corvane::tools::Docker());
     std::vector<Word> a = {w(img)};
@@ -475,6 +478,7 @@ TEST(DockerBinding, ASinkFromAStoppedInterpreterFailsWithTheDeadlineError) {
 
 TEST(DockerBindingIntegration, RunThroughTheThunksCopiesLogsToScriptWriters) {
     table();
+    dk::test::EnvGuard env;
     dk::test::use_test_engine();
     const bind::TypeDesc* cd = bind::type_desc<dk::Container>();
     dk::Docker* d = corvane::tools::Docker();
@@ -513,6 +517,7 @@ TEST(DockerBindingIntegration, RunThroughTheThunksCopiesLogsToScriptWriters) {
 TEST(DockerBindingIntegration, SetLoggerSendsBuildProgressToTheScriptWriter) {
     namespace fs = std::filesystem;
     const auto& syms = table().t.find("corvane/tools")->symbols;
+    dk::test::EnvGuard env;
     dk::test::use_test_engine();
     dk::Writer* before = corvane::tools::log;
     Sink* sink = new_sink();
