@@ -161,6 +161,8 @@ std::tuple<tm::Time, Error> parse_result(const tm::Parsed& r) {
 
 }  // namespace
 
+const bind::TypeDesc* time_duration_desc() { return bind::type_desc<Duration>(); }
+
 void bind_time(bind::SymbolTable& t) {
     using bind::basic;
     bind::Package p(t, "time/time");

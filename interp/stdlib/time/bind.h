@@ -8,4 +8,8 @@ namespace goi::stdlib {
 
 void bind_time(bind::SymbolTable& t);
 
+// time.Duration's description (after bind_time), for other packages'
+// signatures (context.WithTimeout).
+const bind::TypeDesc* time_duration_desc();
+
 }  // namespace goi::stdlib

@@ -1,4 +1,4 @@
-// Packages time, os and path/filepath through the binding, end to end: the Go programs
+// Packages time, os, path/filepath, io, sync, context and bufio through the binding, end to end: the Go programs
 // under time/testdata/go and os/testdata/go (outputs printed by the Go 1.19
 // toolchain; a program's ending other than a return is appended as the
 // runner reports it, e.g. "os.Exit(3)") checked, compiled and run against
@@ -20,6 +20,8 @@
 #include "interp/runtime/scheduler.h"
 #include "interp/stdlib/output.h"
 #include "interp/stdlib/register.h"
+#include "interp/stdlib/bufio/bind.h"
+#include "interp/stdlib/context/bind.h"
 #include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/path/filepath/bind.h"
 #include "interp/stdlib/sync/bind.h"
@@ -41,6 +43,8 @@ const bind::SymbolTable& table() {
         bind_filepath(s);
         bind_sync(s);
         bind_atomic(s);
+        bind_context(s);
+        bind_bufio(s);
         return s;
     }();
     return t;
@@ -124,7 +128,7 @@ TEST(TimeBinding, Programs) {
     go::heap_init();
     go::GcThread gc_thread;
     int n = 0;
-    for (const char* sub : {"time", "os", "path/filepath", "io", "sync"}) {
+    for (const char* sub : {"time", "os", "path/filepath", "io", "sync", "context", "bufio"}) {
     fs::path dir = fs::path(CORVANE_SOURCE_DIR) / "interp/stdlib" / sub / "testdata/go";
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".go") continue;
