@@ -73,6 +73,30 @@ bool call_formatter(Printer& p, const go::Interface& arg, char32_t verb) {
     return true;
 }
 
+// Calls a func() string method and prints its result under verb. For a nil
+// pointer receiver Go prints "<nil>" when the method panics (and goes on);
+// other panics unwind to the script's caller.
+void print_string_method(Printer& p, const go::Interface& arg, const go::Method* m, char32_t verb) {
+    if (arg.type->kind == go::Kind::Pointer && arg.data == nullptr) {
+        vm::Stack* stack = bind::calling_stack();
+        auto* fn = static_cast<const vm::Function*>(m->fn);
+        vm::Word recv = 0;
+        vm::Word res[2] = {};
+        vm::Exit e = vm::call_function(*stack, fn->closure, &recv, 1, res, 2, vm::PanicMode::Return);
+        if (e == vm::Exit::Panicked) {
+            p.out() += "<nil>";  // unpadded, as Go writes it
+            return;
+        }
+        if (e != vm::Exit::Returned) throw bind::CallbackExit{};
+        go::String s;
+        std::memcpy(&s, res, sizeof s);
+        p.print_string(s.view(), verb);
+        return;
+    }
+    go::String s = bind::call_method<go::String>(arg, m);
+    p.print_string(s.view(), verb);
+}
+
 // Go's handleMethods; verb may change from 'w' to 'v'.
 bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool erroring) {
     if (erroring || t_hidden > 0) return false;
@@ -91,8 +115,7 @@ bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool e
     if (call_formatter(p, arg, verb)) return true;
     if (p.spec().sharp_v) {
         if (string_method(t, "GoString", &m)) {
-            go::String s = bind::call_method<go::String>(arg, m);
-            p.print_string(s.view(), 's');
+            print_string_method(p, arg, m, 's');
             return true;
         }
         return false;
@@ -104,8 +127,7 @@ bool handle_methods(Printer& p, const go::Interface& arg, char32_t& verb, bool e
         case 'X':
         case 'q':
             if (string_method(t, "Error", &m) || string_method(t, "String", &m)) {
-                go::String s = bind::call_method<go::String>(arg, m);
-                p.print_string(s.view(), verb);
+                print_string_method(p, arg, m, verb);
                 return true;
             }
             return false;
