@@ -159,6 +159,28 @@ std::tuple<tm::Time, Error> parse_result(const tm::Parsed& r) {
     return {tm::Time{}, Error(bind::box(e))};
 }
 
+// MarshalJSON / MarshalText: RFC 3339 with nanoseconds, for years 0..9999.
+std::tuple<Bytes, Error> marshal(const tm::Time& t, const char* what, bool quoted) {
+    std::int64_t y = tm::fields(t).year;
+    if (y < 0 || y >= 10000) return {Bytes{}, errors::make(std::string(what) + ": year outside of range [0,9999]")};
+    std::string s = tm::format(t, tm::kRFC3339Nano);
+    return {make_bytes(quoted ? "\"" + s + "\"" : s), Error{}};
+}
+
+// Time.GoString: time.Date(2009, time.November, 10, 23, 0, 0, 0, time.UTC).
+std::string go_string(const tm::Time& t) {
+    tm::Fields f = tm::fields(t);
+    std::string s = "time.Date(" + std::to_string(f.year) + ", ";
+    s += f.month >= 1 && f.month <= 12 ? "time." + tm::month_string(f.month) : "time.Month(" + std::to_string(f.month) + ")";
+    s += ", " + std::to_string(f.day) + ", " + std::to_string(f.hour) + ", " + std::to_string(f.min) + ", " +
+         std::to_string(f.sec) + ", " + std::to_string(f.nsec) + ", ";
+    const tm::Location* l = tm::location(t);
+    if (l == tm::utc()) s += "time.UTC";
+    else if (l == tm::local()) s += "time.Local";
+    else s += "time.Location(" + tm::quote(tm::location_name(l)) + ")";
+    return s + ")";
+}
+
 }  // namespace
 
 const bind::TypeDesc* time_duration_desc() { return bind::type_desc<Duration>(); }
@@ -254,7 +276,13 @@ void bind_time(bind::SymbolTable& t) {
             .def("Format", +[](T t, go::String layout) { return str(tm::format(t, layout.view())); })
             .def("String", +[](T t) { return str(tm::time_string(t)); })
             .def("Round", +[](T t, Duration d) { return tm::round(t, d.ns); })
-            .def("Truncate", +[](T t, Duration d) { return tm::truncate(t, d.ns); });
+            .def("Truncate", +[](T t, Duration d) { return tm::truncate(t, d.ns); })
+            .def("MarshalJSON", +[](T t) { return marshal(t, "Time.MarshalJSON", true); })
+            .def("MarshalText", +[](T t) { return marshal(t, "Time.MarshalText", false); })
+            .def("AppendFormat", +[](T t, Bytes b, go::String layout) {
+                return append_bytes(b, tm::format(t, layout.view()));
+            })
+            .def("GoString", +[](T t) { return str(go_string(t)); });
         values = m.values();
     }
     finish_value_methods<tm::Time>(values);

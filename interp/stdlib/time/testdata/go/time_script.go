@@ -37,6 +37,12 @@ func main() {
 	_, err = time.LoadLocation("Mars/Olympus")
 	fmt.Println(err)
 	fmt.Println(time.Unix(1e9, 0).UTC(), time.UnixMilli(1500).UTC().Format(time.StampMilli))
+	js, err := t.In(berlin).MarshalJSON()
+	fmt.Println(string(js), err)
+	_, err = time.Date(10000, 1, 1, 0, 0, 0, 0, time.UTC).MarshalText()
+	fmt.Println(err)
+	fmt.Println(string(t.AppendFormat([]byte("at "), time.Kitchen)))
+	fmt.Printf("%#v\n", t)
 	var zero time.Time
 	fmt.Println(zero.IsZero(), zero)
 
