@@ -539,9 +539,14 @@ TEST(DockerBindingIntegration, SetLoggerSendsBuildProgressToTheScriptWriter) {
     EXPECT_EQ(error_at(r.results, 0), "");
     EXPECT_NE(text_of(sink).find("built-by-binding"), std::string::npos) << text_of(sink);
 
-    // A failing sink write ends the build with that write's error.
+    // A failing sink write ends the build with that write's error. The
+    // engine may go on building after the stream closes, so this build is
+    // untagged and fully cached: it leaves nothing behind.
     sink->mode = 1;
-    r = run(fn_of(bind::type_desc<dk::Image>(), "Build"), args);
+    std::vector<Word> untagged = {w(img)};
+    for (const std::string& t : {std::string(), dir.string(), std::string()})
+        for (Word x : str_words(go::String::from(t))) untagged.push_back(x);
+    r = run(fn_of(bind::type_desc<dk::Image>(), "Build"), untagged);
     EXPECT_EQ(error_at(r.results, 0), "disk full");
 
     args = {w(img)};
