@@ -563,6 +563,20 @@ void bind_os(bind::SymbolTable& t) {
     explicit_sig(p, "Stat", [](go::String n) { return do_stat(n, true); }, {str}, {file_info, err});
     explicit_sig(p, "Lstat", [](go::String n) { return do_stat(n, false); }, {str}, {file_info, err});
     explicit_sig(p, "ReadDir", &read_dir, {str}, {bind::slice_of(dir_entry), err});
+
+    // io/fs: the same types and error values under their fs names (os's
+    // are aliases of these in Go, so either spelling is the one type).
+    bind::Package fsp(t, "io/fs/fs");
+    fsp.type_symbol("FileInfo", file_info)
+        .type_symbol("DirEntry", dir_entry)
+        .type_symbol("FileMode", mode)
+        .type_symbol("PathError", bind::type_desc<PathError>());
+    fsp.var("ErrNotExist", &se.not_exist);
+    fsp.var("ErrExist", &se.exist);
+    fsp.var("ErrPermission", &se.permission);
+    fsp.var("ErrClosed", &se.closed);
+    fsp.var("ErrInvalid", &se.invalid);
+    for (auto [name, v] : kModes) fsp.constant(name, constant::Value::make_uint64(v), mode);
 }
 
 }  // namespace goi::stdlib
