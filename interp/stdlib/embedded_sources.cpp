@@ -6,6 +6,991 @@ namespace goi::stdlib {
 
 const std::map<std::string, std::string>& embedded_sources() {
     static const std::map<std::string, std::string> table{
+        {"bufio/reader.go", R"goi_src(// Package bufio wraps an io.Reader or io.Writer in a buffered Reader or
+// Writer, and provides Scanner for reading data split into tokens (lines,
+// words, runes).
+package bufio
+
+import (
+	"bytes"
+	"errors"
+	"io"
+	"strings"
+	"unicode/utf8"
+)
+
+const (
+	defaultBufSize    = 4096
+	minReadBufferSize = 16
+	// maxEmptyReads is how many reads returning no data and no error a
+	// Reader accepts before it fails with io.ErrNoProgress.
+	maxEmptyReads = 100
+)
+
+var (
+	ErrInvalidUnreadByte = errors.New("bufio: invalid use of UnreadByte")
+	ErrInvalidUnreadRune = errors.New("bufio: invalid use of UnreadRune")
+	ErrBufferFull        = errors.New("bufio: buffer full")
+	ErrNegativeCount     = errors.New("bufio: negative count")
+)
+
+var errNegativeRead = errors.New("bufio: reader returned negative count from Read")
+
+// Reader implements buffering for an io.Reader object. buf[r:w] holds the
+// data read ahead; lastByte and lastRuneSize say what UnreadByte and
+// UnreadRune may give back (-1: nothing).
+type Reader struct {
+	buf          []byte
+	rd           io.Reader
+	r, w         int
+	err          error
+	lastByte     int
+	lastRuneSize int
+}
+
+// NewReaderSize returns a new Reader whose buffer has at least the
+// specified size (16 bytes at least). If rd is already a Reader with a
+// large enough buffer, it returns rd.
+func NewReaderSize(rd io.Reader, size int) *Reader {
+	if b, ok := rd.(*Reader); ok && len(b.buf) >= size {
+		return b
+	}
+	if size < minReadBufferSize {
+		size = minReadBufferSize
+	}
+	r := new(Reader)
+	r.reset(make([]byte, size), rd)
+	return r
+}
+
+// NewReader returns a new Reader whose buffer has the default size.
+func NewReader(rd io.Reader) *Reader {
+	return NewReaderSize(rd, defaultBufSize)
+}
+
+// Size returns the size of the underlying buffer in bytes.
+func (b *Reader) Size() int { return len(b.buf) }
+
+// Reset discards any buffered data, resets all state, and switches the
+// buffered reader to read from r. Reset of a zero Reader gives it the
+// default buffer size; b.Reset(b) does nothing.
+func (b *Reader) Reset(r io.Reader) {
+	if b == r {
+		return
+	}
+	if b.buf == nil {
+		b.buf = make([]byte, defaultBufSize)
+	}
+	b.reset(b.buf, r)
+}
+
+func (b *Reader) reset(buf []byte, r io.Reader) {
+	*b = Reader{buf: buf, rd: r, lastByte: -1, lastRuneSize: -1}
+}
+
+// fill reads one new chunk into the buffer, after moving the unread data
+// to its front.
+func (b *Reader) fill() {
+	if b.r > 0 {
+		copy(b.buf, b.buf[b.r:b.w])
+		b.w -= b.r
+		b.r = 0
+	}
+	if b.w >= len(b.buf) {
+		panic("bufio: tried to fill full buffer")
+	}
+	for i := maxEmptyReads; i > 0; i-- {
+		n, err := b.rd.Read(b.buf[b.w:])
+		if n < 0 {
+			panic(errNegativeRead)
+		}
+		b.w += n
+		if err != nil {
+			b.err = err
+			return
+		}
+		if n > 0 {
+			return
+		}
+	}
+	b.err = io.ErrNoProgress
+}
+
+// readErr returns the pending error and clears it.
+func (b *Reader) readErr() error {
+	err := b.err
+	b.err = nil
+	return err
+}
+
+// Buffered returns the number of bytes that can be read from the current
+// buffer.
+func (b *Reader) Buffered() int { return b.w - b.r }
+
+// Peek returns the next n bytes without advancing the reader; they are
+// valid until the next read call. With fewer than n bytes it returns an
+// error too: ErrBufferFull if n is larger than the buffer.
+func (b *Reader) Peek(n int) ([]byte, error) {
+	if n < 0 {
+		return nil, ErrNegativeCount
+	}
+	b.lastByte = -1
+	b.lastRuneSize = -1
+	for b.w-b.r < n && b.w-b.r < len(b.buf) && b.err == nil {
+		b.fill()
+	}
+	if n > len(b.buf) {
+		return b.buf[b.r:b.w], ErrBufferFull
+	}
+	var err error
+	if avail := b.w - b.r; avail < n {
+		n = avail
+		err = b.readErr()
+		if err == nil {
+			err = ErrBufferFull
+		}
+	}
+	return b.buf[b.r : b.r+n], err
+}
+
+// Discard skips the next n bytes and returns how many it skipped; fewer
+// than n only with an error.
+func (b *Reader) Discard(n int) (discarded int, err error) {
+	if n < 0 {
+		return 0, ErrNegativeCount
+	}
+	if n == 0 {
+		return
+	}
+	b.lastByte = -1
+	b.lastRuneSize = -1
+	remain := n
+	for {
+		skip := b.Buffered()
+		if skip == 0 {
+			b.fill()
+			skip = b.Buffered()
+		}
+		if skip > remain {
+			skip = remain
+		}
+		b.r += skip
+		remain -= skip
+		if remain == 0 {
+			return n, nil
+		}
+		if b.err != nil {
+			return n - remain, b.readErr()
+		}
+	}
+}
+
+// Read reads data into p and returns the number of bytes read. It calls
+// the underlying Reader at most once, straight into p when the buffer is
+// empty and p is at least as large. At EOF it returns 0, io.EOF.
+func (b *Reader) Read(p []byte) (n int, err error) {
+	n = len(p)
+	if n == 0 {
+		if b.Buffered() > 0 {
+			return 0, nil
+		}
+		return 0, b.readErr()
+	}
+	if b.r == b.w {
+		if b.err != nil {
+			return 0, b.readErr()
+		}
+		if len(p) >= len(b.buf) {
+			n, b.err = b.rd.Read(p)
+			if n < 0 {
+				panic(errNegativeRead)
+			}
+			if n > 0 {
+				b.lastByte = int(p[n-1])
+				b.lastRuneSize = -1
+			}
+			return n, b.readErr()
+		}
+		b.r, b.w = 0, 0
+		n, b.err = b.rd.Read(b.buf)
+		if n < 0 {
+			panic(errNegativeRead)
+		}
+		if n == 0 {
+			return 0, b.readErr()
+		}
+		b.w += n
+	}
+	n = copy(p, b.buf[b.r:b.w])
+	b.r += n
+	b.lastByte = int(b.buf[b.r-1])
+	b.lastRuneSize = -1
+	return n, nil
+}
+
+// ReadByte reads and returns a single byte, or an error if none is left.
+func (b *Reader) ReadByte() (byte, error) {
+	b.lastRuneSize = -1
+	for b.r == b.w {
+		if b.err != nil {
+			return 0, b.readErr()
+		}
+		b.fill()
+	}
+	c := b.buf[b.r]
+	b.r++
+	b.lastByte = int(c)
+	return c, nil
+}
+
+// UnreadByte unreads the last byte. Only the most recently read byte can
+// be unread.
+func (b *Reader) UnreadByte() error {
+	if b.lastByte < 0 || b.r == 0 && b.w > 0 {
+		return ErrInvalidUnreadByte
+	}
+	if b.r > 0 {
+		b.r--
+	} else {
+		// The buffer is empty (b.r == b.w == 0).
+		b.w = 1
+	}
+	b.buf[b.r] = byte(b.lastByte)
+	b.lastByte = -1
+	b.lastRuneSize = -1
+	return nil
+}
+
+// ReadRune reads a single UTF-8 encoded character and returns the rune
+// and its size in bytes; an invalid encoding reads as U+FFFD of size 1.
+func (b *Reader) ReadRune() (r rune, size int, err error) {
+	for b.r+utf8.UTFMax > b.w && !utf8.FullRune(b.buf[b.r:b.w]) && b.err == nil && b.w-b.r < len(b.buf) {
+		b.fill()
+	}
+	b.lastRuneSize = -1
+	if b.r == b.w {
+		return 0, 0, b.readErr()
+	}
+	r, size = rune(b.buf[b.r]), 1
+	if r >= utf8.RuneSelf {
+		r, size = utf8.DecodeRune(b.buf[b.r:b.w])
+	}
+	b.r += size
+	b.lastByte = int(b.buf[b.r-1])
+	b.lastRuneSize = size
+	return r, size, nil
+}
+
+// UnreadRune unreads the last rune; only right after ReadRune.
+func (b *Reader) UnreadRune() error {
+	if b.lastRuneSize < 0 || b.r < b.lastRuneSize {
+		return ErrInvalidUnreadRune
+	}
+	b.r -= b.lastRuneSize
+	b.lastByte = -1
+	b.lastRuneSize = -1
+	return nil
+}
+
+// ReadSlice reads until the first delim and returns a slice of the buffer
+// up to and including it, valid until the next read. Without delim it
+// returns the data and the error (ErrBufferFull when the buffer filled).
+func (b *Reader) ReadSlice(delim byte) (line []byte, err error) {
+	s := 0 // bytes already searched
+	for {
+		if i := bytes.IndexByte(b.buf[b.r+s:b.w], delim); i >= 0 {
+			i += s
+			line = b.buf[b.r : b.r+i+1]
+			b.r += i + 1
+			break
+		}
+		if b.err != nil {
+			line = b.buf[b.r:b.w]
+			b.r = b.w
+			err = b.readErr()
+			break
+		}
+		if b.Buffered() >= len(b.buf) {
+			b.r = b.w
+			line = b.buf
+			err = ErrBufferFull
+			break
+		}
+		s = b.w - b.r
+		b.fill()
+	}
+	if i := len(line) - 1; i >= 0 {
+		b.lastByte = int(line[i])
+		b.lastRuneSize = -1
+	}
+	return
+}
+
+// ReadLine returns one line without its end ("\n" or "\r\n"); isPrefix
+// says the line was longer than the buffer and the rest follows in later
+// calls. Most callers want ReadString('\n') or a Scanner instead.
+func (b *Reader) ReadLine() (line []byte, isPrefix bool, err error) {
+	line, err = b.ReadSlice('\n')
+	if err == ErrBufferFull {
+		// Keep a "\r" that may start a "\r\n" split across buffers.
+		if len(line) > 0 && line[len(line)-1] == '\r' {
+			if b.r == 0 {
+				panic("bufio: tried to rewind past start of buffer")
+			}
+			b.r--
+			line = line[:len(line)-1]
+		}
+		return line, true, nil
+	}
+	if len(line) == 0 {
+		if err != nil {
+			line = nil
+		}
+		return
+	}
+	err = nil
+	if line[len(line)-1] == '\n' {
+		drop := 1
+		if len(line) > 1 && line[len(line)-2] == '\r' {
+			drop = 2
+		}
+		line = line[:len(line)-drop]
+	}
+	return
+}
+
+// collect reads until delim, gathering the full buffers on the way, and
+// returns them, the final piece and the total length.
+func (b *Reader) collect(delim byte) (full [][]byte, last []byte, total int, err error) {
+	for {
+		var e error
+		last, e = b.ReadSlice(delim)
+		if e == nil {
+			break
+		}
+		if e != ErrBufferFull {
+			err = e
+			break
+		}
+		full = append(full, append([]byte(nil), last...))
+		total += len(last)
+	}
+	total += len(last)
+	return
+}
+
+// ReadBytes reads until the first delim and returns the data up to and
+// including it; without delim, the data and the error (often io.EOF).
+func (b *Reader) ReadBytes(delim byte) ([]byte, error) {
+	full, last, n, err := b.collect(delim)
+	buf := make([]byte, 0, n)
+	for _, f := range full {
+		buf = append(buf, f...)
+	}
+	return append(buf, last...), err
+}
+
+// ReadString is ReadBytes returning a string.
+func (b *Reader) ReadString(delim byte) (string, error) {
+	full, last, n, err := b.collect(delim)
+	var s strings.Builder
+	s.Grow(n)
+	for _, f := range full {
+		s.Write(f)
+	}
+	s.Write(last)
+	return s.String(), err
+}
+
+// WriteTo writes the buffered data and then everything else from the
+// underlying reader to w.
+func (b *Reader) WriteTo(w io.Writer) (n int64, err error) {
+	b.lastByte = -1
+	b.lastRuneSize = -1
+	n, err = b.writeBuf(w)
+	if err != nil {
+		return
+	}
+	if r, ok := b.rd.(io.WriterTo); ok {
+		m, err := r.WriteTo(w)
+		n += m
+		return n, err
+	}
+	if wf, ok := w.(io.ReaderFrom); ok {
+		m, err := wf.ReadFrom(b.rd)
+		n += m
+		return n, err
+	}
+	if b.w-b.r < len(b.buf) {
+		b.fill()
+	}
+	for b.r < b.w {
+		m, err := b.writeBuf(w)
+		n += m
+		if err != nil {
+			return n, err
+		}
+		b.fill()
+	}
+	if b.err == io.EOF {
+		b.err = nil
+	}
+	return n, b.readErr()
+}
+
+// writeBuf writes the buffered data to w.
+func (b *Reader) writeBuf(w io.Writer) (int64, error) {
+	n, err := w.Write(b.buf[b.r:b.w])
+	if n < 0 {
+		panic(errors.New("bufio: writer returned negative count from Write"))
+	}
+	b.r += n
+	return int64(n), err
+}
+)goi_src"},
+        {"bufio/scan.go", R"goi_src(// Scanner: reading input as a series of tokens.
+package bufio
+
+import (
+	"bytes"
+	"errors"
+	"io"
+	"unicode/utf8"
+)
+
+// Scanner reads input split into tokens by a SplitFunc (lines by default).
+// Scanning stops at EOF, at the first I/O error, or at a token larger than
+// the buffer (ErrTooLong).
+type Scanner struct {
+	r            io.Reader
+	split        SplitFunc
+	maxTokenSize int
+	token        []byte
+	buf          []byte
+	start, end   int // buf[start:end] holds the unread data
+	err          error
+	empties      int // empty tokens in a row
+	scanCalled   bool
+	done         bool
+}
+
+// SplitFunc is the signature of the split function used to tokenize the
+// input: given the unread data and whether no more will come, it returns
+// how many bytes to advance, the token (nil for none yet) and an error
+// that stops the scan (ErrFinalToken: stop after this token, no error).
+type SplitFunc func(data []byte, atEOF bool) (advance int, token []byte, err error)
+
+var (
+	ErrTooLong         = errors.New("bufio.Scanner: token too long")
+	ErrNegativeAdvance = errors.New("bufio.Scanner: SplitFunc returns negative advance count")
+	ErrAdvanceTooFar   = errors.New("bufio.Scanner: SplitFunc returns advance count beyond input")
+	ErrBadReadCount    = errors.New("bufio.Scanner: Read returned impossible count")
+	// ErrFinalToken is returned by a split function to end the scan after
+	// the token it returns.
+	ErrFinalToken = errors.New("final token")
+)
+
+const (
+	// MaxScanTokenSize is the default largest token a Scanner holds.
+	MaxScanTokenSize = 64 * 1024
+	startBufSize     = 4096
+)
+
+// NewScanner returns a new Scanner to read from r, splitting lines.
+func NewScanner(r io.Reader) *Scanner {
+	return &Scanner{r: r, split: ScanLines, maxTokenSize: MaxScanTokenSize}
+}
+
+// Err returns the first non-EOF error of the Scanner.
+func (s *Scanner) Err() error {
+	if s.err == io.EOF {
+		return nil
+	}
+	return s.err
+}
+
+// Bytes returns the most recent token; the next Scan may overwrite it.
+func (s *Scanner) Bytes() []byte { return s.token }
+
+// Text returns the most recent token as a new string.
+func (s *Scanner) Text() string { return string(s.token) }
+
+// Scan advances to the next token, which Bytes and Text then return. It
+// returns false at the end of the input or on an error (see Err).
+func (s *Scanner) Scan() bool {
+	if s.done {
+		return false
+	}
+	s.scanCalled = true
+	for {
+		// Try a token from the data at hand; at the end of input, even
+		// from no data at all.
+		if s.end > s.start || s.err != nil {
+			advance, token, err := s.split(s.buf[s.start:s.end], s.err != nil)
+			if err != nil {
+				if err == ErrFinalToken {
+					s.token = token
+					s.done = true
+					// A final nil token ends the scan without one.
+					return token != nil
+				}
+				s.setErr(err)
+				return false
+			}
+			if !s.advance(advance) {
+				return false
+			}
+			s.token = token
+			if token != nil {
+				if s.err == nil || advance > 0 {
+					s.empties = 0
+				} else {
+					s.empties++
+					if s.empties > maxEmptyReads {
+						panic("bufio.Scan: too many empty tokens without progressing")
+					}
+				}
+				return true
+			}
+		}
+		if s.err != nil {
+			s.start, s.end = 0, 0
+			return false
+		}
+		if !s.readMore() {
+			return false
+		}
+	}
+}
+
+// readMore moves the unread data to the front, grows the buffer when it
+// is full, and reads once more (retrying reads that return nothing). It
+// returns false when the buffer cannot grow: the token is too long.
+func (s *Scanner) readMore() bool {
+	if s.start > 0 && (s.end == len(s.buf) || s.start > len(s.buf)/2) {
+		copy(s.buf, s.buf[s.start:s.end])
+		s.end -= s.start
+		s.start = 0
+	}
+	if s.end == len(s.buf) {
+		if len(s.buf) >= s.maxTokenSize || len(s.buf) > int(^uint(0)>>1)/2 {
+			s.setErr(ErrTooLong)
+			return false
+		}
+		size := len(s.buf) * 2
+		if size == 0 {
+			size = startBufSize
+		}
+		if size > s.maxTokenSize {
+			size = s.maxTokenSize
+		}
+		nb := make([]byte, size)
+		copy(nb, s.buf[s.start:s.end])
+		s.end -= s.start
+		s.start = 0
+		s.buf = nb
+	}
+	for loop := 0; ; {
+		n, err := s.r.Read(s.buf[s.end:len(s.buf)])
+		if n < 0 || len(s.buf)-s.end < n {
+			s.setErr(ErrBadReadCount)
+			return true
+		}
+		s.end += n
+		if err != nil {
+			s.setErr(err)
+			return true
+		}
+		if n > 0 {
+			s.empties = 0
+			return true
+		}
+		loop++
+		if loop > maxEmptyReads {
+			s.setErr(io.ErrNoProgress)
+			return true
+		}
+	}
+}
+
+// advance consumes n bytes of the unread data.
+func (s *Scanner) advance(n int) bool {
+	if n < 0 {
+		s.setErr(ErrNegativeAdvance)
+		return false
+	}
+	if n > s.end-s.start {
+		s.setErr(ErrAdvanceTooFar)
+		return false
+	}
+	s.start += n
+	return true
+}
+
+// setErr keeps the first error, but a later one replaces io.EOF.
+func (s *Scanner) setErr(err error) {
+	if s.err == nil || s.err == io.EOF {
+		s.err = err
+	}
+}
+
+// Buffer sets the initial buffer and the largest token (the larger of max
+// and cap(buf)). It panics once scanning has started.
+func (s *Scanner) Buffer(buf []byte, max int) {
+	if s.scanCalled {
+		panic("Buffer called after Scan")
+	}
+	s.buf = buf[0:cap(buf)]
+	s.maxTokenSize = max
+}
+
+// Split sets the split function. It panics once scanning has started.
+func (s *Scanner) Split(split SplitFunc) {
+	if s.scanCalled {
+		panic("Split called after Scan")
+	}
+	s.split = split
+}
+
+// ScanBytes is a split function that returns each byte as a token.
+func ScanBytes(data []byte, atEOF bool) (advance int, token []byte, err error) {
+	if atEOF && len(data) == 0 {
+		return 0, nil, nil
+	}
+	return 1, data[0:1], nil
+}
+
+var errorRune = []byte(string(utf8.RuneError))
+
+// ScanRunes is a split function that returns each UTF-8 encoded rune as a
+// token; an invalid byte reads as U+FFFD.
+func ScanRunes(data []byte, atEOF bool) (advance int, token []byte, err error) {
+	if atEOF && len(data) == 0 {
+		return 0, nil, nil
+	}
+	if data[0] < utf8.RuneSelf {
+		return 1, data[0:1], nil
+	}
+	_, width := utf8.DecodeRune(data)
+	if width > 1 {
+		return width, data[0:width], nil
+	}
+	// An error rune: wait for more data unless the encoding cannot become
+	// valid.
+	if !atEOF && !utf8.FullRune(data) {
+		return 0, nil, nil
+	}
+	return 1, errorRune, nil
+}
+
+// dropCR drops a terminal \r from the data.
+func dropCR(data []byte) []byte {
+	if len(data) > 0 && data[len(data)-1] == '\r' {
+		return data[0 : len(data)-1]
+	}
+	return data
+}
+
+// ScanLines is a split function that returns each line of text without
+// its end ("\n" or "\r\n"); the last line may lack a newline, and an
+// empty last line is no token.
+func ScanLines(data []byte, atEOF bool) (advance int, token []byte, err error) {
+	if atEOF && len(data) == 0 {
+		return 0, nil, nil
+	}
+	if i := bytes.IndexByte(data, '\n'); i >= 0 {
+		return i + 1, dropCR(data[0:i]), nil
+	}
+	if atEOF {
+		return len(data), dropCR(data), nil
+	}
+	return 0, nil, nil
+}
+
+// isSpace reports whether r is a space as unicode.IsSpace defines it.
+func isSpace(r rune) bool {
+	if r <= '\u00FF' {
+		switch r {
+		case ' ', '\t', '\n', '\v', '\f', '\r', '\u0085', '\u00A0':
+			return true
+		}
+		return false
+	}
+	if '\u2000' <= r && r <= '\u200a' {
+		return true
+	}
+	switch r {
+	case '\u1680', '\u2028', '\u2029', '\u202f', '\u205f', '\u3000':
+		return true
+	}
+	return false
+}
+
+// ScanWords is a split function that returns each space-separated word,
+// spaces as unicode.IsSpace defines them.
+func ScanWords(data []byte, atEOF bool) (advance int, token []byte, err error) {
+	start := 0
+	for width := 0; start < len(data); start += width {
+		var r rune
+		r, width = utf8.DecodeRune(data[start:])
+		if !isSpace(r) {
+			break
+		}
+	}
+	for width, i := 0, start; i < len(data); i += width {
+		var r rune
+		r, width = utf8.DecodeRune(data[i:])
+		if isSpace(r) {
+			return i + width, data[start:i], nil
+		}
+	}
+	if atEOF && len(data) > start {
+		return len(data), data[start:], nil
+	}
+	return start, nil, nil
+}
+)goi_src"},
+        {"bufio/writer.go", R"goi_src(// Writer: buffered output, and ReadWriter.
+package bufio
+
+import (
+	"io"
+	"unicode/utf8"
+)
+
+// Writer implements buffering for an io.Writer object. After a write
+// error, every later write and Flush returns that error.
+type Writer struct {
+	err error
+	buf []byte
+	n   int
+	wr  io.Writer
+}
+
+// NewWriterSize returns a new Writer whose buffer has at least the
+// specified size; a Writer of w with a large enough buffer is returned as
+// it is.
+func NewWriterSize(w io.Writer, size int) *Writer {
+	if b, ok := w.(*Writer); ok && len(b.buf) >= size {
+		return b
+	}
+	if size <= 0 {
+		size = defaultBufSize
+	}
+	return &Writer{buf: make([]byte, size), wr: w}
+}
+
+// NewWriter returns a new Writer whose buffer has the default size.
+func NewWriter(w io.Writer) *Writer {
+	return NewWriterSize(w, defaultBufSize)
+}
+
+// Size returns the size of the underlying buffer in bytes.
+func (b *Writer) Size() int { return len(b.buf) }
+
+// Reset discards unflushed data and the error, and switches the writer to
+// w. Reset of a zero Writer gives it the default buffer size.
+func (b *Writer) Reset(w io.Writer) {
+	if b == w {
+		return
+	}
+	if b.buf == nil {
+		b.buf = make([]byte, defaultBufSize)
+	}
+	b.err = nil
+	b.n = 0
+	b.wr = w
+}
+
+// Flush writes any buffered data to the underlying io.Writer.
+func (b *Writer) Flush() error {
+	if b.err != nil {
+		return b.err
+	}
+	if b.n == 0 {
+		return nil
+	}
+	n, err := b.wr.Write(b.buf[0:b.n])
+	if n < b.n && err == nil {
+		err = io.ErrShortWrite
+	}
+	if err != nil {
+		if n > 0 && n < b.n {
+			copy(b.buf[0:b.n-n], b.buf[n:b.n])
+		}
+		b.n -= n
+		b.err = err
+		return err
+	}
+	b.n = 0
+	return nil
+}
+
+// Available returns how many bytes are unused in the buffer.
+func (b *Writer) Available() int { return len(b.buf) - b.n }
+
+// AvailableBuffer returns an empty buffer with Available() capacity, to
+// append to and pass to the next Write.
+func (b *Writer) AvailableBuffer() []byte {
+	return b.buf[b.n:][:0]
+}
+
+// Buffered returns the number of bytes that have been written into the
+// current buffer.
+func (b *Writer) Buffered() int { return b.n }
+
+// Write writes the contents of p into the buffer; data larger than the
+// free space of an empty buffer goes straight to the underlying writer.
+// It returns fewer than len(p) bytes only with an error.
+func (b *Writer) Write(p []byte) (nn int, err error) {
+	for len(p) > b.Available() && b.err == nil {
+		var n int
+		if b.Buffered() == 0 {
+			n, b.err = b.wr.Write(p)
+		} else {
+			n = copy(b.buf[b.n:], p)
+			b.n += n
+			b.Flush()
+		}
+		nn += n
+		p = p[n:]
+	}
+	if b.err != nil {
+		return nn, b.err
+	}
+	n := copy(b.buf[b.n:], p)
+	b.n += n
+	nn += n
+	return nn, nil
+}
+
+// WriteByte writes a single byte.
+func (b *Writer) WriteByte(c byte) error {
+	if b.err != nil {
+		return b.err
+	}
+	if b.Available() <= 0 && b.Flush() != nil {
+		return b.err
+	}
+	b.buf[b.n] = c
+	b.n++
+	return nil
+}
+
+// WriteRune writes a single Unicode code point, returning the number of
+// bytes written and any error.
+func (b *Writer) WriteRune(r rune) (size int, err error) {
+	if uint32(r) < utf8.RuneSelf {
+		err = b.WriteByte(byte(r))
+		if err != nil {
+			return 0, err
+		}
+		return 1, nil
+	}
+	if b.err != nil {
+		return 0, b.err
+	}
+	n := b.Available()
+	if n < utf8.UTFMax {
+		if b.Flush(); b.err != nil {
+			return 0, b.err
+		}
+		n = b.Available()
+		if n < utf8.UTFMax {
+			// A buffer too small for any rune: write it as a string.
+			return b.WriteString(string(r))
+		}
+	}
+	size = utf8.EncodeRune(b.buf[b.n:], r)
+	b.n += size
+	return size, nil
+}
+
+// WriteString writes a string, as Write does; a long string meeting an
+// empty buffer goes straight to an underlying io.StringWriter.
+func (b *Writer) WriteString(s string) (int, error) {
+	sw, direct := b.wr.(io.StringWriter)
+	nn := 0
+	for len(s) > b.Available() && b.err == nil {
+		var n int
+		if direct && b.Buffered() == 0 {
+			n, b.err = sw.WriteString(s)
+		} else {
+			n = copy(b.buf[b.n:], s)
+			b.n += n
+			b.Flush()
+		}
+		nn += n
+		s = s[n:]
+	}
+	if b.err != nil {
+		return nn, b.err
+	}
+	n := copy(b.buf[b.n:], s)
+	b.n += n
+	nn += n
+	return nn, nil
+}
+
+// ReadFrom reads r to its end into the buffer, flushing it as it fills;
+// once the buffer is empty, an underlying io.ReaderFrom takes over.
+func (b *Writer) ReadFrom(r io.Reader) (n int64, err error) {
+	if b.err != nil {
+		return 0, b.err
+	}
+	rf, delegate := b.wr.(io.ReaderFrom)
+	for {
+		if b.Available() == 0 {
+			if err1 := b.Flush(); err1 != nil {
+				return n, err1
+			}
+		}
+		if delegate && b.Buffered() == 0 {
+			m, err := rf.ReadFrom(r)
+			b.err = err
+			return n + m, err
+		}
+		nr := 0
+		for nr < maxEmptyReads {
+			m, e := r.Read(b.buf[b.n:])
+			if m != 0 || e != nil {
+				b.n += m
+				n += int64(m)
+				err = e
+				break
+			}
+			nr++
+		}
+		if nr == maxEmptyReads {
+			return n, io.ErrNoProgress
+		}
+		if err != nil {
+			break
+		}
+	}
+	if err == io.EOF {
+		// A full buffer is flushed, as the caller expects data to flow.
+		if b.Available() == 0 {
+			err = b.Flush()
+		} else {
+			err = nil
+		}
+	}
+	return n, err
+}
+
+// ReadWriter stores pointers to a Reader and a Writer and implements
+// io.ReadWriter.
+type ReadWriter struct {
+	*Reader
+	*Writer
+}
+
+// NewReadWriter allocates a new ReadWriter that dispatches to r and w.
+func NewReadWriter(r *Reader, w *Writer) *ReadWriter {
+	return &ReadWriter{r, w}
+}
+)goi_src"},
         {"cmp/cmp.go", R"goi_src(// Package cmp provides the Ordered constraint and comparisons of ordered
 // values. NaNs order before every other floating-point value and equal to
 // each other, so Compare and Less give a total order.

@@ -82,7 +82,7 @@ std::vector<std::string> imports_of(const std::string& path, const std::string& 
 // Every import is another embedded package or one of the host packages the
 // embedded code may rely on, and the embedded packages import no cycle.
 TEST(Embedded, ImportsAreEmbeddedOrHostAndAcyclic) {
-    const std::set<std::string> host = {"errors", "fmt",       "strings", "strconv", "unicode",
+    const std::set<std::string> host = {"bytes", "errors", "fmt", "strings", "strconv", "unicode",
                                         "unicode/utf8", "math", "math/bits", "io", "os",
                                         "sync", "time", "reflect"};
     std::map<std::string, std::set<std::string>> deps;  // embedded package -> embedded imports
