@@ -17,7 +17,6 @@ std::set<std::string> boxed(const std::string& src, const std::string& fn) {
     syntax::File* f = syntax::parse_file(arena, "x.go", src, diags);
     types::TypeContext ctx;
     types::CheckOptions opts;
-    opts.report_unused = false;
     types::Checker checker(ctx, opts);
     types::Info info;
     checker.check_files("main", {f}, &info, diags);
