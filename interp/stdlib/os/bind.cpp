@@ -154,6 +154,11 @@ std::tuple<Int, Error> file_read(File* f, Bytes p) {
     if (f->closed) return {0, path_error_with("read", s(f->name), sentinels().closed)};
     if (p.len == 0) return {0, Error{}};
     std::int64_t n = 0;
+    if (f->fd == 0 && os::read_stdin(reinterpret_cast<char*>(p.ptr), static_cast<std::size_t>(p.len), &n)) {
+        if (n < 0) return {0, path_error("read", s(f->name), EIO)};
+        if (n == 0) return {0, io::eof()};
+        return {n, Error{}};
+    }
     if (int e = os::read(static_cast<int>(f->fd), p.ptr, static_cast<std::size_t>(p.len), &n))
         return {0, path_error("read", s(f->name), e)};
     if (n == 0) return {0, io::eof()};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interp/runtime/goroutine.h"
+#include "interp/runtime/scheduler.h"
 #include "interp/stdlib/os/os.h"
 
 extern char** environ;
@@ -62,6 +63,33 @@ std::pair<std::string_view, std::size_t> shell_name(std::string_view s) {
 }
 
 }  // namespace
+
+std::mutex g_inputs_mu;
+std::map<const go::Scheduler*, std::shared_ptr<InputFn>>& inputs() {
+    static std::map<const go::Scheduler*, std::shared_ptr<InputFn>> v;
+    return v;
+}
+
+void set_stdin(const go::Scheduler* s, InputFn fn) {
+    std::lock_guard lock(g_inputs_mu);
+    if (fn) inputs()[s] = std::make_shared<InputFn>(std::move(fn));
+    else inputs().erase(s);
+}
+
+bool read_stdin(char* buf, std::size_t n, std::int64_t* got) {
+    go::Goroutine* g = go::current_goroutine();
+    if (!g || !g->sched) return false;
+    std::shared_ptr<InputFn> fn;
+    {
+        std::lock_guard lock(g_inputs_mu);
+        auto it = inputs().find(g->sched);
+        if (it == inputs().end()) return false;
+        fn = it->second;
+    }
+    go::BlockingCall blocking;
+    *got = (*fn)(buf, n);
+    return true;
+}
 
 void set_environment(const go::Scheduler* s, std::shared_ptr<Environment> env) {
     std::lock_guard lock(g_views_mu);

@@ -47,6 +47,15 @@ std::vector<std::string> environ();
 // special names ($1, $*, ${}), a lone $ at the end kept.
 std::string expand(std::string_view s, const std::function<std::string(std::string_view)>& mapping);
 
+// An interpreter's standard input: installed for its scheduler, reads of
+// os.Stdin's descriptor 0 by its goroutines call it instead of read(2). It
+// returns the bytes read, 0 at the end of input, -1 on an error.
+using InputFn = std::function<std::int64_t(char* buf, std::size_t n)>;
+void set_stdin(const go::Scheduler* s, InputFn fn);  // null fn: remove
+// Reads through the calling goroutine's interpreter's input; false when it
+// has none (the caller reads descriptor 0).
+bool read_stdin(char* buf, std::size_t n, std::int64_t* got);
+
 // ---------------------------------------------------------------------------
 // Files.
 

@@ -1,6 +1,7 @@
 // Packages time, os, path/filepath, io, sync, context and bufio through the binding, end to end: the Go programs
 // under time/testdata/go and os/testdata/go (outputs printed by the Go 1.19
-// toolchain; a program's ending other than a return is appended as the
+// toolchain with "first line\nsecond line\n" piped in, which the runner
+// feeds as standard input; a program's ending other than a return is appended as the
 // runner reports it, e.g. "os.Exit(3)") checked, compiled and run against
 // the standard table plus these packages' registrations: value methods on
 // non-addressable results (time.Now().Format), fmt's use of String,
@@ -8,6 +9,7 @@
 // directories, Walk and WalkDir calling script functions, Sleep, timers, tickers and AfterFunc on the scheduler.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "interp/stdlib/bufio/bind.h"
 #include "interp/stdlib/context/bind.h"
 #include "interp/stdlib/os/bind.h"
+#include "interp/stdlib/os/os.h"
 #include "interp/stdlib/path/filepath/bind.h"
 #include "interp/stdlib/sync/bind.h"
 #include "interp/stdlib/time/bind.h"
@@ -103,6 +106,15 @@ std::string run_program(const std::string& name, const std::string& src) {
     auto sched = go::Scheduler::create(so);
     Capture out;
     compile::register_streams(sched.get(), &out);
+    // Every program gets the same standard input (the .out files were made
+    // with it piped in).
+    auto input = std::make_shared<std::string>("first line\nsecond line\n");
+    os::set_stdin(sched.get(), [input](char* buf, std::size_t n) -> std::int64_t {
+        std::size_t k = std::min(n, input->size());
+        std::memcpy(buf, input->data(), k);
+        input->erase(0, k);
+        return static_cast<std::int64_t>(k);
+    });
     std::string result;
     if (!vm::start_main(*sched, entry.value()->closure)) {
         result = "cannot start main\n";
@@ -121,6 +133,7 @@ std::string run_program(const std::string& name, const std::string& src) {
         }
     }
     compile::register_streams(sched.get(), nullptr);
+    os::set_stdin(sched.get(), nullptr);
     return result;
 }
 
