@@ -2,6 +2,7 @@
 #include "interp/stdlib/register.h"
 
 #include "interp/stdlib/errors/errors.h"
+#include "interp/stdlib/json/bind_json.h"
 
 namespace goi::stdlib {
 
@@ -15,6 +16,7 @@ const bind::SymbolTable& standard_symbols() {
         bind_strconv(t);
         bind_math(t);
         bind_fmt(t);
+        bind_json(t);
         return t;
     }();
     return table;
