@@ -341,7 +341,21 @@ void declare_handles(bind::Package& p) {
     const TypeDesc* err = bind::error_desc();
     const TypeDesc* writer = bind::type_desc<Writer>();
 
-    const TypeDesc* docker = p.handle<Docker>("docker").field("ctx", &Docker::ctx).desc();
+    // docker.ctx is a context.Context: the standard library's interface when
+    // it binds one (same layout as interface {}, which stands in until then).
+    const TypeDesc* docker = nullptr;
+    if (const TypeDesc* context = std_type("context", "Context")) {
+        auto b = p.handle<Docker>("docker");
+        bind::FieldDesc ctx;
+        ctx.name = "ctx";
+        ctx.type = context;
+        ctx.offset = offsetof(Docker, ctx);
+        ctx.pkg_path = p.path();
+        bind::mutable_registered(std::type_index(typeid(Docker)))->fields.push_back(ctx);
+        docker = b.desc();
+    } else {
+        docker = p.handle<Docker>("docker").field("ctx", &Docker::ctx).desc();
+    }
     const TypeDesc* image = p.handle<Image>("dockerImage")
                                 .field("docker", &Image::docker)
                                 .field("auth", &Image::auth)
