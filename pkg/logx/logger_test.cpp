@@ -61,6 +61,7 @@ TEST_F(UtcZone, TextFormQuotesValuesLikeGoStrings) {
         {"grüße ✓", " msg=\"grüße ✓\""},
         {"bad \xff byte", " msg=\"bad \\xff byte\""},
         {"soft\u00adhyphen", " msg=\"soft\\u00adhyphen\""},
+        {"unassigned \u0378, nbsp\u00a0, 日本", " msg=\"unassigned \\u0378, nbsp\\u00a0, 日本\""},
         {"", ""},
     };
     auto t = std::chrono::system_clock::from_time_t(1766264645);  // 2025-12-20T21:04:05Z

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "interp/stdlib/unicode/unicode.h"
 #include "pkg/logx/logger.h"
 
 namespace corvane::logx {
@@ -33,22 +34,8 @@ std::pair<std::int32_t, std::size_t> decode(std::string_view s, std::size_t i) {
     return {r, static_cast<std::size_t>(n)};
 }
 
-// Whether Go prints the rune as itself inside a quoted string. Control
-// characters, the C1 block, format characters that Go counts as
-// unprintable, surrogates, private use and noncharacters are escaped.
-bool printable(std::int32_t r) {
-    if (r < 0x20 || r == 0x7F) return false;
-    if (r < 0x7F) return true;
-    if (r >= 0x80 && r <= 0xA0) return false;  // C1 controls and no-break space
-    if (r == 0xAD) return false;                // soft hyphen
-    if ((r >= 0x2000 && r <= 0x200F) || (r >= 0x2028 && r <= 0x202F) ||
-        (r >= 0x205F && r <= 0x206F) || r == 0x3000 || r == 0xFEFF)
-        return false;  // separators and format characters
-    if (r >= 0xE000 && r <= 0xF8FF) return false;  // private use
-    if ((r & 0xFFFE) == 0xFFFE || (r >= 0xFDD0 && r <= 0xFDEF)) return false;
-    if (r >= 0xF0000) return false;  // supplementary private use
-    return true;
-}
+// Whether Go's strconv.Quote keeps the rune as it is: unicode.IsPrint.
+bool printable(std::int32_t r) { return goi::stdlib::unicode::is_print(r); }
 
 }  // namespace
 
