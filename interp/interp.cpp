@@ -339,7 +339,16 @@ private:
     EvalResult run(types::Package* pkg, std::unique_ptr<types::Info> info,
                    std::chrono::steady_clock::time_point deadline) {
         EvalResult r;
-        if (m_opts.args) set_os_args(*m_opts.args);
+        if (m_opts.args) {
+            set_os_args(*m_opts.args);
+        } else {
+            // The process's own arguments.
+            std::ifstream in("/proc/self/cmdline", std::ios::binary);
+            std::vector<std::string> args;
+            std::string arg;
+            while (std::getline(in, arg, '\0')) args.push_back(arg);
+            set_os_args(args);
+        }
         Result<const vm::Function*> entry = m_compiler->compile_main(pkg, info.get());
         m_infos.push_back(std::move(info));
         if (!entry.ok()) {
