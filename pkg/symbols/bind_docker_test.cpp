@@ -493,6 +493,35 @@ TEST(DockerBindingIntegration, RunThroughTheThunksCopiesLogsToScriptWriters) {
     auto r = run(fn_of(cd, "Create"), {w(c)});
     ASSERT_EQ(error_at(r.results, 0), "");
     ASSERT_GT(c->id.len, 0);
+
+    // The lookups: by ID a new handle on the same container, by name only
+    // running containers, and the listing holds it.
+    const bind::TypeDesc* dd = bind::type_desc<dk::Docker>();
+    std::vector<Word> by = {w(d)};
+    for (Word x : str_words(c->id)) by.push_back(x);
+    r = run(fn_of(dd, "ContainerGetByID"), by);
+    ASSERT_EQ(error_at(r.results, 1), "");
+    auto* found = reinterpret_cast<dk::Container*>(r.results[0]);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found, c);
+    EXPECT_EQ(found->name.view(), c->name.view());
+    EXPECT_EQ(found->config->Image.view(), c->config->Image.view());
+    by = {w(d)};
+    for (Word x : str_words(c->name)) by.push_back(x);
+    r = run(fn_of(dd, "ContainerGetByName"), by);
+    EXPECT_EQ(r.results[0], 0u);
+    EXPECT_EQ(error_at(r.results, 1), dk::kEmptyReference);
+    // Other tests' containers may vanish between listing and inspection,
+    // which fails a listing as it should: list again then.
+    for (int i = 0; i < 20; ++i) {
+        r = run(fn_of(dd, "ContainerList"), {w(d)});
+        if (error_at(r.results, 3).find("No such container") == std::string::npos) break;
+    }
+    ASSERT_EQ(error_at(r.results, 3), "");
+    const auto* list = reinterpret_cast<const go::Slice<dk::Container*>*>(r.results.data());
+    bool listed = false;
+    for (go::Int i = 0; i < list->len; ++i) listed |= list->ptr[i]->id.view() == c->id.view();
+    EXPECT_TRUE(listed);
     Sink* out = new_sink();
     Sink* err = new_sink();
     std::vector<Word> args = {w(c)};
