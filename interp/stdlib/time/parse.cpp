@@ -2,8 +2,6 @@
 // validated as a whole (day of month, day of year) and placed in a zone:
 // an explicit offset or abbreviation is matched against the local location
 // first, else recorded in a fixed zone, as Go does.
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "interp/stdlib/time/calendar.h"
@@ -170,18 +168,6 @@ bool nanoseconds(std::string_view value, std::size_t n, int& ns, std::string& ra
     for (std::size_t i = n; i < 10; ++i) v *= 10;
     ns = static_cast<int>(v);
     return true;
-}
-
-const Location* fixed_zone_cached(const std::string& name, int offset) {
-    static std::mutex m;
-    static std::map<std::pair<std::string, int>, const Location*> cache;
-    std::lock_guard lock(m);
-    auto key = std::make_pair(name, offset);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    const Location* l = fixed_zone(name, offset);
-    if (cache.size() < 4096) cache.emplace(key, l);
-    return l;
 }
 
 bool is_frac(Std s) { return s == Std::FracSecond0 || s == Std::FracSecond9; }
@@ -462,7 +448,7 @@ Parsed parse(std::string_view alayout, std::string_view avalue, const Location* 
             r.t = in(t, local);
             return r;
         }
-        r.t = in(t, fixed_zone_cached(zone_name, zone_offset));
+        r.t = in(t, fixed_zone(zone_name, zone_offset));
         return r;
     }
     if (!zone_name.empty()) {
@@ -478,7 +464,7 @@ Parsed parse(std::string_view alayout, std::string_view avalue, const Location* 
             atoi(std::string_view(zone_name).substr(3), h);
             offset = static_cast<int>(h * 3600);
         }
-        r.t = in(t, fixed_zone_cached(zone_name, offset));
+        r.t = in(t, fixed_zone(zone_name, offset));
         return r;
     }
     r.t = date(year, month, day, hour, min, sec, nsec, def);

@@ -324,7 +324,8 @@ LoadedLocation load_location(std::string_view name) {
     if (name.find("..") != std::string_view::npos || name[0] == '/' || name[0] == '\\')
         return {nullptr, "time: invalid location name"};
     std::lock_guard lock(g_mutex);
-    static std::map<std::string, const Location*, std::less<>> cache;
+    // Never destroyed: Times point at these locations until the process ends.
+    static auto& cache = *new std::map<std::string, const Location*, std::less<>>;
     if (auto it = cache.find(name); it != cache.end()) return {it->second, ""};
     std::vector<std::string> dirs;
     if (const char* zi = std::getenv("ZONEINFO"); zi && *zi) dirs.emplace_back(zi);
@@ -341,10 +342,17 @@ LoadedLocation load_location(std::string_view name) {
 }
 
 const Location* fixed_zone(std::string_view name, int offset) {
+    // One location per (name, offset), kept for the process like the others.
+    static std::mutex m;
+    static auto& cache = *new std::map<std::pair<std::string, int>, const Location*>;
+    std::lock_guard lock(m);
+    auto key = std::make_pair(std::string(name), offset);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     auto* l = new Location();
     l->name = std::string(name);
     l->zones.push_back({std::string(name), offset, false});
     l->tx.push_back({INT64_MIN, 0});
+    cache.emplace(std::move(key), l);
     return l;
 }
 
@@ -370,7 +378,7 @@ ZoneAt lookup(const Location* loc, std::int64_t sec) {
                 if (zz.name == name_store) e.name = zz.name;
             if (e.name.data() == name_store.data()) {
                 static std::mutex m;
-                static std::map<std::string, std::string> interned;
+                static auto& interned = *new std::map<std::string, std::string>;
                 std::lock_guard lock(m);
                 e.name = interned.emplace(name_store, name_store).first->second;
             }

@@ -56,7 +56,7 @@ struct LoadedLocation {
 };
 LoadedLocation load_location(std::string_view name);
 
-// time.FixedZone: a location with one zone.
+// time.FixedZone: a location with one zone (one per name and offset).
 const Location* fixed_zone(std::string_view name, int offset);
 
 // The zone of loc (null: UTC) at Unix second sec.
