@@ -533,7 +533,8 @@ goi::Result<std::size_t> GoWriter::write(std::string_view data) {
         return goi::Error("context deadline exceeded");
     static const TypeDesc* sig = bind::func_of({bind::slice_of(bind::basic(go::Kind::Uint8))},
                                                {bind::basic(go::Kind::Int), bind::error_desc()});
-    const go::Method* m = m_value.type ? bind::method_of(m_value.type, "Write", sig) : nullptr;
+    if (!m_write && m_value.type) m_write = bind::method_of(m_value.type, "Write", sig);
+    const go::Method* m = m_write;
     if (!m) {  // a nil io.Writer: Go's call panics
         m_fault = Fault::Nil;
         return goi::Error("write to a nil io.Writer");

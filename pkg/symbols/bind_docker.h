@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "interp/bind/package.h"
+#include "interp/runtime/type.h"
 #include "interp/runtime/value.h"
 #include "tools/docker/writer.h"
 
@@ -93,6 +94,7 @@ class GoWriter final : public tools::docker::Writer {
     enum class Fault : unsigned char { None, Panicked, Nil };
     go::Interface m_value;
     const std::atomic<bool>* m_owner_stopped = nullptr;  // the owner's cancel flag (never freed)
+    const go::Method* m_write = nullptr;  // the value's Write, found on first use
     Fault m_fault = Fault::None;
 };
 
