@@ -5789,10 +5789,11 @@ func (p *puller) run(body func(), reset func()) {
 }
 
 // yield hands one value (already stored by the caller) to the puller and
-// waits for the next request.
+// waits for the next request. After stop it only returns false, for a
+// sequence that keeps calling yield.
 func (p *puller) yield() bool {
 	if p.done {
-		panic("iter.Pull: yield called after stop")
+		return false
 	}
 	p.yielded <- struct{}{}
 	return <-p.resume
@@ -5823,8 +5824,8 @@ func (p *puller) stop() {
 		p.done = true
 		return
 	}
-	// Marked first, so a sequence that calls yield again panics instead of
-	// waiting for a request that never comes.
+	// Marked first, so a sequence that calls yield again gets false at
+	// once instead of waiting for a request that never comes.
 	p.done = true
 	p.resume <- false
 	<-p.yielded

@@ -88,3 +88,21 @@ func TestPull2(t *testing.T) {
 		t.Errorf("%v %v %v / %v %v %v / %v %v %v", k, v, ok, k2, v2, ok2, k3, v3, ok3)
 	}
 }
+
+func TestYieldAfterStop(t *testing.T) {
+	calls := 0
+	next, stop := iter.Pull(iter.Seq[int](func(yield func(int) bool) {
+		for i := 0; i < 5; i++ {
+			calls++
+			yield(i) // ignores false
+		}
+	}))
+	next()
+	stop()
+	if calls != 5 {
+		t.Errorf("sequence ran %d steps", calls)
+	}
+	if _, ok := next(); ok {
+		t.Error("next after stop")
+	}
+}
