@@ -6,6 +6,7 @@
 #include "interp/bind/package.h"
 #include "interp/bind/rtype.h"
 #include "interp/stdlib/io/io.h"
+#include "interp/stdlib/io/pipe.h"
 #include "interp/stdlib/register.h"
 #include "interp/stdlib/strings/host.h"
 
@@ -96,6 +97,13 @@ struct TeeReader {
         }
         return {n, err};
     }
+};
+
+struct PipeReader {
+    io::Pipe* p;
+};
+struct PipeWriter {
+    io::Pipe* p;
 };
 
 struct NopCloser {
@@ -236,6 +244,31 @@ void bind_io(bind::SymbolTable& t) {
             return std::make_tuple(offset - r->base, Error{});
         })
         .method("Size", [](SectionReader* r) { return r->limit - r->base; });
+
+    p.type<PipeReader>("PipeReader")
+        .method("Read", [](PipeReader* r, Bytes b) { return r->p->read(b); })
+        .method("Close", [](PipeReader* r) {
+            r->p->close_read(Error{});
+            return Error{};
+        })
+        .method("CloseWithError", [](PipeReader* r, Error e) {
+            r->p->close_read(e);
+            return Error{};
+        });
+    p.type<PipeWriter>("PipeWriter")
+        .method("Write", [](PipeWriter* w, Bytes b) { return w->p->write(b); })
+        .method("Close", [](PipeWriter* w) {
+            w->p->close_write(Error{});
+            return Error{};
+        })
+        .method("CloseWithError", [](PipeWriter* w, Error e) {
+            w->p->close_write(e);
+            return Error{};
+        });
+    p.func("Pipe", [] {
+        auto* pipe = static_cast<io::Pipe*>(go::alloc(sizeof(io::Pipe)));
+        return std::make_tuple(heap(PipeReader{pipe}), heap(PipeWriter{pipe}));
+    });
 
     Discard* discard = heap(Discard{0});
     static io::Writer discard_writer{bind::box(discard)};
