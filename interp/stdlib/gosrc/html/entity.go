@@ -6,2239 +6,2236 @@ package html
 // recognised without its semicolon.
 const longestBareEntity = 6
 
-// newEntityTable returns the named character references of HTML5, keyed
-// by name (with its ';', or without for the legacy names that may omit
-// it), mapping to their text.
-func newEntityTable() map[string]string {
-	return map[string]string{
-		"AElig":                            "\u00c6",
-		"AElig;":                           "\u00c6",
-		"AMP":                              "\u0026",
-		"AMP;":                             "\u0026",
-		"Aacute":                           "\u00c1",
-		"Aacute;":                          "\u00c1",
-		"Abreve;":                          "\u0102",
-		"Acirc":                            "\u00c2",
-		"Acirc;":                           "\u00c2",
-		"Acy;":                             "\u0410",
-		"Afr;":                             "\U0001d504",
-		"Agrave":                           "\u00c0",
-		"Agrave;":                          "\u00c0",
-		"Alpha;":                           "\u0391",
-		"Amacr;":                           "\u0100",
-		"And;":                             "\u2a53",
-		"Aogon;":                           "\u0104",
-		"Aopf;":                            "\U0001d538",
-		"ApplyFunction;":                   "\u2061",
-		"Aring":                            "\u00c5",
-		"Aring;":                           "\u00c5",
-		"Ascr;":                            "\U0001d49c",
-		"Assign;":                          "\u2254",
-		"Atilde":                           "\u00c3",
-		"Atilde;":                          "\u00c3",
-		"Auml":                             "\u00c4",
-		"Auml;":                            "\u00c4",
-		"Backslash;":                       "\u2216",
-		"Barv;":                            "\u2ae7",
-		"Barwed;":                          "\u2306",
-		"Bcy;":                             "\u0411",
-		"Because;":                         "\u2235",
-		"Bernoullis;":                      "\u212c",
-		"Beta;":                            "\u0392",
-		"Bfr;":                             "\U0001d505",
-		"Bopf;":                            "\U0001d539",
-		"Breve;":                           "\u02d8",
-		"Bscr;":                            "\u212c",
-		"Bumpeq;":                          "\u224e",
-		"CHcy;":                            "\u0427",
-		"COPY":                             "\u00a9",
-		"COPY;":                            "\u00a9",
-		"Cacute;":                          "\u0106",
-		"Cap;":                             "\u22d2",
-		"CapitalDifferentialD;":            "\u2145",
-		"Cayleys;":                         "\u212d",
-		"Ccaron;":                          "\u010c",
-		"Ccedil":                           "\u00c7",
-		"Ccedil;":                          "\u00c7",
-		"Ccirc;":                           "\u0108",
-		"Cconint;":                         "\u2230",
-		"Cdot;":                            "\u010a",
-		"Cedilla;":                         "\u00b8",
-		"CenterDot;":                       "\u00b7",
-		"Cfr;":                             "\u212d",
-		"Chi;":                             "\u03a7",
-		"CircleDot;":                       "\u2299",
-		"CircleMinus;":                     "\u2296",
-		"CirclePlus;":                      "\u2295",
-		"CircleTimes;":                     "\u2297",
-		"ClockwiseContourIntegral;":        "\u2232",
-		"CloseCurlyDoubleQuote;":           "\u201d",
-		"CloseCurlyQuote;":                 "\u2019",
-		"Colon;":                           "\u2237",
-		"Colone;":                          "\u2a74",
-		"Congruent;":                       "\u2261",
-		"Conint;":                          "\u222f",
-		"ContourIntegral;":                 "\u222e",
-		"Copf;":                            "\u2102",
-		"Coproduct;":                       "\u2210",
-		"CounterClockwiseContourIntegral;": "\u2233",
-		"Cross;":                           "\u2a2f",
-		"Cscr;":                            "\U0001d49e",
-		"Cup;":                             "\u22d3",
-		"CupCap;":                          "\u224d",
-		"DD;":                              "\u2145",
-		"DDotrahd;":                        "\u2911",
-		"DJcy;":                            "\u0402",
-		"DScy;":                            "\u0405",
-		"DZcy;":                            "\u040f",
-		"Dagger;":                          "\u2021",
-		"Darr;":                            "\u21a1",
-		"Dashv;":                           "\u2ae4",
-		"Dcaron;":                          "\u010e",
-		"Dcy;":                             "\u0414",
-		"Del;":                             "\u2207",
-		"Delta;":                           "\u0394",
-		"Dfr;":                             "\U0001d507",
-		"DiacriticalAcute;":                "\u00b4",
-		"DiacriticalDot;":                  "\u02d9",
-		"DiacriticalDoubleAcute;":          "\u02dd",
-		"DiacriticalGrave;":                "\u0060",
-		"DiacriticalTilde;":                "\u02dc",
-		"Diamond;":                         "\u22c4",
-		"DifferentialD;":                   "\u2146",
-		"Dopf;":                            "\U0001d53b",
-		"Dot;":                             "\u00a8",
-		"DotDot;":                          "\u20dc",
-		"DotEqual;":                        "\u2250",
-		"DoubleContourIntegral;":           "\u222f",
-		"DoubleDot;":                       "\u00a8",
-		"DoubleDownArrow;":                 "\u21d3",
-		"DoubleLeftArrow;":                 "\u21d0",
-		"DoubleLeftRightArrow;":            "\u21d4",
-		"DoubleLeftTee;":                   "\u2ae4",
-		"DoubleLongLeftArrow;":             "\u27f8",
-		"DoubleLongLeftRightArrow;":        "\u27fa",
-		"DoubleLongRightArrow;":            "\u27f9",
-		"DoubleRightArrow;":                "\u21d2",
-		"DoubleRightTee;":                  "\u22a8",
-		"DoubleUpArrow;":                   "\u21d1",
-		"DoubleUpDownArrow;":               "\u21d5",
-		"DoubleVerticalBar;":               "\u2225",
-		"DownArrow;":                       "\u2193",
-		"DownArrowBar;":                    "\u2913",
-		"DownArrowUpArrow;":                "\u21f5",
-		"DownBreve;":                       "\u0311",
-		"DownLeftRightVector;":             "\u2950",
-		"DownLeftTeeVector;":               "\u295e",
-		"DownLeftVector;":                  "\u21bd",
-		"DownLeftVectorBar;":               "\u2956",
-		"DownRightTeeVector;":              "\u295f",
-		"DownRightVector;":                 "\u21c1",
-		"DownRightVectorBar;":              "\u2957",
-		"DownTee;":                         "\u22a4",
-		"DownTeeArrow;":                    "\u21a7",
-		"Downarrow;":                       "\u21d3",
-		"Dscr;":                            "\U0001d49f",
-		"Dstrok;":                          "\u0110",
-		"ENG;":                             "\u014a",
-		"ETH":                              "\u00d0",
-		"ETH;":                             "\u00d0",
-		"Eacute":                           "\u00c9",
-		"Eacute;":                          "\u00c9",
-		"Ecaron;":                          "\u011a",
-		"Ecirc":                            "\u00ca",
-		"Ecirc;":                           "\u00ca",
-		"Ecy;":                             "\u042d",
-		"Edot;":                            "\u0116",
-		"Efr;":                             "\U0001d508",
-		"Egrave":                           "\u00c8",
-		"Egrave;":                          "\u00c8",
-		"Element;":                         "\u2208",
-		"Emacr;":                           "\u0112",
-		"EmptySmallSquare;":                "\u25fb",
-		"EmptyVerySmallSquare;":            "\u25ab",
-		"Eogon;":                           "\u0118",
-		"Eopf;":                            "\U0001d53c",
-		"Epsilon;":                         "\u0395",
-		"Equal;":                           "\u2a75",
-		"EqualTilde;":                      "\u2242",
-		"Equilibrium;":                     "\u21cc",
-		"Escr;":                            "\u2130",
-		"Esim;":                            "\u2a73",
-		"Eta;":                             "\u0397",
-		"Euml":                             "\u00cb",
-		"Euml;":                            "\u00cb",
-		"Exists;":                          "\u2203",
-		"ExponentialE;":                    "\u2147",
-		"Fcy;":                             "\u0424",
-		"Ffr;":                             "\U0001d509",
-		"FilledSmallSquare;":               "\u25fc",
-		"FilledVerySmallSquare;":           "\u25aa",
-		"Fopf;":                            "\U0001d53d",
-		"ForAll;":                          "\u2200",
-		"Fouriertrf;":                      "\u2131",
-		"Fscr;":                            "\u2131",
-		"GJcy;":                            "\u0403",
-		"GT":                               "\u003e",
-		"GT;":                              "\u003e",
-		"Gamma;":                           "\u0393",
-		"Gammad;":                          "\u03dc",
-		"Gbreve;":                          "\u011e",
-		"Gcedil;":                          "\u0122",
-		"Gcirc;":                           "\u011c",
-		"Gcy;":                             "\u0413",
-		"Gdot;":                            "\u0120",
-		"Gfr;":                             "\U0001d50a",
-		"Gg;":                              "\u22d9",
-		"Gopf;":                            "\U0001d53e",
-		"GreaterEqual;":                    "\u2265",
-		"GreaterEqualLess;":                "\u22db",
-		"GreaterFullEqual;":                "\u2267",
-		"GreaterGreater;":                  "\u2aa2",
-		"GreaterLess;":                     "\u2277",
-		"GreaterSlantEqual;":               "\u2a7e",
-		"GreaterTilde;":                    "\u2273",
-		"Gscr;":                            "\U0001d4a2",
-		"Gt;":                              "\u226b",
-		"HARDcy;":                          "\u042a",
-		"Hacek;":                           "\u02c7",
-		"Hat;":                             "\u005e",
-		"Hcirc;":                           "\u0124",
-		"Hfr;":                             "\u210c",
-		"HilbertSpace;":                    "\u210b",
-		"Hopf;":                            "\u210d",
-		"HorizontalLine;":                  "\u2500",
-		"Hscr;":                            "\u210b",
-		"Hstrok;":                          "\u0126",
-		"HumpDownHump;":                    "\u224e",
-		"HumpEqual;":                       "\u224f",
-		"IEcy;":                            "\u0415",
-		"IJlig;":                           "\u0132",
-		"IOcy;":                            "\u0401",
-		"Iacute":                           "\u00cd",
-		"Iacute;":                          "\u00cd",
-		"Icirc":                            "\u00ce",
-		"Icirc;":                           "\u00ce",
-		"Icy;":                             "\u0418",
-		"Idot;":                            "\u0130",
-		"Ifr;":                             "\u2111",
-		"Igrave":                           "\u00cc",
-		"Igrave;":                          "\u00cc",
-		"Im;":                              "\u2111",
-		"Imacr;":                           "\u012a",
-		"ImaginaryI;":                      "\u2148",
-		"Implies;":                         "\u21d2",
-		"Int;":                             "\u222c",
-		"Integral;":                        "\u222b",
-		"Intersection;":                    "\u22c2",
-		"InvisibleComma;":                  "\u2063",
-		"InvisibleTimes;":                  "\u2062",
-		"Iogon;":                           "\u012e",
-		"Iopf;":                            "\U0001d540",
-		"Iota;":                            "\u0399",
-		"Iscr;":                            "\u2110",
-		"Itilde;":                          "\u0128",
-		"Iukcy;":                           "\u0406",
-		"Iuml":                             "\u00cf",
-		"Iuml;":                            "\u00cf",
-		"Jcirc;":                           "\u0134",
-		"Jcy;":                             "\u0419",
-		"Jfr;":                             "\U0001d50d",
-		"Jopf;":                            "\U0001d541",
-		"Jscr;":                            "\U0001d4a5",
-		"Jsercy;":                          "\u0408",
-		"Jukcy;":                           "\u0404",
-		"KHcy;":                            "\u0425",
-		"KJcy;":                            "\u040c",
-		"Kappa;":                           "\u039a",
-		"Kcedil;":                          "\u0136",
-		"Kcy;":                             "\u041a",
-		"Kfr;":                             "\U0001d50e",
-		"Kopf;":                            "\U0001d542",
-		"Kscr;":                            "\U0001d4a6",
-		"LJcy;":                            "\u0409",
-		"LT":                               "\u003c",
-		"LT;":                              "\u003c",
-		"Lacute;":                          "\u0139",
-		"Lambda;":                          "\u039b",
-		"Lang;":                            "\u27ea",
-		"Laplacetrf;":                      "\u2112",
-		"Larr;":                            "\u219e",
-		"Lcaron;":                          "\u013d",
-		"Lcedil;":                          "\u013b",
-		"Lcy;":                             "\u041b",
-		"LeftAngleBracket;":                "\u27e8",
-		"LeftArrow;":                       "\u2190",
-		"LeftArrowBar;":                    "\u21e4",
-		"LeftArrowRightArrow;":             "\u21c6",
-		"LeftCeiling;":                     "\u2308",
-		"LeftDoubleBracket;":               "\u27e6",
-		"LeftDownTeeVector;":               "\u2961",
-		"LeftDownVector;":                  "\u21c3",
-		"LeftDownVectorBar;":               "\u2959",
-		"LeftFloor;":                       "\u230a",
-		"LeftRightArrow;":                  "\u2194",
-		"LeftRightVector;":                 "\u294e",
-		"LeftTee;":                         "\u22a3",
-		"LeftTeeArrow;":                    "\u21a4",
-		"LeftTeeVector;":                   "\u295a",
-		"LeftTriangle;":                    "\u22b2",
-		"LeftTriangleBar;":                 "\u29cf",
-		"LeftTriangleEqual;":               "\u22b4",
-		"LeftUpDownVector;":                "\u2951",
-		"LeftUpTeeVector;":                 "\u2960",
-		"LeftUpVector;":                    "\u21bf",
-		"LeftUpVectorBar;":                 "\u2958",
-		"LeftVector;":                      "\u21bc",
-		"LeftVectorBar;":                   "\u2952",
-		"Leftarrow;":                       "\u21d0",
-		"Leftrightarrow;":                  "\u21d4",
-		"LessEqualGreater;":                "\u22da",
-		"LessFullEqual;":                   "\u2266",
-		"LessGreater;":                     "\u2276",
-		"LessLess;":                        "\u2aa1",
-		"LessSlantEqual;":                  "\u2a7d",
-		"LessTilde;":                       "\u2272",
-		"Lfr;":                             "\U0001d50f",
-		"Ll;":                              "\u22d8",
-		"Lleftarrow;":                      "\u21da",
-		"Lmidot;":                          "\u013f",
-		"LongLeftArrow;":                   "\u27f5",
-		"LongLeftRightArrow;":              "\u27f7",
-		"LongRightArrow;":                  "\u27f6",
-		"Longleftarrow;":                   "\u27f8",
-		"Longleftrightarrow;":              "\u27fa",
-		"Longrightarrow;":                  "\u27f9",
-		"Lopf;":                            "\U0001d543",
-		"LowerLeftArrow;":                  "\u2199",
-		"LowerRightArrow;":                 "\u2198",
-		"Lscr;":                            "\u2112",
-		"Lsh;":                             "\u21b0",
-		"Lstrok;":                          "\u0141",
-		"Lt;":                              "\u226a",
-		"Map;":                             "\u2905",
-		"Mcy;":                             "\u041c",
-		"MediumSpace;":                     "\u205f",
-		"Mellintrf;":                       "\u2133",
-		"Mfr;":                             "\U0001d510",
-		"MinusPlus;":                       "\u2213",
-		"Mopf;":                            "\U0001d544",
-		"Mscr;":                            "\u2133",
-		"Mu;":                              "\u039c",
-		"NJcy;":                            "\u040a",
-		"Nacute;":                          "\u0143",
-		"Ncaron;":                          "\u0147",
-		"Ncedil;":                          "\u0145",
-		"Ncy;":                             "\u041d",
-		"NegativeMediumSpace;":             "\u200b",
-		"NegativeThickSpace;":              "\u200b",
-		"NegativeThinSpace;":               "\u200b",
-		"NegativeVeryThinSpace;":           "\u200b",
-		"NestedGreaterGreater;":            "\u226b",
-		"NestedLessLess;":                  "\u226a",
-		"NewLine;":                         "\u000a",
-		"Nfr;":                             "\U0001d511",
-		"NoBreak;":                         "\u2060",
-		"NonBreakingSpace;":                "\u00a0",
-		"Nopf;":                            "\u2115",
-		"Not;":                             "\u2aec",
-		"NotCongruent;":                    "\u2262",
-		"NotCupCap;":                       "\u226d",
-		"NotDoubleVerticalBar;":            "\u2226",
-		"NotElement;":                      "\u2209",
-		"NotEqual;":                        "\u2260",
-		"NotEqualTilde;":                   "\u2242\u0338",
-		"NotExists;":                       "\u2204",
-		"NotGreater;":                      "\u226f",
-		"NotGreaterEqual;":                 "\u2271",
-		"NotGreaterFullEqual;":             "\u2267\u0338",
-		"NotGreaterGreater;":               "\u226b\u0338",
-		"NotGreaterLess;":                  "\u2279",
-		"NotGreaterSlantEqual;":            "\u2a7e\u0338",
-		"NotGreaterTilde;":                 "\u2275",
-		"NotHumpDownHump;":                 "\u224e\u0338",
-		"NotHumpEqual;":                    "\u224f\u0338",
-		"NotLeftTriangle;":                 "\u22ea",
-		"NotLeftTriangleBar;":              "\u29cf\u0338",
-		"NotLeftTriangleEqual;":            "\u22ec",
-		"NotLess;":                         "\u226e",
-		"NotLessEqual;":                    "\u2270",
-		"NotLessGreater;":                  "\u2278",
-		"NotLessLess;":                     "\u226a\u0338",
-		"NotLessSlantEqual;":               "\u2a7d\u0338",
-		"NotLessTilde;":                    "\u2274",
-		"NotNestedGreaterGreater;":         "\u2aa2\u0338",
-		"NotNestedLessLess;":               "\u2aa1\u0338",
-		"NotPrecedes;":                     "\u2280",
-		"NotPrecedesEqual;":                "\u2aaf\u0338",
-		"NotPrecedesSlantEqual;":           "\u22e0",
-		"NotReverseElement;":               "\u220c",
-		"NotRightTriangle;":                "\u22eb",
-		"NotRightTriangleBar;":             "\u29d0\u0338",
-		"NotRightTriangleEqual;":           "\u22ed",
-		"NotSquareSubset;":                 "\u228f\u0338",
-		"NotSquareSubsetEqual;":            "\u22e2",
-		"NotSquareSuperset;":               "\u2290\u0338",
-		"NotSquareSupersetEqual;":          "\u22e3",
-		"NotSubset;":                       "\u2282\u20d2",
-		"NotSubsetEqual;":                  "\u2288",
-		"NotSucceeds;":                     "\u2281",
-		"NotSucceedsEqual;":                "\u2ab0\u0338",
-		"NotSucceedsSlantEqual;":           "\u22e1",
-		"NotSucceedsTilde;":                "\u227f\u0338",
-		"NotSuperset;":                     "\u2283\u20d2",
-		"NotSupersetEqual;":                "\u2289",
-		"NotTilde;":                        "\u2241",
-		"NotTildeEqual;":                   "\u2244",
-		"NotTildeFullEqual;":               "\u2247",
-		"NotTildeTilde;":                   "\u2249",
-		"NotVerticalBar;":                  "\u2224",
-		"Nscr;":                            "\U0001d4a9",
-		"Ntilde":                           "\u00d1",
-		"Ntilde;":                          "\u00d1",
-		"Nu;":                              "\u039d",
-		"OElig;":                           "\u0152",
-		"Oacute":                           "\u00d3",
-		"Oacute;":                          "\u00d3",
-		"Ocirc":                            "\u00d4",
-		"Ocirc;":                           "\u00d4",
-		"Ocy;":                             "\u041e",
-		"Odblac;":                          "\u0150",
-		"Ofr;":                             "\U0001d512",
-		"Ograve":                           "\u00d2",
-		"Ograve;":                          "\u00d2",
-		"Omacr;":                           "\u014c",
-		"Omega;":                           "\u03a9",
-		"Omicron;":                         "\u039f",
-		"Oopf;":                            "\U0001d546",
-		"OpenCurlyDoubleQuote;":            "\u201c",
-		"OpenCurlyQuote;":                  "\u2018",
-		"Or;":                              "\u2a54",
-		"Oscr;":                            "\U0001d4aa",
-		"Oslash":                           "\u00d8",
-		"Oslash;":                          "\u00d8",
-		"Otilde":                           "\u00d5",
-		"Otilde;":                          "\u00d5",
-		"Otimes;":                          "\u2a37",
-		"Ouml":                             "\u00d6",
-		"Ouml;":                            "\u00d6",
-		"OverBar;":                         "\u203e",
-		"OverBrace;":                       "\u23de",
-		"OverBracket;":                     "\u23b4",
-		"OverParenthesis;":                 "\u23dc",
-		"PartialD;":                        "\u2202",
-		"Pcy;":                             "\u041f",
-		"Pfr;":                             "\U0001d513",
-		"Phi;":                             "\u03a6",
-		"Pi;":                              "\u03a0",
-		"PlusMinus;":                       "\u00b1",
-		"Poincareplane;":                   "\u210c",
-		"Popf;":                            "\u2119",
-		"Pr;":                              "\u2abb",
-		"Precedes;":                        "\u227a",
-		"PrecedesEqual;":                   "\u2aaf",
-		"PrecedesSlantEqual;":              "\u227c",
-		"PrecedesTilde;":                   "\u227e",
-		"Prime;":                           "\u2033",
-		"Product;":                         "\u220f",
-		"Proportion;":                      "\u2237",
-		"Proportional;":                    "\u221d",
-		"Pscr;":                            "\U0001d4ab",
-		"Psi;":                             "\u03a8",
-		"QUOT":                             "\u0022",
-		"QUOT;":                            "\u0022",
-		"Qfr;":                             "\U0001d514",
-		"Qopf;":                            "\u211a",
-		"Qscr;":                            "\U0001d4ac",
-		"RBarr;":                           "\u2910",
-		"REG":                              "\u00ae",
-		"REG;":                             "\u00ae",
-		"Racute;":                          "\u0154",
-		"Rang;":                            "\u27eb",
-		"Rarr;":                            "\u21a0",
-		"Rarrtl;":                          "\u2916",
-		"Rcaron;":                          "\u0158",
-		"Rcedil;":                          "\u0156",
-		"Rcy;":                             "\u0420",
-		"Re;":                              "\u211c",
-		"ReverseElement;":                  "\u220b",
-		"ReverseEquilibrium;":              "\u21cb",
-		"ReverseUpEquilibrium;":            "\u296f",
-		"Rfr;":                             "\u211c",
-		"Rho;":                             "\u03a1",
-		"RightAngleBracket;":               "\u27e9",
-		"RightArrow;":                      "\u2192",
-		"RightArrowBar;":                   "\u21e5",
-		"RightArrowLeftArrow;":             "\u21c4",
-		"RightCeiling;":                    "\u2309",
-		"RightDoubleBracket;":              "\u27e7",
-		"RightDownTeeVector;":              "\u295d",
-		"RightDownVector;":                 "\u21c2",
-		"RightDownVectorBar;":              "\u2955",
-		"RightFloor;":                      "\u230b",
-		"RightTee;":                        "\u22a2",
-		"RightTeeArrow;":                   "\u21a6",
-		"RightTeeVector;":                  "\u295b",
-		"RightTriangle;":                   "\u22b3",
-		"RightTriangleBar;":                "\u29d0",
-		"RightTriangleEqual;":              "\u22b5",
-		"RightUpDownVector;":               "\u294f",
-		"RightUpTeeVector;":                "\u295c",
-		"RightUpVector;":                   "\u21be",
-		"RightUpVectorBar;":                "\u2954",
-		"RightVector;":                     "\u21c0",
-		"RightVectorBar;":                  "\u2953",
-		"Rightarrow;":                      "\u21d2",
-		"Ropf;":                            "\u211d",
-		"RoundImplies;":                    "\u2970",
-		"Rrightarrow;":                     "\u21db",
-		"Rscr;":                            "\u211b",
-		"Rsh;":                             "\u21b1",
-		"RuleDelayed;":                     "\u29f4",
-		"SHCHcy;":                          "\u0429",
-		"SHcy;":                            "\u0428",
-		"SOFTcy;":                          "\u042c",
-		"Sacute;":                          "\u015a",
-		"Sc;":                              "\u2abc",
-		"Scaron;":                          "\u0160",
-		"Scedil;":                          "\u015e",
-		"Scirc;":                           "\u015c",
-		"Scy;":                             "\u0421",
-		"Sfr;":                             "\U0001d516",
-		"ShortDownArrow;":                  "\u2193",
-		"ShortLeftArrow;":                  "\u2190",
-		"ShortRightArrow;":                 "\u2192",
-		"ShortUpArrow;":                    "\u2191",
-		"Sigma;":                           "\u03a3",
-		"SmallCircle;":                     "\u2218",
-		"Sopf;":                            "\U0001d54a",
-		"Sqrt;":                            "\u221a",
-		"Square;":                          "\u25a1",
-		"SquareIntersection;":              "\u2293",
-		"SquareSubset;":                    "\u228f",
-		"SquareSubsetEqual;":               "\u2291",
-		"SquareSuperset;":                  "\u2290",
-		"SquareSupersetEqual;":             "\u2292",
-		"SquareUnion;":                     "\u2294",
-		"Sscr;":                            "\U0001d4ae",
-		"Star;":                            "\u22c6",
-		"Sub;":                             "\u22d0",
-		"Subset;":                          "\u22d0",
-		"SubsetEqual;":                     "\u2286",
-		"Succeeds;":                        "\u227b",
-		"SucceedsEqual;":                   "\u2ab0",
-		"SucceedsSlantEqual;":              "\u227d",
-		"SucceedsTilde;":                   "\u227f",
-		"SuchThat;":                        "\u220b",
-		"Sum;":                             "\u2211",
-		"Sup;":                             "\u22d1",
-		"Superset;":                        "\u2283",
-		"SupersetEqual;":                   "\u2287",
-		"Supset;":                          "\u22d1",
-		"THORN":                            "\u00de",
-		"THORN;":                           "\u00de",
-		"TRADE;":                           "\u2122",
-		"TSHcy;":                           "\u040b",
-		"TScy;":                            "\u0426",
-		"Tab;":                             "\u0009",
-		"Tau;":                             "\u03a4",
-		"Tcaron;":                          "\u0164",
-		"Tcedil;":                          "\u0162",
-		"Tcy;":                             "\u0422",
-		"Tfr;":                             "\U0001d517",
-		"Therefore;":                       "\u2234",
-		"Theta;":                           "\u0398",
-		"ThickSpace;":                      "\u205f\u200a",
-		"ThinSpace;":                       "\u2009",
-		"Tilde;":                           "\u223c",
-		"TildeEqual;":                      "\u2243",
-		"TildeFullEqual;":                  "\u2245",
-		"TildeTilde;":                      "\u2248",
-		"Topf;":                            "\U0001d54b",
-		"TripleDot;":                       "\u20db",
-		"Tscr;":                            "\U0001d4af",
-		"Tstrok;":                          "\u0166",
-		"Uacute":                           "\u00da",
-		"Uacute;":                          "\u00da",
-		"Uarr;":                            "\u219f",
-		"Uarrocir;":                        "\u2949",
-		"Ubrcy;":                           "\u040e",
-		"Ubreve;":                          "\u016c",
-		"Ucirc":                            "\u00db",
-		"Ucirc;":                           "\u00db",
-		"Ucy;":                             "\u0423",
-		"Udblac;":                          "\u0170",
-		"Ufr;":                             "\U0001d518",
-		"Ugrave":                           "\u00d9",
-		"Ugrave;":                          "\u00d9",
-		"Umacr;":                           "\u016a",
-		"UnderBar;":                        "\u005f",
-		"UnderBrace;":                      "\u23df",
-		"UnderBracket;":                    "\u23b5",
-		"UnderParenthesis;":                "\u23dd",
-		"Union;":                           "\u22c3",
-		"UnionPlus;":                       "\u228e",
-		"Uogon;":                           "\u0172",
-		"Uopf;":                            "\U0001d54c",
-		"UpArrow;":                         "\u2191",
-		"UpArrowBar;":                      "\u2912",
-		"UpArrowDownArrow;":                "\u21c5",
-		"UpDownArrow;":                     "\u2195",
-		"UpEquilibrium;":                   "\u296e",
-		"UpTee;":                           "\u22a5",
-		"UpTeeArrow;":                      "\u21a5",
-		"Uparrow;":                         "\u21d1",
-		"Updownarrow;":                     "\u21d5",
-		"UpperLeftArrow;":                  "\u2196",
-		"UpperRightArrow;":                 "\u2197",
-		"Upsi;":                            "\u03d2",
-		"Upsilon;":                         "\u03a5",
-		"Uring;":                           "\u016e",
-		"Uscr;":                            "\U0001d4b0",
-		"Utilde;":                          "\u0168",
-		"Uuml":                             "\u00dc",
-		"Uuml;":                            "\u00dc",
-		"VDash;":                           "\u22ab",
-		"Vbar;":                            "\u2aeb",
-		"Vcy;":                             "\u0412",
-		"Vdash;":                           "\u22a9",
-		"Vdashl;":                          "\u2ae6",
-		"Vee;":                             "\u22c1",
-		"Verbar;":                          "\u2016",
-		"Vert;":                            "\u2016",
-		"VerticalBar;":                     "\u2223",
-		"VerticalLine;":                    "\u007c",
-		"VerticalSeparator;":               "\u2758",
-		"VerticalTilde;":                   "\u2240",
-		"VeryThinSpace;":                   "\u200a",
-		"Vfr;":                             "\U0001d519",
-		"Vopf;":                            "\U0001d54d",
-		"Vscr;":                            "\U0001d4b1",
-		"Vvdash;":                          "\u22aa",
-		"Wcirc;":                           "\u0174",
-		"Wedge;":                           "\u22c0",
-		"Wfr;":                             "\U0001d51a",
-		"Wopf;":                            "\U0001d54e",
-		"Wscr;":                            "\U0001d4b2",
-		"Xfr;":                             "\U0001d51b",
-		"Xi;":                              "\u039e",
-		"Xopf;":                            "\U0001d54f",
-		"Xscr;":                            "\U0001d4b3",
-		"YAcy;":                            "\u042f",
-		"YIcy;":                            "\u0407",
-		"YUcy;":                            "\u042e",
-		"Yacute":                           "\u00dd",
-		"Yacute;":                          "\u00dd",
-		"Ycirc;":                           "\u0176",
-		"Ycy;":                             "\u042b",
-		"Yfr;":                             "\U0001d51c",
-		"Yopf;":                            "\U0001d550",
-		"Yscr;":                            "\U0001d4b4",
-		"Yuml;":                            "\u0178",
-		"ZHcy;":                            "\u0416",
-		"Zacute;":                          "\u0179",
-		"Zcaron;":                          "\u017d",
-		"Zcy;":                             "\u0417",
-		"Zdot;":                            "\u017b",
-		"ZeroWidthSpace;":                  "\u200b",
-		"Zeta;":                            "\u0396",
-		"Zfr;":                             "\u2128",
-		"Zopf;":                            "\u2124",
-		"Zscr;":                            "\U0001d4b5",
-		"aacute":                           "\u00e1",
-		"aacute;":                          "\u00e1",
-		"abreve;":                          "\u0103",
-		"ac;":                              "\u223e",
-		"acE;":                             "\u223e\u0333",
-		"acd;":                             "\u223f",
-		"acirc":                            "\u00e2",
-		"acirc;":                           "\u00e2",
-		"acute":                            "\u00b4",
-		"acute;":                           "\u00b4",
-		"acy;":                             "\u0430",
-		"aelig":                            "\u00e6",
-		"aelig;":                           "\u00e6",
-		"af;":                              "\u2061",
-		"afr;":                             "\U0001d51e",
-		"agrave":                           "\u00e0",
-		"agrave;":                          "\u00e0",
-		"alefsym;":                         "\u2135",
-		"aleph;":                           "\u2135",
-		"alpha;":                           "\u03b1",
-		"amacr;":                           "\u0101",
-		"amalg;":                           "\u2a3f",
-		"amp":                              "\u0026",
-		"amp;":                             "\u0026",
-		"and;":                             "\u2227",
-		"andand;":                          "\u2a55",
-		"andd;":                            "\u2a5c",
-		"andslope;":                        "\u2a58",
-		"andv;":                            "\u2a5a",
-		"ang;":                             "\u2220",
-		"ange;":                            "\u29a4",
-		"angle;":                           "\u2220",
-		"angmsd;":                          "\u2221",
-		"angmsdaa;":                        "\u29a8",
-		"angmsdab;":                        "\u29a9",
-		"angmsdac;":                        "\u29aa",
-		"angmsdad;":                        "\u29ab",
-		"angmsdae;":                        "\u29ac",
-		"angmsdaf;":                        "\u29ad",
-		"angmsdag;":                        "\u29ae",
-		"angmsdah;":                        "\u29af",
-		"angrt;":                           "\u221f",
-		"angrtvb;":                         "\u22be",
-		"angrtvbd;":                        "\u299d",
-		"angsph;":                          "\u2222",
-		"angst;":                           "\u00c5",
-		"angzarr;":                         "\u237c",
-		"aogon;":                           "\u0105",
-		"aopf;":                            "\U0001d552",
-		"ap;":                              "\u2248",
-		"apE;":                             "\u2a70",
-		"apacir;":                          "\u2a6f",
-		"ape;":                             "\u224a",
-		"apid;":                            "\u224b",
-		"apos;":                            "\u0027",
-		"approx;":                          "\u2248",
-		"approxeq;":                        "\u224a",
-		"aring":                            "\u00e5",
-		"aring;":                           "\u00e5",
-		"ascr;":                            "\U0001d4b6",
-		"ast;":                             "\u002a",
-		"asymp;":                           "\u2248",
-		"asympeq;":                         "\u224d",
-		"atilde":                           "\u00e3",
-		"atilde;":                          "\u00e3",
-		"auml":                             "\u00e4",
-		"auml;":                            "\u00e4",
-		"awconint;":                        "\u2233",
-		"awint;":                           "\u2a11",
-		"bNot;":                            "\u2aed",
-		"backcong;":                        "\u224c",
-		"backepsilon;":                     "\u03f6",
-		"backprime;":                       "\u2035",
-		"backsim;":                         "\u223d",
-		"backsimeq;":                       "\u22cd",
-		"barvee;":                          "\u22bd",
-		"barwed;":                          "\u2305",
-		"barwedge;":                        "\u2305",
-		"bbrk;":                            "\u23b5",
-		"bbrktbrk;":                        "\u23b6",
-		"bcong;":                           "\u224c",
-		"bcy;":                             "\u0431",
-		"bdquo;":                           "\u201e",
-		"becaus;":                          "\u2235",
-		"because;":                         "\u2235",
-		"bemptyv;":                         "\u29b0",
-		"bepsi;":                           "\u03f6",
-		"bernou;":                          "\u212c",
-		"beta;":                            "\u03b2",
-		"beth;":                            "\u2136",
-		"between;":                         "\u226c",
-		"bfr;":                             "\U0001d51f",
-		"bigcap;":                          "\u22c2",
-		"bigcirc;":                         "\u25ef",
-		"bigcup;":                          "\u22c3",
-		"bigodot;":                         "\u2a00",
-		"bigoplus;":                        "\u2a01",
-		"bigotimes;":                       "\u2a02",
-		"bigsqcup;":                        "\u2a06",
-		"bigstar;":                         "\u2605",
-		"bigtriangledown;":                 "\u25bd",
-		"bigtriangleup;":                   "\u25b3",
-		"biguplus;":                        "\u2a04",
-		"bigvee;":                          "\u22c1",
-		"bigwedge;":                        "\u22c0",
-		"bkarow;":                          "\u290d",
-		"blacklozenge;":                    "\u29eb",
-		"blacksquare;":                     "\u25aa",
-		"blacktriangle;":                   "\u25b4",
-		"blacktriangledown;":               "\u25be",
-		"blacktriangleleft;":               "\u25c2",
-		"blacktriangleright;":              "\u25b8",
-		"blank;":                           "\u2423",
-		"blk12;":                           "\u2592",
-		"blk14;":                           "\u2591",
-		"blk34;":                           "\u2593",
-		"block;":                           "\u2588",
-		"bne;":                             "\u003d\u20e5",
-		"bnequiv;":                         "\u2261\u20e5",
-		"bnot;":                            "\u2310",
-		"bopf;":                            "\U0001d553",
-		"bot;":                             "\u22a5",
-		"bottom;":                          "\u22a5",
-		"bowtie;":                          "\u22c8",
-		"boxDL;":                           "\u2557",
-		"boxDR;":                           "\u2554",
-		"boxDl;":                           "\u2556",
-		"boxDr;":                           "\u2553",
-		"boxH;":                            "\u2550",
-		"boxHD;":                           "\u2566",
-		"boxHU;":                           "\u2569",
-		"boxHd;":                           "\u2564",
-		"boxHu;":                           "\u2567",
-		"boxUL;":                           "\u255d",
-		"boxUR;":                           "\u255a",
-		"boxUl;":                           "\u255c",
-		"boxUr;":                           "\u2559",
-		"boxV;":                            "\u2551",
-		"boxVH;":                           "\u256c",
-		"boxVL;":                           "\u2563",
-		"boxVR;":                           "\u2560",
-		"boxVh;":                           "\u256b",
-		"boxVl;":                           "\u2562",
-		"boxVr;":                           "\u255f",
-		"boxbox;":                          "\u29c9",
-		"boxdL;":                           "\u2555",
-		"boxdR;":                           "\u2552",
-		"boxdl;":                           "\u2510",
-		"boxdr;":                           "\u250c",
-		"boxh;":                            "\u2500",
-		"boxhD;":                           "\u2565",
-		"boxhU;":                           "\u2568",
-		"boxhd;":                           "\u252c",
-		"boxhu;":                           "\u2534",
-		"boxminus;":                        "\u229f",
-		"boxplus;":                         "\u229e",
-		"boxtimes;":                        "\u22a0",
-		"boxuL;":                           "\u255b",
-		"boxuR;":                           "\u2558",
-		"boxul;":                           "\u2518",
-		"boxur;":                           "\u2514",
-		"boxv;":                            "\u2502",
-		"boxvH;":                           "\u256a",
-		"boxvL;":                           "\u2561",
-		"boxvR;":                           "\u255e",
-		"boxvh;":                           "\u253c",
-		"boxvl;":                           "\u2524",
-		"boxvr;":                           "\u251c",
-		"bprime;":                          "\u2035",
-		"breve;":                           "\u02d8",
-		"brvbar":                           "\u00a6",
-		"brvbar;":                          "\u00a6",
-		"bscr;":                            "\U0001d4b7",
-		"bsemi;":                           "\u204f",
-		"bsim;":                            "\u223d",
-		"bsime;":                           "\u22cd",
-		"bsol;":                            "\u005c",
-		"bsolb;":                           "\u29c5",
-		"bsolhsub;":                        "\u27c8",
-		"bull;":                            "\u2022",
-		"bullet;":                          "\u2022",
-		"bump;":                            "\u224e",
-		"bumpE;":                           "\u2aae",
-		"bumpe;":                           "\u224f",
-		"bumpeq;":                          "\u224f",
-		"cacute;":                          "\u0107",
-		"cap;":                             "\u2229",
-		"capand;":                          "\u2a44",
-		"capbrcup;":                        "\u2a49",
-		"capcap;":                          "\u2a4b",
-		"capcup;":                          "\u2a47",
-		"capdot;":                          "\u2a40",
-		"caps;":                            "\u2229\ufe00",
-		"caret;":                           "\u2041",
-		"caron;":                           "\u02c7",
-		"ccaps;":                           "\u2a4d",
-		"ccaron;":                          "\u010d",
-		"ccedil":                           "\u00e7",
-		"ccedil;":                          "\u00e7",
-		"ccirc;":                           "\u0109",
-		"ccups;":                           "\u2a4c",
-		"ccupssm;":                         "\u2a50",
-		"cdot;":                            "\u010b",
-		"cedil":                            "\u00b8",
-		"cedil;":                           "\u00b8",
-		"cemptyv;":                         "\u29b2",
-		"cent":                             "\u00a2",
-		"cent;":                            "\u00a2",
-		"centerdot;":                       "\u00b7",
-		"cfr;":                             "\U0001d520",
-		"chcy;":                            "\u0447",
-		"check;":                           "\u2713",
-		"checkmark;":                       "\u2713",
-		"chi;":                             "\u03c7",
-		"cir;":                             "\u25cb",
-		"cirE;":                            "\u29c3",
-		"circ;":                            "\u02c6",
-		"circeq;":                          "\u2257",
-		"circlearrowleft;":                 "\u21ba",
-		"circlearrowright;":                "\u21bb",
-		"circledR;":                        "\u00ae",
-		"circledS;":                        "\u24c8",
-		"circledast;":                      "\u229b",
-		"circledcirc;":                     "\u229a",
-		"circleddash;":                     "\u229d",
-		"cire;":                            "\u2257",
-		"cirfnint;":                        "\u2a10",
-		"cirmid;":                          "\u2aef",
-		"cirscir;":                         "\u29c2",
-		"clubs;":                           "\u2663",
-		"clubsuit;":                        "\u2663",
-		"colon;":                           "\u003a",
-		"colone;":                          "\u2254",
-		"coloneq;":                         "\u2254",
-		"comma;":                           "\u002c",
-		"commat;":                          "\u0040",
-		"comp;":                            "\u2201",
-		"compfn;":                          "\u2218",
-		"complement;":                      "\u2201",
-		"complexes;":                       "\u2102",
-		"cong;":                            "\u2245",
-		"congdot;":                         "\u2a6d",
-		"conint;":                          "\u222e",
-		"copf;":                            "\U0001d554",
-		"coprod;":                          "\u2210",
-		"copy":                             "\u00a9",
-		"copy;":                            "\u00a9",
-		"copysr;":                          "\u2117",
-		"crarr;":                           "\u21b5",
-		"cross;":                           "\u2717",
-		"cscr;":                            "\U0001d4b8",
-		"csub;":                            "\u2acf",
-		"csube;":                           "\u2ad1",
-		"csup;":                            "\u2ad0",
-		"csupe;":                           "\u2ad2",
-		"ctdot;":                           "\u22ef",
-		"cudarrl;":                         "\u2938",
-		"cudarrr;":                         "\u2935",
-		"cuepr;":                           "\u22de",
-		"cuesc;":                           "\u22df",
-		"cularr;":                          "\u21b6",
-		"cularrp;":                         "\u293d",
-		"cup;":                             "\u222a",
-		"cupbrcap;":                        "\u2a48",
-		"cupcap;":                          "\u2a46",
-		"cupcup;":                          "\u2a4a",
-		"cupdot;":                          "\u228d",
-		"cupor;":                           "\u2a45",
-		"cups;":                            "\u222a\ufe00",
-		"curarr;":                          "\u21b7",
-		"curarrm;":                         "\u293c",
-		"curlyeqprec;":                     "\u22de",
-		"curlyeqsucc;":                     "\u22df",
-		"curlyvee;":                        "\u22ce",
-		"curlywedge;":                      "\u22cf",
-		"curren":                           "\u00a4",
-		"curren;":                          "\u00a4",
-		"curvearrowleft;":                  "\u21b6",
-		"curvearrowright;":                 "\u21b7",
-		"cuvee;":                           "\u22ce",
-		"cuwed;":                           "\u22cf",
-		"cwconint;":                        "\u2232",
-		"cwint;":                           "\u2231",
-		"cylcty;":                          "\u232d",
-		"dArr;":                            "\u21d3",
-		"dHar;":                            "\u2965",
-		"dagger;":                          "\u2020",
-		"daleth;":                          "\u2138",
-		"darr;":                            "\u2193",
-		"dash;":                            "\u2010",
-		"dashv;":                           "\u22a3",
-		"dbkarow;":                         "\u290f",
-		"dblac;":                           "\u02dd",
-		"dcaron;":                          "\u010f",
-		"dcy;":                             "\u0434",
-		"dd;":                              "\u2146",
-		"ddagger;":                         "\u2021",
-		"ddarr;":                           "\u21ca",
-		"ddotseq;":                         "\u2a77",
-		"deg":                              "\u00b0",
-		"deg;":                             "\u00b0",
-		"delta;":                           "\u03b4",
-		"demptyv;":                         "\u29b1",
-		"dfisht;":                          "\u297f",
-		"dfr;":                             "\U0001d521",
-		"dharl;":                           "\u21c3",
-		"dharr;":                           "\u21c2",
-		"diam;":                            "\u22c4",
-		"diamond;":                         "\u22c4",
-		"diamondsuit;":                     "\u2666",
-		"diams;":                           "\u2666",
-		"die;":                             "\u00a8",
-		"digamma;":                         "\u03dd",
-		"disin;":                           "\u22f2",
-		"div;":                             "\u00f7",
-		"divide":                           "\u00f7",
-		"divide;":                          "\u00f7",
-		"divideontimes;":                   "\u22c7",
-		"divonx;":                          "\u22c7",
-		"djcy;":                            "\u0452",
-		"dlcorn;":                          "\u231e",
-		"dlcrop;":                          "\u230d",
-		"dollar;":                          "\u0024",
-		"dopf;":                            "\U0001d555",
-		"dot;":                             "\u02d9",
-		"doteq;":                           "\u2250",
-		"doteqdot;":                        "\u2251",
-		"dotminus;":                        "\u2238",
-		"dotplus;":                         "\u2214",
-		"dotsquare;":                       "\u22a1",
-		"doublebarwedge;":                  "\u2306",
-		"downarrow;":                       "\u2193",
-		"downdownarrows;":                  "\u21ca",
-		"downharpoonleft;":                 "\u21c3",
-		"downharpoonright;":                "\u21c2",
-		"drbkarow;":                        "\u2910",
-		"drcorn;":                          "\u231f",
-		"drcrop;":                          "\u230c",
-		"dscr;":                            "\U0001d4b9",
-		"dscy;":                            "\u0455",
-		"dsol;":                            "\u29f6",
-		"dstrok;":                          "\u0111",
-		"dtdot;":                           "\u22f1",
-		"dtri;":                            "\u25bf",
-		"dtrif;":                           "\u25be",
-		"duarr;":                           "\u21f5",
-		"duhar;":                           "\u296f",
-		"dwangle;":                         "\u29a6",
-		"dzcy;":                            "\u045f",
-		"dzigrarr;":                        "\u27ff",
-		"eDDot;":                           "\u2a77",
-		"eDot;":                            "\u2251",
-		"eacute":                           "\u00e9",
-		"eacute;":                          "\u00e9",
-		"easter;":                          "\u2a6e",
-		"ecaron;":                          "\u011b",
-		"ecir;":                            "\u2256",
-		"ecirc":                            "\u00ea",
-		"ecirc;":                           "\u00ea",
-		"ecolon;":                          "\u2255",
-		"ecy;":                             "\u044d",
-		"edot;":                            "\u0117",
-		"ee;":                              "\u2147",
-		"efDot;":                           "\u2252",
-		"efr;":                             "\U0001d522",
-		"eg;":                              "\u2a9a",
-		"egrave":                           "\u00e8",
-		"egrave;":                          "\u00e8",
-		"egs;":                             "\u2a96",
-		"egsdot;":                          "\u2a98",
-		"el;":                              "\u2a99",
-		"elinters;":                        "\u23e7",
-		"ell;":                             "\u2113",
-		"els;":                             "\u2a95",
-		"elsdot;":                          "\u2a97",
-		"emacr;":                           "\u0113",
-		"empty;":                           "\u2205",
-		"emptyset;":                        "\u2205",
-		"emptyv;":                          "\u2205",
-		"emsp13;":                          "\u2004",
-		"emsp14;":                          "\u2005",
-		"emsp;":                            "\u2003",
-		"eng;":                             "\u014b",
-		"ensp;":                            "\u2002",
-		"eogon;":                           "\u0119",
-		"eopf;":                            "\U0001d556",
-		"epar;":                            "\u22d5",
-		"eparsl;":                          "\u29e3",
-		"eplus;":                           "\u2a71",
-		"epsi;":                            "\u03b5",
-		"epsilon;":                         "\u03b5",
-		"epsiv;":                           "\u03f5",
-		"eqcirc;":                          "\u2256",
-		"eqcolon;":                         "\u2255",
-		"eqsim;":                           "\u2242",
-		"eqslantgtr;":                      "\u2a96",
-		"eqslantless;":                     "\u2a95",
-		"equals;":                          "\u003d",
-		"equest;":                          "\u225f",
-		"equiv;":                           "\u2261",
-		"equivDD;":                         "\u2a78",
-		"eqvparsl;":                        "\u29e5",
-		"erDot;":                           "\u2253",
-		"erarr;":                           "\u2971",
-		"escr;":                            "\u212f",
-		"esdot;":                           "\u2250",
-		"esim;":                            "\u2242",
-		"eta;":                             "\u03b7",
-		"eth":                              "\u00f0",
-		"eth;":                             "\u00f0",
-		"euml":                             "\u00eb",
-		"euml;":                            "\u00eb",
-		"euro;":                            "\u20ac",
-		"excl;":                            "\u0021",
-		"exist;":                           "\u2203",
-		"expectation;":                     "\u2130",
-		"exponentiale;":                    "\u2147",
-		"fallingdotseq;":                   "\u2252",
-		"fcy;":                             "\u0444",
-		"female;":                          "\u2640",
-		"ffilig;":                          "\ufb03",
-		"fflig;":                           "\ufb00",
-		"ffllig;":                          "\ufb04",
-		"ffr;":                             "\U0001d523",
-		"filig;":                           "\ufb01",
-		"fjlig;":                           "\u0066\u006a",
-		"flat;":                            "\u266d",
-		"fllig;":                           "\ufb02",
-		"fltns;":                           "\u25b1",
-		"fnof;":                            "\u0192",
-		"fopf;":                            "\U0001d557",
-		"forall;":                          "\u2200",
-		"fork;":                            "\u22d4",
-		"forkv;":                           "\u2ad9",
-		"fpartint;":                        "\u2a0d",
-		"frac12":                           "\u00bd",
-		"frac12;":                          "\u00bd",
-		"frac13;":                          "\u2153",
-		"frac14":                           "\u00bc",
-		"frac14;":                          "\u00bc",
-		"frac15;":                          "\u2155",
-		"frac16;":                          "\u2159",
-		"frac18;":                          "\u215b",
-		"frac23;":                          "\u2154",
-		"frac25;":                          "\u2156",
-		"frac34":                           "\u00be",
-		"frac34;":                          "\u00be",
-		"frac35;":                          "\u2157",
-		"frac38;":                          "\u215c",
-		"frac45;":                          "\u2158",
-		"frac56;":                          "\u215a",
-		"frac58;":                          "\u215d",
-		"frac78;":                          "\u215e",
-		"frasl;":                           "\u2044",
-		"frown;":                           "\u2322",
-		"fscr;":                            "\U0001d4bb",
-		"gE;":                              "\u2267",
-		"gEl;":                             "\u2a8c",
-		"gacute;":                          "\u01f5",
-		"gamma;":                           "\u03b3",
-		"gammad;":                          "\u03dd",
-		"gap;":                             "\u2a86",
-		"gbreve;":                          "\u011f",
-		"gcirc;":                           "\u011d",
-		"gcy;":                             "\u0433",
-		"gdot;":                            "\u0121",
-		"ge;":                              "\u2265",
-		"gel;":                             "\u22db",
-		"geq;":                             "\u2265",
-		"geqq;":                            "\u2267",
-		"geqslant;":                        "\u2a7e",
-		"ges;":                             "\u2a7e",
-		"gescc;":                           "\u2aa9",
-		"gesdot;":                          "\u2a80",
-		"gesdoto;":                         "\u2a82",
-		"gesdotol;":                        "\u2a84",
-		"gesl;":                            "\u22db\ufe00",
-		"gesles;":                          "\u2a94",
-		"gfr;":                             "\U0001d524",
-		"gg;":                              "\u226b",
-		"ggg;":                             "\u22d9",
-		"gimel;":                           "\u2137",
-		"gjcy;":                            "\u0453",
-		"gl;":                              "\u2277",
-		"glE;":                             "\u2a92",
-		"gla;":                             "\u2aa5",
-		"glj;":                             "\u2aa4",
-		"gnE;":                             "\u2269",
-		"gnap;":                            "\u2a8a",
-		"gnapprox;":                        "\u2a8a",
-		"gne;":                             "\u2a88",
-		"gneq;":                            "\u2a88",
-		"gneqq;":                           "\u2269",
-		"gnsim;":                           "\u22e7",
-		"gopf;":                            "\U0001d558",
-		"grave;":                           "\u0060",
-		"gscr;":                            "\u210a",
-		"gsim;":                            "\u2273",
-		"gsime;":                           "\u2a8e",
-		"gsiml;":                           "\u2a90",
-		"gt":                               "\u003e",
-		"gt;":                              "\u003e",
-		"gtcc;":                            "\u2aa7",
-		"gtcir;":                           "\u2a7a",
-		"gtdot;":                           "\u22d7",
-		"gtlPar;":                          "\u2995",
-		"gtquest;":                         "\u2a7c",
-		"gtrapprox;":                       "\u2a86",
-		"gtrarr;":                          "\u2978",
-		"gtrdot;":                          "\u22d7",
-		"gtreqless;":                       "\u22db",
-		"gtreqqless;":                      "\u2a8c",
-		"gtrless;":                         "\u2277",
-		"gtrsim;":                          "\u2273",
-		"gvertneqq;":                       "\u2269\ufe00",
-		"gvnE;":                            "\u2269\ufe00",
-		"hArr;":                            "\u21d4",
-		"hairsp;":                          "\u200a",
-		"half;":                            "\u00bd",
-		"hamilt;":                          "\u210b",
-		"hardcy;":                          "\u044a",
-		"harr;":                            "\u2194",
-		"harrcir;":                         "\u2948",
-		"harrw;":                           "\u21ad",
-		"hbar;":                            "\u210f",
-		"hcirc;":                           "\u0125",
-		"hearts;":                          "\u2665",
-		"heartsuit;":                       "\u2665",
-		"hellip;":                          "\u2026",
-		"hercon;":                          "\u22b9",
-		"hfr;":                             "\U0001d525",
-		"hksearow;":                        "\u2925",
-		"hkswarow;":                        "\u2926",
-		"hoarr;":                           "\u21ff",
-		"homtht;":                          "\u223b",
-		"hookleftarrow;":                   "\u21a9",
-		"hookrightarrow;":                  "\u21aa",
-		"hopf;":                            "\U0001d559",
-		"horbar;":                          "\u2015",
-		"hscr;":                            "\U0001d4bd",
-		"hslash;":                          "\u210f",
-		"hstrok;":                          "\u0127",
-		"hybull;":                          "\u2043",
-		"hyphen;":                          "\u2010",
-		"iacute":                           "\u00ed",
-		"iacute;":                          "\u00ed",
-		"ic;":                              "\u2063",
-		"icirc":                            "\u00ee",
-		"icirc;":                           "\u00ee",
-		"icy;":                             "\u0438",
-		"iecy;":                            "\u0435",
-		"iexcl":                            "\u00a1",
-		"iexcl;":                           "\u00a1",
-		"iff;":                             "\u21d4",
-		"ifr;":                             "\U0001d526",
-		"igrave":                           "\u00ec",
-		"igrave;":                          "\u00ec",
-		"ii;":                              "\u2148",
-		"iiiint;":                          "\u2a0c",
-		"iiint;":                           "\u222d",
-		"iinfin;":                          "\u29dc",
-		"iiota;":                           "\u2129",
-		"ijlig;":                           "\u0133",
-		"imacr;":                           "\u012b",
-		"image;":                           "\u2111",
-		"imagline;":                        "\u2110",
-		"imagpart;":                        "\u2111",
-		"imath;":                           "\u0131",
-		"imof;":                            "\u22b7",
-		"imped;":                           "\u01b5",
-		"in;":                              "\u2208",
-		"incare;":                          "\u2105",
-		"infin;":                           "\u221e",
-		"infintie;":                        "\u29dd",
-		"inodot;":                          "\u0131",
-		"int;":                             "\u222b",
-		"intcal;":                          "\u22ba",
-		"integers;":                        "\u2124",
-		"intercal;":                        "\u22ba",
-		"intlarhk;":                        "\u2a17",
-		"intprod;":                         "\u2a3c",
-		"iocy;":                            "\u0451",
-		"iogon;":                           "\u012f",
-		"iopf;":                            "\U0001d55a",
-		"iota;":                            "\u03b9",
-		"iprod;":                           "\u2a3c",
-		"iquest":                           "\u00bf",
-		"iquest;":                          "\u00bf",
-		"iscr;":                            "\U0001d4be",
-		"isin;":                            "\u2208",
-		"isinE;":                           "\u22f9",
-		"isindot;":                         "\u22f5",
-		"isins;":                           "\u22f4",
-		"isinsv;":                          "\u22f3",
-		"isinv;":                           "\u2208",
-		"it;":                              "\u2062",
-		"itilde;":                          "\u0129",
-		"iukcy;":                           "\u0456",
-		"iuml":                             "\u00ef",
-		"iuml;":                            "\u00ef",
-		"jcirc;":                           "\u0135",
-		"jcy;":                             "\u0439",
-		"jfr;":                             "\U0001d527",
-		"jmath;":                           "\u0237",
-		"jopf;":                            "\U0001d55b",
-		"jscr;":                            "\U0001d4bf",
-		"jsercy;":                          "\u0458",
-		"jukcy;":                           "\u0454",
-		"kappa;":                           "\u03ba",
-		"kappav;":                          "\u03f0",
-		"kcedil;":                          "\u0137",
-		"kcy;":                             "\u043a",
-		"kfr;":                             "\U0001d528",
-		"kgreen;":                          "\u0138",
-		"khcy;":                            "\u0445",
-		"kjcy;":                            "\u045c",
-		"kopf;":                            "\U0001d55c",
-		"kscr;":                            "\U0001d4c0",
-		"lAarr;":                           "\u21da",
-		"lArr;":                            "\u21d0",
-		"lAtail;":                          "\u291b",
-		"lBarr;":                           "\u290e",
-		"lE;":                              "\u2266",
-		"lEg;":                             "\u2a8b",
-		"lHar;":                            "\u2962",
-		"lacute;":                          "\u013a",
-		"laemptyv;":                        "\u29b4",
-		"lagran;":                          "\u2112",
-		"lambda;":                          "\u03bb",
-		"lang;":                            "\u27e8",
-		"langd;":                           "\u2991",
-		"langle;":                          "\u27e8",
-		"lap;":                             "\u2a85",
-		"laquo":                            "\u00ab",
-		"laquo;":                           "\u00ab",
-		"larr;":                            "\u2190",
-		"larrb;":                           "\u21e4",
-		"larrbfs;":                         "\u291f",
-		"larrfs;":                          "\u291d",
-		"larrhk;":                          "\u21a9",
-		"larrlp;":                          "\u21ab",
-		"larrpl;":                          "\u2939",
-		"larrsim;":                         "\u2973",
-		"larrtl;":                          "\u21a2",
-		"lat;":                             "\u2aab",
-		"latail;":                          "\u2919",
-		"late;":                            "\u2aad",
-		"lates;":                           "\u2aad\ufe00",
-		"lbarr;":                           "\u290c",
-		"lbbrk;":                           "\u2772",
-		"lbrace;":                          "\u007b",
-		"lbrack;":                          "\u005b",
-		"lbrke;":                           "\u298b",
-		"lbrksld;":                         "\u298f",
-		"lbrkslu;":                         "\u298d",
-		"lcaron;":                          "\u013e",
-		"lcedil;":                          "\u013c",
-		"lceil;":                           "\u2308",
-		"lcub;":                            "\u007b",
-		"lcy;":                             "\u043b",
-		"ldca;":                            "\u2936",
-		"ldquo;":                           "\u201c",
-		"ldquor;":                          "\u201e",
-		"ldrdhar;":                         "\u2967",
-		"ldrushar;":                        "\u294b",
-		"ldsh;":                            "\u21b2",
-		"le;":                              "\u2264",
-		"leftarrow;":                       "\u2190",
-		"leftarrowtail;":                   "\u21a2",
-		"leftharpoondown;":                 "\u21bd",
-		"leftharpoonup;":                   "\u21bc",
-		"leftleftarrows;":                  "\u21c7",
-		"leftrightarrow;":                  "\u2194",
-		"leftrightarrows;":                 "\u21c6",
-		"leftrightharpoons;":               "\u21cb",
-		"leftrightsquigarrow;":             "\u21ad",
-		"leftthreetimes;":                  "\u22cb",
-		"leg;":                             "\u22da",
-		"leq;":                             "\u2264",
-		"leqq;":                            "\u2266",
-		"leqslant;":                        "\u2a7d",
-		"les;":                             "\u2a7d",
-		"lescc;":                           "\u2aa8",
-		"lesdot;":                          "\u2a7f",
-		"lesdoto;":                         "\u2a81",
-		"lesdotor;":                        "\u2a83",
-		"lesg;":                            "\u22da\ufe00",
-		"lesges;":                          "\u2a93",
-		"lessapprox;":                      "\u2a85",
-		"lessdot;":                         "\u22d6",
-		"lesseqgtr;":                       "\u22da",
-		"lesseqqgtr;":                      "\u2a8b",
-		"lessgtr;":                         "\u2276",
-		"lesssim;":                         "\u2272",
-		"lfisht;":                          "\u297c",
-		"lfloor;":                          "\u230a",
-		"lfr;":                             "\U0001d529",
-		"lg;":                              "\u2276",
-		"lgE;":                             "\u2a91",
-		"lhard;":                           "\u21bd",
-		"lharu;":                           "\u21bc",
-		"lharul;":                          "\u296a",
-		"lhblk;":                           "\u2584",
-		"ljcy;":                            "\u0459",
-		"ll;":                              "\u226a",
-		"llarr;":                           "\u21c7",
-		"llcorner;":                        "\u231e",
-		"llhard;":                          "\u296b",
-		"lltri;":                           "\u25fa",
-		"lmidot;":                          "\u0140",
-		"lmoust;":                          "\u23b0",
-		"lmoustache;":                      "\u23b0",
-		"lnE;":                             "\u2268",
-		"lnap;":                            "\u2a89",
-		"lnapprox;":                        "\u2a89",
-		"lne;":                             "\u2a87",
-		"lneq;":                            "\u2a87",
-		"lneqq;":                           "\u2268",
-		"lnsim;":                           "\u22e6",
-		"loang;":                           "\u27ec",
-		"loarr;":                           "\u21fd",
-		"lobrk;":                           "\u27e6",
-		"longleftarrow;":                   "\u27f5",
-		"longleftrightarrow;":              "\u27f7",
-		"longmapsto;":                      "\u27fc",
-		"longrightarrow;":                  "\u27f6",
-		"looparrowleft;":                   "\u21ab",
-		"looparrowright;":                  "\u21ac",
-		"lopar;":                           "\u2985",
-		"lopf;":                            "\U0001d55d",
-		"loplus;":                          "\u2a2d",
-		"lotimes;":                         "\u2a34",
-		"lowast;":                          "\u2217",
-		"lowbar;":                          "\u005f",
-		"loz;":                             "\u25ca",
-		"lozenge;":                         "\u25ca",
-		"lozf;":                            "\u29eb",
-		"lpar;":                            "\u0028",
-		"lparlt;":                          "\u2993",
-		"lrarr;":                           "\u21c6",
-		"lrcorner;":                        "\u231f",
-		"lrhar;":                           "\u21cb",
-		"lrhard;":                          "\u296d",
-		"lrm;":                             "\u200e",
-		"lrtri;":                           "\u22bf",
-		"lsaquo;":                          "\u2039",
-		"lscr;":                            "\U0001d4c1",
-		"lsh;":                             "\u21b0",
-		"lsim;":                            "\u2272",
-		"lsime;":                           "\u2a8d",
-		"lsimg;":                           "\u2a8f",
-		"lsqb;":                            "\u005b",
-		"lsquo;":                           "\u2018",
-		"lsquor;":                          "\u201a",
-		"lstrok;":                          "\u0142",
-		"lt":                               "\u003c",
-		"lt;":                              "\u003c",
-		"ltcc;":                            "\u2aa6",
-		"ltcir;":                           "\u2a79",
-		"ltdot;":                           "\u22d6",
-		"lthree;":                          "\u22cb",
-		"ltimes;":                          "\u22c9",
-		"ltlarr;":                          "\u2976",
-		"ltquest;":                         "\u2a7b",
-		"ltrPar;":                          "\u2996",
-		"ltri;":                            "\u25c3",
-		"ltrie;":                           "\u22b4",
-		"ltrif;":                           "\u25c2",
-		"lurdshar;":                        "\u294a",
-		"luruhar;":                         "\u2966",
-		"lvertneqq;":                       "\u2268\ufe00",
-		"lvnE;":                            "\u2268\ufe00",
-		"mDDot;":                           "\u223a",
-		"macr":                             "\u00af",
-		"macr;":                            "\u00af",
-		"male;":                            "\u2642",
-		"malt;":                            "\u2720",
-		"maltese;":                         "\u2720",
-		"map;":                             "\u21a6",
-		"mapsto;":                          "\u21a6",
-		"mapstodown;":                      "\u21a7",
-		"mapstoleft;":                      "\u21a4",
-		"mapstoup;":                        "\u21a5",
-		"marker;":                          "\u25ae",
-		"mcomma;":                          "\u2a29",
-		"mcy;":                             "\u043c",
-		"mdash;":                           "\u2014",
-		"measuredangle;":                   "\u2221",
-		"mfr;":                             "\U0001d52a",
-		"mho;":                             "\u2127",
-		"micro":                            "\u00b5",
-		"micro;":                           "\u00b5",
-		"mid;":                             "\u2223",
-		"midast;":                          "\u002a",
-		"midcir;":                          "\u2af0",
-		"middot":                           "\u00b7",
-		"middot;":                          "\u00b7",
-		"minus;":                           "\u2212",
-		"minusb;":                          "\u229f",
-		"minusd;":                          "\u2238",
-		"minusdu;":                         "\u2a2a",
-		"mlcp;":                            "\u2adb",
-		"mldr;":                            "\u2026",
-		"mnplus;":                          "\u2213",
-		"models;":                          "\u22a7",
-		"mopf;":                            "\U0001d55e",
-		"mp;":                              "\u2213",
-		"mscr;":                            "\U0001d4c2",
-		"mstpos;":                          "\u223e",
-		"mu;":                              "\u03bc",
-		"multimap;":                        "\u22b8",
-		"mumap;":                           "\u22b8",
-		"nGg;":                             "\u22d9\u0338",
-		"nGtv;":                            "\u226b\u0338",
-		"nLeftarrow;":                      "\u21cd",
-		"nLeftrightarrow;":                 "\u21ce",
-		"nLl;":                             "\u22d8\u0338",
-		"nLtv;":                            "\u226a\u0338",
-		"nRightarrow;":                     "\u21cf",
-		"nVDash;":                          "\u22af",
-		"nVdash;":                          "\u22ae",
-		"nabla;":                           "\u2207",
-		"nacute;":                          "\u0144",
-		"nang;":                            "\u2220\u20d2",
-		"nap;":                             "\u2249",
-		"napE;":                            "\u2a70\u0338",
-		"napid;":                           "\u224b\u0338",
-		"napos;":                           "\u0149",
-		"napprox;":                         "\u2249",
-		"natur;":                           "\u266e",
-		"natural;":                         "\u266e",
-		"naturals;":                        "\u2115",
-		"nbsp":                             "\u00a0",
-		"nbsp;":                            "\u00a0",
-		"nbump;":                           "\u224e\u0338",
-		"nbumpe;":                          "\u224f\u0338",
-		"ncap;":                            "\u2a43",
-		"ncaron;":                          "\u0148",
-		"ncedil;":                          "\u0146",
-		"ncong;":                           "\u2247",
-		"ncongdot;":                        "\u2a6d\u0338",
-		"ncup;":                            "\u2a42",
-		"ncy;":                             "\u043d",
-		"ndash;":                           "\u2013",
-		"ne;":                              "\u2260",
-		"neArr;":                           "\u21d7",
-		"nearhk;":                          "\u2924",
-		"nearr;":                           "\u2197",
-		"nearrow;":                         "\u2197",
-		"nedot;":                           "\u2250\u0338",
-		"nequiv;":                          "\u2262",
-		"nesear;":                          "\u2928",
-		"nesim;":                           "\u2242\u0338",
-		"nexist;":                          "\u2204",
-		"nexists;":                         "\u2204",
-		"nfr;":                             "\U0001d52b",
-		"ngE;":                             "\u2267\u0338",
-		"nge;":                             "\u2271",
-		"ngeq;":                            "\u2271",
-		"ngeqq;":                           "\u2267\u0338",
-		"ngeqslant;":                       "\u2a7e\u0338",
-		"nges;":                            "\u2a7e\u0338",
-		"ngsim;":                           "\u2275",
-		"ngt;":                             "\u226f",
-		"ngtr;":                            "\u226f",
-		"nhArr;":                           "\u21ce",
-		"nharr;":                           "\u21ae",
-		"nhpar;":                           "\u2af2",
-		"ni;":                              "\u220b",
-		"nis;":                             "\u22fc",
-		"nisd;":                            "\u22fa",
-		"niv;":                             "\u220b",
-		"njcy;":                            "\u045a",
-		"nlArr;":                           "\u21cd",
-		"nlE;":                             "\u2266\u0338",
-		"nlarr;":                           "\u219a",
-		"nldr;":                            "\u2025",
-		"nle;":                             "\u2270",
-		"nleftarrow;":                      "\u219a",
-		"nleftrightarrow;":                 "\u21ae",
-		"nleq;":                            "\u2270",
-		"nleqq;":                           "\u2266\u0338",
-		"nleqslant;":                       "\u2a7d\u0338",
-		"nles;":                            "\u2a7d\u0338",
-		"nless;":                           "\u226e",
-		"nlsim;":                           "\u2274",
-		"nlt;":                             "\u226e",
-		"nltri;":                           "\u22ea",
-		"nltrie;":                          "\u22ec",
-		"nmid;":                            "\u2224",
-		"nopf;":                            "\U0001d55f",
-		"not":                              "\u00ac",
-		"not;":                             "\u00ac",
-		"notin;":                           "\u2209",
-		"notinE;":                          "\u22f9\u0338",
-		"notindot;":                        "\u22f5\u0338",
-		"notinva;":                         "\u2209",
-		"notinvb;":                         "\u22f7",
-		"notinvc;":                         "\u22f6",
-		"notni;":                           "\u220c",
-		"notniva;":                         "\u220c",
-		"notnivb;":                         "\u22fe",
-		"notnivc;":                         "\u22fd",
-		"npar;":                            "\u2226",
-		"nparallel;":                       "\u2226",
-		"nparsl;":                          "\u2afd\u20e5",
-		"npart;":                           "\u2202\u0338",
-		"npolint;":                         "\u2a14",
-		"npr;":                             "\u2280",
-		"nprcue;":                          "\u22e0",
-		"npre;":                            "\u2aaf\u0338",
-		"nprec;":                           "\u2280",
-		"npreceq;":                         "\u2aaf\u0338",
-		"nrArr;":                           "\u21cf",
-		"nrarr;":                           "\u219b",
-		"nrarrc;":                          "\u2933\u0338",
-		"nrarrw;":                          "\u219d\u0338",
-		"nrightarrow;":                     "\u219b",
-		"nrtri;":                           "\u22eb",
-		"nrtrie;":                          "\u22ed",
-		"nsc;":                             "\u2281",
-		"nsccue;":                          "\u22e1",
-		"nsce;":                            "\u2ab0\u0338",
-		"nscr;":                            "\U0001d4c3",
-		"nshortmid;":                       "\u2224",
-		"nshortparallel;":                  "\u2226",
-		"nsim;":                            "\u2241",
-		"nsime;":                           "\u2244",
-		"nsimeq;":                          "\u2244",
-		"nsmid;":                           "\u2224",
-		"nspar;":                           "\u2226",
-		"nsqsube;":                         "\u22e2",
-		"nsqsupe;":                         "\u22e3",
-		"nsub;":                            "\u2284",
-		"nsubE;":                           "\u2ac5\u0338",
-		"nsube;":                           "\u2288",
-		"nsubset;":                         "\u2282\u20d2",
-		"nsubseteq;":                       "\u2288",
-		"nsubseteqq;":                      "\u2ac5\u0338",
-		"nsucc;":                           "\u2281",
-		"nsucceq;":                         "\u2ab0\u0338",
-		"nsup;":                            "\u2285",
-		"nsupE;":                           "\u2ac6\u0338",
-		"nsupe;":                           "\u2289",
-		"nsupset;":                         "\u2283\u20d2",
-		"nsupseteq;":                       "\u2289",
-		"nsupseteqq;":                      "\u2ac6\u0338",
-		"ntgl;":                            "\u2279",
-		"ntilde":                           "\u00f1",
-		"ntilde;":                          "\u00f1",
-		"ntlg;":                            "\u2278",
-		"ntriangleleft;":                   "\u22ea",
-		"ntrianglelefteq;":                 "\u22ec",
-		"ntriangleright;":                  "\u22eb",
-		"ntrianglerighteq;":                "\u22ed",
-		"nu;":                              "\u03bd",
-		"num;":                             "\u0023",
-		"numero;":                          "\u2116",
-		"numsp;":                           "\u2007",
-		"nvDash;":                          "\u22ad",
-		"nvHarr;":                          "\u2904",
-		"nvap;":                            "\u224d\u20d2",
-		"nvdash;":                          "\u22ac",
-		"nvge;":                            "\u2265\u20d2",
-		"nvgt;":                            "\u003e\u20d2",
-		"nvinfin;":                         "\u29de",
-		"nvlArr;":                          "\u2902",
-		"nvle;":                            "\u2264\u20d2",
-		"nvlt;":                            "\u003c\u20d2",
-		"nvltrie;":                         "\u22b4\u20d2",
-		"nvrArr;":                          "\u2903",
-		"nvrtrie;":                         "\u22b5\u20d2",
-		"nvsim;":                           "\u223c\u20d2",
-		"nwArr;":                           "\u21d6",
-		"nwarhk;":                          "\u2923",
-		"nwarr;":                           "\u2196",
-		"nwarrow;":                         "\u2196",
-		"nwnear;":                          "\u2927",
-		"oS;":                              "\u24c8",
-		"oacute":                           "\u00f3",
-		"oacute;":                          "\u00f3",
-		"oast;":                            "\u229b",
-		"ocir;":                            "\u229a",
-		"ocirc":                            "\u00f4",
-		"ocirc;":                           "\u00f4",
-		"ocy;":                             "\u043e",
-		"odash;":                           "\u229d",
-		"odblac;":                          "\u0151",
-		"odiv;":                            "\u2a38",
-		"odot;":                            "\u2299",
-		"odsold;":                          "\u29bc",
-		"oelig;":                           "\u0153",
-		"ofcir;":                           "\u29bf",
-		"ofr;":                             "\U0001d52c",
-		"ogon;":                            "\u02db",
-		"ograve":                           "\u00f2",
-		"ograve;":                          "\u00f2",
-		"ogt;":                             "\u29c1",
-		"ohbar;":                           "\u29b5",
-		"ohm;":                             "\u03a9",
-		"oint;":                            "\u222e",
-		"olarr;":                           "\u21ba",
-		"olcir;":                           "\u29be",
-		"olcross;":                         "\u29bb",
-		"oline;":                           "\u203e",
-		"olt;":                             "\u29c0",
-		"omacr;":                           "\u014d",
-		"omega;":                           "\u03c9",
-		"omicron;":                         "\u03bf",
-		"omid;":                            "\u29b6",
-		"ominus;":                          "\u2296",
-		"oopf;":                            "\U0001d560",
-		"opar;":                            "\u29b7",
-		"operp;":                           "\u29b9",
-		"oplus;":                           "\u2295",
-		"or;":                              "\u2228",
-		"orarr;":                           "\u21bb",
-		"ord;":                             "\u2a5d",
-		"order;":                           "\u2134",
-		"orderof;":                         "\u2134",
-		"ordf":                             "\u00aa",
-		"ordf;":                            "\u00aa",
-		"ordm":                             "\u00ba",
-		"ordm;":                            "\u00ba",
-		"origof;":                          "\u22b6",
-		"oror;":                            "\u2a56",
-		"orslope;":                         "\u2a57",
-		"orv;":                             "\u2a5b",
-		"oscr;":                            "\u2134",
-		"oslash":                           "\u00f8",
-		"oslash;":                          "\u00f8",
-		"osol;":                            "\u2298",
-		"otilde":                           "\u00f5",
-		"otilde;":                          "\u00f5",
-		"otimes;":                          "\u2297",
-		"otimesas;":                        "\u2a36",
-		"ouml":                             "\u00f6",
-		"ouml;":                            "\u00f6",
-		"ovbar;":                           "\u233d",
-		"par;":                             "\u2225",
-		"para":                             "\u00b6",
-		"para;":                            "\u00b6",
-		"parallel;":                        "\u2225",
-		"parsim;":                          "\u2af3",
-		"parsl;":                           "\u2afd",
-		"part;":                            "\u2202",
-		"pcy;":                             "\u043f",
-		"percnt;":                          "\u0025",
-		"period;":                          "\u002e",
-		"permil;":                          "\u2030",
-		"perp;":                            "\u22a5",
-		"pertenk;":                         "\u2031",
-		"pfr;":                             "\U0001d52d",
-		"phi;":                             "\u03c6",
-		"phiv;":                            "\u03d5",
-		"phmmat;":                          "\u2133",
-		"phone;":                           "\u260e",
-		"pi;":                              "\u03c0",
-		"pitchfork;":                       "\u22d4",
-		"piv;":                             "\u03d6",
-		"planck;":                          "\u210f",
-		"planckh;":                         "\u210e",
-		"plankv;":                          "\u210f",
-		"plus;":                            "\u002b",
-		"plusacir;":                        "\u2a23",
-		"plusb;":                           "\u229e",
-		"pluscir;":                         "\u2a22",
-		"plusdo;":                          "\u2214",
-		"plusdu;":                          "\u2a25",
-		"pluse;":                           "\u2a72",
-		"plusmn":                           "\u00b1",
-		"plusmn;":                          "\u00b1",
-		"plussim;":                         "\u2a26",
-		"plustwo;":                         "\u2a27",
-		"pm;":                              "\u00b1",
-		"pointint;":                        "\u2a15",
-		"popf;":                            "\U0001d561",
-		"pound":                            "\u00a3",
-		"pound;":                           "\u00a3",
-		"pr;":                              "\u227a",
-		"prE;":                             "\u2ab3",
-		"prap;":                            "\u2ab7",
-		"prcue;":                           "\u227c",
-		"pre;":                             "\u2aaf",
-		"prec;":                            "\u227a",
-		"precapprox;":                      "\u2ab7",
-		"preccurlyeq;":                     "\u227c",
-		"preceq;":                          "\u2aaf",
-		"precnapprox;":                     "\u2ab9",
-		"precneqq;":                        "\u2ab5",
-		"precnsim;":                        "\u22e8",
-		"precsim;":                         "\u227e",
-		"prime;":                           "\u2032",
-		"primes;":                          "\u2119",
-		"prnE;":                            "\u2ab5",
-		"prnap;":                           "\u2ab9",
-		"prnsim;":                          "\u22e8",
-		"prod;":                            "\u220f",
-		"profalar;":                        "\u232e",
-		"profline;":                        "\u2312",
-		"profsurf;":                        "\u2313",
-		"prop;":                            "\u221d",
-		"propto;":                          "\u221d",
-		"prsim;":                           "\u227e",
-		"prurel;":                          "\u22b0",
-		"pscr;":                            "\U0001d4c5",
-		"psi;":                             "\u03c8",
-		"puncsp;":                          "\u2008",
-		"qfr;":                             "\U0001d52e",
-		"qint;":                            "\u2a0c",
-		"qopf;":                            "\U0001d562",
-		"qprime;":                          "\u2057",
-		"qscr;":                            "\U0001d4c6",
-		"quaternions;":                     "\u210d",
-		"quatint;":                         "\u2a16",
-		"quest;":                           "\u003f",
-		"questeq;":                         "\u225f",
-		"quot":                             "\u0022",
-		"quot;":                            "\u0022",
-		"rAarr;":                           "\u21db",
-		"rArr;":                            "\u21d2",
-		"rAtail;":                          "\u291c",
-		"rBarr;":                           "\u290f",
-		"rHar;":                            "\u2964",
-		"race;":                            "\u223d\u0331",
-		"racute;":                          "\u0155",
-		"radic;":                           "\u221a",
-		"raemptyv;":                        "\u29b3",
-		"rang;":                            "\u27e9",
-		"rangd;":                           "\u2992",
-		"range;":                           "\u29a5",
-		"rangle;":                          "\u27e9",
-		"raquo":                            "\u00bb",
-		"raquo;":                           "\u00bb",
-		"rarr;":                            "\u2192",
-		"rarrap;":                          "\u2975",
-		"rarrb;":                           "\u21e5",
-		"rarrbfs;":                         "\u2920",
-		"rarrc;":                           "\u2933",
-		"rarrfs;":                          "\u291e",
-		"rarrhk;":                          "\u21aa",
-		"rarrlp;":                          "\u21ac",
-		"rarrpl;":                          "\u2945",
-		"rarrsim;":                         "\u2974",
-		"rarrtl;":                          "\u21a3",
-		"rarrw;":                           "\u219d",
-		"ratail;":                          "\u291a",
-		"ratio;":                           "\u2236",
-		"rationals;":                       "\u211a",
-		"rbarr;":                           "\u290d",
-		"rbbrk;":                           "\u2773",
-		"rbrace;":                          "\u007d",
-		"rbrack;":                          "\u005d",
-		"rbrke;":                           "\u298c",
-		"rbrksld;":                         "\u298e",
-		"rbrkslu;":                         "\u2990",
-		"rcaron;":                          "\u0159",
-		"rcedil;":                          "\u0157",
-		"rceil;":                           "\u2309",
-		"rcub;":                            "\u007d",
-		"rcy;":                             "\u0440",
-		"rdca;":                            "\u2937",
-		"rdldhar;":                         "\u2969",
-		"rdquo;":                           "\u201d",
-		"rdquor;":                          "\u201d",
-		"rdsh;":                            "\u21b3",
-		"real;":                            "\u211c",
-		"realine;":                         "\u211b",
-		"realpart;":                        "\u211c",
-		"reals;":                           "\u211d",
-		"rect;":                            "\u25ad",
-		"reg":                              "\u00ae",
-		"reg;":                             "\u00ae",
-		"rfisht;":                          "\u297d",
-		"rfloor;":                          "\u230b",
-		"rfr;":                             "\U0001d52f",
-		"rhard;":                           "\u21c1",
-		"rharu;":                           "\u21c0",
-		"rharul;":                          "\u296c",
-		"rho;":                             "\u03c1",
-		"rhov;":                            "\u03f1",
-		"rightarrow;":                      "\u2192",
-		"rightarrowtail;":                  "\u21a3",
-		"rightharpoondown;":                "\u21c1",
-		"rightharpoonup;":                  "\u21c0",
-		"rightleftarrows;":                 "\u21c4",
-		"rightleftharpoons;":               "\u21cc",
-		"rightrightarrows;":                "\u21c9",
-		"rightsquigarrow;":                 "\u219d",
-		"rightthreetimes;":                 "\u22cc",
-		"ring;":                            "\u02da",
-		"risingdotseq;":                    "\u2253",
-		"rlarr;":                           "\u21c4",
-		"rlhar;":                           "\u21cc",
-		"rlm;":                             "\u200f",
-		"rmoust;":                          "\u23b1",
-		"rmoustache;":                      "\u23b1",
-		"rnmid;":                           "\u2aee",
-		"roang;":                           "\u27ed",
-		"roarr;":                           "\u21fe",
-		"robrk;":                           "\u27e7",
-		"ropar;":                           "\u2986",
-		"ropf;":                            "\U0001d563",
-		"roplus;":                          "\u2a2e",
-		"rotimes;":                         "\u2a35",
-		"rpar;":                            "\u0029",
-		"rpargt;":                          "\u2994",
-		"rppolint;":                        "\u2a12",
-		"rrarr;":                           "\u21c9",
-		"rsaquo;":                          "\u203a",
-		"rscr;":                            "\U0001d4c7",
-		"rsh;":                             "\u21b1",
-		"rsqb;":                            "\u005d",
-		"rsquo;":                           "\u2019",
-		"rsquor;":                          "\u2019",
-		"rthree;":                          "\u22cc",
-		"rtimes;":                          "\u22ca",
-		"rtri;":                            "\u25b9",
-		"rtrie;":                           "\u22b5",
-		"rtrif;":                           "\u25b8",
-		"rtriltri;":                        "\u29ce",
-		"ruluhar;":                         "\u2968",
-		"rx;":                              "\u211e",
-		"sacute;":                          "\u015b",
-		"sbquo;":                           "\u201a",
-		"sc;":                              "\u227b",
-		"scE;":                             "\u2ab4",
-		"scap;":                            "\u2ab8",
-		"scaron;":                          "\u0161",
-		"sccue;":                           "\u227d",
-		"sce;":                             "\u2ab0",
-		"scedil;":                          "\u015f",
-		"scirc;":                           "\u015d",
-		"scnE;":                            "\u2ab6",
-		"scnap;":                           "\u2aba",
-		"scnsim;":                          "\u22e9",
-		"scpolint;":                        "\u2a13",
-		"scsim;":                           "\u227f",
-		"scy;":                             "\u0441",
-		"sdot;":                            "\u22c5",
-		"sdotb;":                           "\u22a1",
-		"sdote;":                           "\u2a66",
-		"seArr;":                           "\u21d8",
-		"searhk;":                          "\u2925",
-		"searr;":                           "\u2198",
-		"searrow;":                         "\u2198",
-		"sect":                             "\u00a7",
-		"sect;":                            "\u00a7",
-		"semi;":                            "\u003b",
-		"seswar;":                          "\u2929",
-		"setminus;":                        "\u2216",
-		"setmn;":                           "\u2216",
-		"sext;":                            "\u2736",
-		"sfr;":                             "\U0001d530",
-		"sfrown;":                          "\u2322",
-		"sharp;":                           "\u266f",
-		"shchcy;":                          "\u0449",
-		"shcy;":                            "\u0448",
-		"shortmid;":                        "\u2223",
-		"shortparallel;":                   "\u2225",
-		"shy":                              "\u00ad",
-		"shy;":                             "\u00ad",
-		"sigma;":                           "\u03c3",
-		"sigmaf;":                          "\u03c2",
-		"sigmav;":                          "\u03c2",
-		"sim;":                             "\u223c",
-		"simdot;":                          "\u2a6a",
-		"sime;":                            "\u2243",
-		"simeq;":                           "\u2243",
-		"simg;":                            "\u2a9e",
-		"simgE;":                           "\u2aa0",
-		"siml;":                            "\u2a9d",
-		"simlE;":                           "\u2a9f",
-		"simne;":                           "\u2246",
-		"simplus;":                         "\u2a24",
-		"simrarr;":                         "\u2972",
-		"slarr;":                           "\u2190",
-		"smallsetminus;":                   "\u2216",
-		"smashp;":                          "\u2a33",
-		"smeparsl;":                        "\u29e4",
-		"smid;":                            "\u2223",
-		"smile;":                           "\u2323",
-		"smt;":                             "\u2aaa",
-		"smte;":                            "\u2aac",
-		"smtes;":                           "\u2aac\ufe00",
-		"softcy;":                          "\u044c",
-		"sol;":                             "\u002f",
-		"solb;":                            "\u29c4",
-		"solbar;":                          "\u233f",
-		"sopf;":                            "\U0001d564",
-		"spades;":                          "\u2660",
-		"spadesuit;":                       "\u2660",
-		"spar;":                            "\u2225",
-		"sqcap;":                           "\u2293",
-		"sqcaps;":                          "\u2293\ufe00",
-		"sqcup;":                           "\u2294",
-		"sqcups;":                          "\u2294\ufe00",
-		"sqsub;":                           "\u228f",
-		"sqsube;":                          "\u2291",
-		"sqsubset;":                        "\u228f",
-		"sqsubseteq;":                      "\u2291",
-		"sqsup;":                           "\u2290",
-		"sqsupe;":                          "\u2292",
-		"sqsupset;":                        "\u2290",
-		"sqsupseteq;":                      "\u2292",
-		"squ;":                             "\u25a1",
-		"square;":                          "\u25a1",
-		"squarf;":                          "\u25aa",
-		"squf;":                            "\u25aa",
-		"srarr;":                           "\u2192",
-		"sscr;":                            "\U0001d4c8",
-		"ssetmn;":                          "\u2216",
-		"ssmile;":                          "\u2323",
-		"sstarf;":                          "\u22c6",
-		"star;":                            "\u2606",
-		"starf;":                           "\u2605",
-		"straightepsilon;":                 "\u03f5",
-		"straightphi;":                     "\u03d5",
-		"strns;":                           "\u00af",
-		"sub;":                             "\u2282",
-		"subE;":                            "\u2ac5",
-		"subdot;":                          "\u2abd",
-		"sube;":                            "\u2286",
-		"subedot;":                         "\u2ac3",
-		"submult;":                         "\u2ac1",
-		"subnE;":                           "\u2acb",
-		"subne;":                           "\u228a",
-		"subplus;":                         "\u2abf",
-		"subrarr;":                         "\u2979",
-		"subset;":                          "\u2282",
-		"subseteq;":                        "\u2286",
-		"subseteqq;":                       "\u2ac5",
-		"subsetneq;":                       "\u228a",
-		"subsetneqq;":                      "\u2acb",
-		"subsim;":                          "\u2ac7",
-		"subsub;":                          "\u2ad5",
-		"subsup;":                          "\u2ad3",
-		"succ;":                            "\u227b",
-		"succapprox;":                      "\u2ab8",
-		"succcurlyeq;":                     "\u227d",
-		"succeq;":                          "\u2ab0",
-		"succnapprox;":                     "\u2aba",
-		"succneqq;":                        "\u2ab6",
-		"succnsim;":                        "\u22e9",
-		"succsim;":                         "\u227f",
-		"sum;":                             "\u2211",
-		"sung;":                            "\u266a",
-		"sup1":                             "\u00b9",
-		"sup1;":                            "\u00b9",
-		"sup2":                             "\u00b2",
-		"sup2;":                            "\u00b2",
-		"sup3":                             "\u00b3",
-		"sup3;":                            "\u00b3",
-		"sup;":                             "\u2283",
-		"supE;":                            "\u2ac6",
-		"supdot;":                          "\u2abe",
-		"supdsub;":                         "\u2ad8",
-		"supe;":                            "\u2287",
-		"supedot;":                         "\u2ac4",
-		"suphsol;":                         "\u27c9",
-		"suphsub;":                         "\u2ad7",
-		"suplarr;":                         "\u297b",
-		"supmult;":                         "\u2ac2",
-		"supnE;":                           "\u2acc",
-		"supne;":                           "\u228b",
-		"supplus;":                         "\u2ac0",
-		"supset;":                          "\u2283",
-		"supseteq;":                        "\u2287",
-		"supseteqq;":                       "\u2ac6",
-		"supsetneq;":                       "\u228b",
-		"supsetneqq;":                      "\u2acc",
-		"supsim;":                          "\u2ac8",
-		"supsub;":                          "\u2ad4",
-		"supsup;":                          "\u2ad6",
-		"swArr;":                           "\u21d9",
-		"swarhk;":                          "\u2926",
-		"swarr;":                           "\u2199",
-		"swarrow;":                         "\u2199",
-		"swnwar;":                          "\u292a",
-		"szlig":                            "\u00df",
-		"szlig;":                           "\u00df",
-		"target;":                          "\u2316",
-		"tau;":                             "\u03c4",
-		"tbrk;":                            "\u23b4",
-		"tcaron;":                          "\u0165",
-		"tcedil;":                          "\u0163",
-		"tcy;":                             "\u0442",
-		"tdot;":                            "\u20db",
-		"telrec;":                          "\u2315",
-		"tfr;":                             "\U0001d531",
-		"there4;":                          "\u2234",
-		"therefore;":                       "\u2234",
-		"theta;":                           "\u03b8",
-		"thetasym;":                        "\u03d1",
-		"thetav;":                          "\u03d1",
-		"thickapprox;":                     "\u2248",
-		"thicksim;":                        "\u223c",
-		"thinsp;":                          "\u2009",
-		"thkap;":                           "\u2248",
-		"thksim;":                          "\u223c",
-		"thorn":                            "\u00fe",
-		"thorn;":                           "\u00fe",
-		"tilde;":                           "\u02dc",
-		"times":                            "\u00d7",
-		"times;":                           "\u00d7",
-		"timesb;":                          "\u22a0",
-		"timesbar;":                        "\u2a31",
-		"timesd;":                          "\u2a30",
-		"tint;":                            "\u222d",
-		"toea;":                            "\u2928",
-		"top;":                             "\u22a4",
-		"topbot;":                          "\u2336",
-		"topcir;":                          "\u2af1",
-		"topf;":                            "\U0001d565",
-		"topfork;":                         "\u2ada",
-		"tosa;":                            "\u2929",
-		"tprime;":                          "\u2034",
-		"trade;":                           "\u2122",
-		"triangle;":                        "\u25b5",
-		"triangledown;":                    "\u25bf",
-		"triangleleft;":                    "\u25c3",
-		"trianglelefteq;":                  "\u22b4",
-		"triangleq;":                       "\u225c",
-		"triangleright;":                   "\u25b9",
-		"trianglerighteq;":                 "\u22b5",
-		"tridot;":                          "\u25ec",
-		"trie;":                            "\u225c",
-		"triminus;":                        "\u2a3a",
-		"triplus;":                         "\u2a39",
-		"trisb;":                           "\u29cd",
-		"tritime;":                         "\u2a3b",
-		"trpezium;":                        "\u23e2",
-		"tscr;":                            "\U0001d4c9",
-		"tscy;":                            "\u0446",
-		"tshcy;":                           "\u045b",
-		"tstrok;":                          "\u0167",
-		"twixt;":                           "\u226c",
-		"twoheadleftarrow;":                "\u219e",
-		"twoheadrightarrow;":               "\u21a0",
-		"uArr;":                            "\u21d1",
-		"uHar;":                            "\u2963",
-		"uacute":                           "\u00fa",
-		"uacute;":                          "\u00fa",
-		"uarr;":                            "\u2191",
-		"ubrcy;":                           "\u045e",
-		"ubreve;":                          "\u016d",
-		"ucirc":                            "\u00fb",
-		"ucirc;":                           "\u00fb",
-		"ucy;":                             "\u0443",
-		"udarr;":                           "\u21c5",
-		"udblac;":                          "\u0171",
-		"udhar;":                           "\u296e",
-		"ufisht;":                          "\u297e",
-		"ufr;":                             "\U0001d532",
-		"ugrave":                           "\u00f9",
-		"ugrave;":                          "\u00f9",
-		"uharl;":                           "\u21bf",
-		"uharr;":                           "\u21be",
-		"uhblk;":                           "\u2580",
-		"ulcorn;":                          "\u231c",
-		"ulcorner;":                        "\u231c",
-		"ulcrop;":                          "\u230f",
-		"ultri;":                           "\u25f8",
-		"umacr;":                           "\u016b",
-		"uml":                              "\u00a8",
-		"uml;":                             "\u00a8",
-		"uogon;":                           "\u0173",
-		"uopf;":                            "\U0001d566",
-		"uparrow;":                         "\u2191",
-		"updownarrow;":                     "\u2195",
-		"upharpoonleft;":                   "\u21bf",
-		"upharpoonright;":                  "\u21be",
-		"uplus;":                           "\u228e",
-		"upsi;":                            "\u03c5",
-		"upsih;":                           "\u03d2",
-		"upsilon;":                         "\u03c5",
-		"upuparrows;":                      "\u21c8",
-		"urcorn;":                          "\u231d",
-		"urcorner;":                        "\u231d",
-		"urcrop;":                          "\u230e",
-		"uring;":                           "\u016f",
-		"urtri;":                           "\u25f9",
-		"uscr;":                            "\U0001d4ca",
-		"utdot;":                           "\u22f0",
-		"utilde;":                          "\u0169",
-		"utri;":                            "\u25b5",
-		"utrif;":                           "\u25b4",
-		"uuarr;":                           "\u21c8",
-		"uuml":                             "\u00fc",
-		"uuml;":                            "\u00fc",
-		"uwangle;":                         "\u29a7",
-		"vArr;":                            "\u21d5",
-		"vBar;":                            "\u2ae8",
-		"vBarv;":                           "\u2ae9",
-		"vDash;":                           "\u22a8",
-		"vangrt;":                          "\u299c",
-		"varepsilon;":                      "\u03f5",
-		"varkappa;":                        "\u03f0",
-		"varnothing;":                      "\u2205",
-		"varphi;":                          "\u03d5",
-		"varpi;":                           "\u03d6",
-		"varpropto;":                       "\u221d",
-		"varr;":                            "\u2195",
-		"varrho;":                          "\u03f1",
-		"varsigma;":                        "\u03c2",
-		"varsubsetneq;":                    "\u228a\ufe00",
-		"varsubsetneqq;":                   "\u2acb\ufe00",
-		"varsupsetneq;":                    "\u228b\ufe00",
-		"varsupsetneqq;":                   "\u2acc\ufe00",
-		"vartheta;":                        "\u03d1",
-		"vartriangleleft;":                 "\u22b2",
-		"vartriangleright;":                "\u22b3",
-		"vcy;":                             "\u0432",
-		"vdash;":                           "\u22a2",
-		"vee;":                             "\u2228",
-		"veebar;":                          "\u22bb",
-		"veeeq;":                           "\u225a",
-		"vellip;":                          "\u22ee",
-		"verbar;":                          "\u007c",
-		"vert;":                            "\u007c",
-		"vfr;":                             "\U0001d533",
-		"vltri;":                           "\u22b2",
-		"vnsub;":                           "\u2282\u20d2",
-		"vnsup;":                           "\u2283\u20d2",
-		"vopf;":                            "\U0001d567",
-		"vprop;":                           "\u221d",
-		"vrtri;":                           "\u22b3",
-		"vscr;":                            "\U0001d4cb",
-		"vsubnE;":                          "\u2acb\ufe00",
-		"vsubne;":                          "\u228a\ufe00",
-		"vsupnE;":                          "\u2acc\ufe00",
-		"vsupne;":                          "\u228b\ufe00",
-		"vzigzag;":                         "\u299a",
-		"wcirc;":                           "\u0175",
-		"wedbar;":                          "\u2a5f",
-		"wedge;":                           "\u2227",
-		"wedgeq;":                          "\u2259",
-		"weierp;":                          "\u2118",
-		"wfr;":                             "\U0001d534",
-		"wopf;":                            "\U0001d568",
-		"wp;":                              "\u2118",
-		"wr;":                              "\u2240",
-		"wreath;":                          "\u2240",
-		"wscr;":                            "\U0001d4cc",
-		"xcap;":                            "\u22c2",
-		"xcirc;":                           "\u25ef",
-		"xcup;":                            "\u22c3",
-		"xdtri;":                           "\u25bd",
-		"xfr;":                             "\U0001d535",
-		"xhArr;":                           "\u27fa",
-		"xharr;":                           "\u27f7",
-		"xi;":                              "\u03be",
-		"xlArr;":                           "\u27f8",
-		"xlarr;":                           "\u27f5",
-		"xmap;":                            "\u27fc",
-		"xnis;":                            "\u22fb",
-		"xodot;":                           "\u2a00",
-		"xopf;":                            "\U0001d569",
-		"xoplus;":                          "\u2a01",
-		"xotime;":                          "\u2a02",
-		"xrArr;":                           "\u27f9",
-		"xrarr;":                           "\u27f6",
-		"xscr;":                            "\U0001d4cd",
-		"xsqcup;":                          "\u2a06",
-		"xuplus;":                          "\u2a04",
-		"xutri;":                           "\u25b3",
-		"xvee;":                            "\u22c1",
-		"xwedge;":                          "\u22c0",
-		"yacute":                           "\u00fd",
-		"yacute;":                          "\u00fd",
-		"yacy;":                            "\u044f",
-		"ycirc;":                           "\u0177",
-		"ycy;":                             "\u044b",
-		"yen":                              "\u00a5",
-		"yen;":                             "\u00a5",
-		"yfr;":                             "\U0001d536",
-		"yicy;":                            "\u0457",
-		"yopf;":                            "\U0001d56a",
-		"yscr;":                            "\U0001d4ce",
-		"yucy;":                            "\u044e",
-		"yuml":                             "\u00ff",
-		"yuml;":                            "\u00ff",
-		"zacute;":                          "\u017a",
-		"zcaron;":                          "\u017e",
-		"zcy;":                             "\u0437",
-		"zdot;":                            "\u017c",
-		"zeetrf;":                          "\u2128",
-		"zeta;":                            "\u03b6",
-		"zfr;":                             "\U0001d537",
-		"zhcy;":                            "\u0436",
-		"zigrarr;":                         "\u21dd",
-		"zopf;":                            "\U0001d56b",
-		"zscr;":                            "\U0001d4cf",
-		"zwj;":                             "\u200d",
-		"zwnj;":                            "\u200c",
-	}
-}
+// entityData lists the named character references of HTML5, each the
+// name (with its ';', or without for the legacy names that may omit it), a
+// space and the text it stands for, ended by a NUL (texts hold newlines).
+const entityData = "" +
+	"AElig \u00c6\x00" +
+	"AElig; \u00c6\x00" +
+	"AMP \u0026\x00" +
+	"AMP; \u0026\x00" +
+	"Aacute \u00c1\x00" +
+	"Aacute; \u00c1\x00" +
+	"Abreve; \u0102\x00" +
+	"Acirc \u00c2\x00" +
+	"Acirc; \u00c2\x00" +
+	"Acy; \u0410\x00" +
+	"Afr; \U0001d504\x00" +
+	"Agrave \u00c0\x00" +
+	"Agrave; \u00c0\x00" +
+	"Alpha; \u0391\x00" +
+	"Amacr; \u0100\x00" +
+	"And; \u2a53\x00" +
+	"Aogon; \u0104\x00" +
+	"Aopf; \U0001d538\x00" +
+	"ApplyFunction; \u2061\x00" +
+	"Aring \u00c5\x00" +
+	"Aring; \u00c5\x00" +
+	"Ascr; \U0001d49c\x00" +
+	"Assign; \u2254\x00" +
+	"Atilde \u00c3\x00" +
+	"Atilde; \u00c3\x00" +
+	"Auml \u00c4\x00" +
+	"Auml; \u00c4\x00" +
+	"Backslash; \u2216\x00" +
+	"Barv; \u2ae7\x00" +
+	"Barwed; \u2306\x00" +
+	"Bcy; \u0411\x00" +
+	"Because; \u2235\x00" +
+	"Bernoullis; \u212c\x00" +
+	"Beta; \u0392\x00" +
+	"Bfr; \U0001d505\x00" +
+	"Bopf; \U0001d539\x00" +
+	"Breve; \u02d8\x00" +
+	"Bscr; \u212c\x00" +
+	"Bumpeq; \u224e\x00" +
+	"CHcy; \u0427\x00" +
+	"COPY \u00a9\x00" +
+	"COPY; \u00a9\x00" +
+	"Cacute; \u0106\x00" +
+	"Cap; \u22d2\x00" +
+	"CapitalDifferentialD; \u2145\x00" +
+	"Cayleys; \u212d\x00" +
+	"Ccaron; \u010c\x00" +
+	"Ccedil \u00c7\x00" +
+	"Ccedil; \u00c7\x00" +
+	"Ccirc; \u0108\x00" +
+	"Cconint; \u2230\x00" +
+	"Cdot; \u010a\x00" +
+	"Cedilla; \u00b8\x00" +
+	"CenterDot; \u00b7\x00" +
+	"Cfr; \u212d\x00" +
+	"Chi; \u03a7\x00" +
+	"CircleDot; \u2299\x00" +
+	"CircleMinus; \u2296\x00" +
+	"CirclePlus; \u2295\x00" +
+	"CircleTimes; \u2297\x00" +
+	"ClockwiseContourIntegral; \u2232\x00" +
+	"CloseCurlyDoubleQuote; \u201d\x00" +
+	"CloseCurlyQuote; \u2019\x00" +
+	"Colon; \u2237\x00" +
+	"Colone; \u2a74\x00" +
+	"Congruent; \u2261\x00" +
+	"Conint; \u222f\x00" +
+	"ContourIntegral; \u222e\x00" +
+	"Copf; \u2102\x00" +
+	"Coproduct; \u2210\x00" +
+	"CounterClockwiseContourIntegral; \u2233\x00" +
+	"Cross; \u2a2f\x00" +
+	"Cscr; \U0001d49e\x00" +
+	"Cup; \u22d3\x00" +
+	"CupCap; \u224d\x00" +
+	"DD; \u2145\x00" +
+	"DDotrahd; \u2911\x00" +
+	"DJcy; \u0402\x00" +
+	"DScy; \u0405\x00" +
+	"DZcy; \u040f\x00" +
+	"Dagger; \u2021\x00" +
+	"Darr; \u21a1\x00" +
+	"Dashv; \u2ae4\x00" +
+	"Dcaron; \u010e\x00" +
+	"Dcy; \u0414\x00" +
+	"Del; \u2207\x00" +
+	"Delta; \u0394\x00" +
+	"Dfr; \U0001d507\x00" +
+	"DiacriticalAcute; \u00b4\x00" +
+	"DiacriticalDot; \u02d9\x00" +
+	"DiacriticalDoubleAcute; \u02dd\x00" +
+	"DiacriticalGrave; \u0060\x00" +
+	"DiacriticalTilde; \u02dc\x00" +
+	"Diamond; \u22c4\x00" +
+	"DifferentialD; \u2146\x00" +
+	"Dopf; \U0001d53b\x00" +
+	"Dot; \u00a8\x00" +
+	"DotDot; \u20dc\x00" +
+	"DotEqual; \u2250\x00" +
+	"DoubleContourIntegral; \u222f\x00" +
+	"DoubleDot; \u00a8\x00" +
+	"DoubleDownArrow; \u21d3\x00" +
+	"DoubleLeftArrow; \u21d0\x00" +
+	"DoubleLeftRightArrow; \u21d4\x00" +
+	"DoubleLeftTee; \u2ae4\x00" +
+	"DoubleLongLeftArrow; \u27f8\x00" +
+	"DoubleLongLeftRightArrow; \u27fa\x00" +
+	"DoubleLongRightArrow; \u27f9\x00" +
+	"DoubleRightArrow; \u21d2\x00" +
+	"DoubleRightTee; \u22a8\x00" +
+	"DoubleUpArrow; \u21d1\x00" +
+	"DoubleUpDownArrow; \u21d5\x00" +
+	"DoubleVerticalBar; \u2225\x00" +
+	"DownArrow; \u2193\x00" +
+	"DownArrowBar; \u2913\x00" +
+	"DownArrowUpArrow; \u21f5\x00" +
+	"DownBreve; \u0311\x00" +
+	"DownLeftRightVector; \u2950\x00" +
+	"DownLeftTeeVector; \u295e\x00" +
+	"DownLeftVector; \u21bd\x00" +
+	"DownLeftVectorBar; \u2956\x00" +
+	"DownRightTeeVector; \u295f\x00" +
+	"DownRightVector; \u21c1\x00" +
+	"DownRightVectorBar; \u2957\x00" +
+	"DownTee; \u22a4\x00" +
+	"DownTeeArrow; \u21a7\x00" +
+	"Downarrow; \u21d3\x00" +
+	"Dscr; \U0001d49f\x00" +
+	"Dstrok; \u0110\x00" +
+	"ENG; \u014a\x00" +
+	"ETH \u00d0\x00" +
+	"ETH; \u00d0\x00" +
+	"Eacute \u00c9\x00" +
+	"Eacute; \u00c9\x00" +
+	"Ecaron; \u011a\x00" +
+	"Ecirc \u00ca\x00" +
+	"Ecirc; \u00ca\x00" +
+	"Ecy; \u042d\x00" +
+	"Edot; \u0116\x00" +
+	"Efr; \U0001d508\x00" +
+	"Egrave \u00c8\x00" +
+	"Egrave; \u00c8\x00" +
+	"Element; \u2208\x00" +
+	"Emacr; \u0112\x00" +
+	"EmptySmallSquare; \u25fb\x00" +
+	"EmptyVerySmallSquare; \u25ab\x00" +
+	"Eogon; \u0118\x00" +
+	"Eopf; \U0001d53c\x00" +
+	"Epsilon; \u0395\x00" +
+	"Equal; \u2a75\x00" +
+	"EqualTilde; \u2242\x00" +
+	"Equilibrium; \u21cc\x00" +
+	"Escr; \u2130\x00" +
+	"Esim; \u2a73\x00" +
+	"Eta; \u0397\x00" +
+	"Euml \u00cb\x00" +
+	"Euml; \u00cb\x00" +
+	"Exists; \u2203\x00" +
+	"ExponentialE; \u2147\x00" +
+	"Fcy; \u0424\x00" +
+	"Ffr; \U0001d509\x00" +
+	"FilledSmallSquare; \u25fc\x00" +
+	"FilledVerySmallSquare; \u25aa\x00" +
+	"Fopf; \U0001d53d\x00" +
+	"ForAll; \u2200\x00" +
+	"Fouriertrf; \u2131\x00" +
+	"Fscr; \u2131\x00" +
+	"GJcy; \u0403\x00" +
+	"GT \u003e\x00" +
+	"GT; \u003e\x00" +
+	"Gamma; \u0393\x00" +
+	"Gammad; \u03dc\x00" +
+	"Gbreve; \u011e\x00" +
+	"Gcedil; \u0122\x00" +
+	"Gcirc; \u011c\x00" +
+	"Gcy; \u0413\x00" +
+	"Gdot; \u0120\x00" +
+	"Gfr; \U0001d50a\x00" +
+	"Gg; \u22d9\x00" +
+	"Gopf; \U0001d53e\x00" +
+	"GreaterEqual; \u2265\x00" +
+	"GreaterEqualLess; \u22db\x00" +
+	"GreaterFullEqual; \u2267\x00" +
+	"GreaterGreater; \u2aa2\x00" +
+	"GreaterLess; \u2277\x00" +
+	"GreaterSlantEqual; \u2a7e\x00" +
+	"GreaterTilde; \u2273\x00" +
+	"Gscr; \U0001d4a2\x00" +
+	"Gt; \u226b\x00" +
+	"HARDcy; \u042a\x00" +
+	"Hacek; \u02c7\x00" +
+	"Hat; \u005e\x00" +
+	"Hcirc; \u0124\x00" +
+	"Hfr; \u210c\x00" +
+	"HilbertSpace; \u210b\x00" +
+	"Hopf; \u210d\x00" +
+	"HorizontalLine; \u2500\x00" +
+	"Hscr; \u210b\x00" +
+	"Hstrok; \u0126\x00" +
+	"HumpDownHump; \u224e\x00" +
+	"HumpEqual; \u224f\x00" +
+	"IEcy; \u0415\x00" +
+	"IJlig; \u0132\x00" +
+	"IOcy; \u0401\x00" +
+	"Iacute \u00cd\x00" +
+	"Iacute; \u00cd\x00" +
+	"Icirc \u00ce\x00" +
+	"Icirc; \u00ce\x00" +
+	"Icy; \u0418\x00" +
+	"Idot; \u0130\x00" +
+	"Ifr; \u2111\x00" +
+	"Igrave \u00cc\x00" +
+	"Igrave; \u00cc\x00" +
+	"Im; \u2111\x00" +
+	"Imacr; \u012a\x00" +
+	"ImaginaryI; \u2148\x00" +
+	"Implies; \u21d2\x00" +
+	"Int; \u222c\x00" +
+	"Integral; \u222b\x00" +
+	"Intersection; \u22c2\x00" +
+	"InvisibleComma; \u2063\x00" +
+	"InvisibleTimes; \u2062\x00" +
+	"Iogon; \u012e\x00" +
+	"Iopf; \U0001d540\x00" +
+	"Iota; \u0399\x00" +
+	"Iscr; \u2110\x00" +
+	"Itilde; \u0128\x00" +
+	"Iukcy; \u0406\x00" +
+	"Iuml \u00cf\x00" +
+	"Iuml; \u00cf\x00" +
+	"Jcirc; \u0134\x00" +
+	"Jcy; \u0419\x00" +
+	"Jfr; \U0001d50d\x00" +
+	"Jopf; \U0001d541\x00" +
+	"Jscr; \U0001d4a5\x00" +
+	"Jsercy; \u0408\x00" +
+	"Jukcy; \u0404\x00" +
+	"KHcy; \u0425\x00" +
+	"KJcy; \u040c\x00" +
+	"Kappa; \u039a\x00" +
+	"Kcedil; \u0136\x00" +
+	"Kcy; \u041a\x00" +
+	"Kfr; \U0001d50e\x00" +
+	"Kopf; \U0001d542\x00" +
+	"Kscr; \U0001d4a6\x00" +
+	"LJcy; \u0409\x00" +
+	"LT \u003c\x00" +
+	"LT; \u003c\x00" +
+	"Lacute; \u0139\x00" +
+	"Lambda; \u039b\x00" +
+	"Lang; \u27ea\x00" +
+	"Laplacetrf; \u2112\x00" +
+	"Larr; \u219e\x00" +
+	"Lcaron; \u013d\x00" +
+	"Lcedil; \u013b\x00" +
+	"Lcy; \u041b\x00" +
+	"LeftAngleBracket; \u27e8\x00" +
+	"LeftArrow; \u2190\x00" +
+	"LeftArrowBar; \u21e4\x00" +
+	"LeftArrowRightArrow; \u21c6\x00" +
+	"LeftCeiling; \u2308\x00" +
+	"LeftDoubleBracket; \u27e6\x00" +
+	"LeftDownTeeVector; \u2961\x00" +
+	"LeftDownVector; \u21c3\x00" +
+	"LeftDownVectorBar; \u2959\x00" +
+	"LeftFloor; \u230a\x00" +
+	"LeftRightArrow; \u2194\x00" +
+	"LeftRightVector; \u294e\x00" +
+	"LeftTee; \u22a3\x00" +
+	"LeftTeeArrow; \u21a4\x00" +
+	"LeftTeeVector; \u295a\x00" +
+	"LeftTriangle; \u22b2\x00" +
+	"LeftTriangleBar; \u29cf\x00" +
+	"LeftTriangleEqual; \u22b4\x00" +
+	"LeftUpDownVector; \u2951\x00" +
+	"LeftUpTeeVector; \u2960\x00" +
+	"LeftUpVector; \u21bf\x00" +
+	"LeftUpVectorBar; \u2958\x00" +
+	"LeftVector; \u21bc\x00" +
+	"LeftVectorBar; \u2952\x00" +
+	"Leftarrow; \u21d0\x00" +
+	"Leftrightarrow; \u21d4\x00" +
+	"LessEqualGreater; \u22da\x00" +
+	"LessFullEqual; \u2266\x00" +
+	"LessGreater; \u2276\x00" +
+	"LessLess; \u2aa1\x00" +
+	"LessSlantEqual; \u2a7d\x00" +
+	"LessTilde; \u2272\x00" +
+	"Lfr; \U0001d50f\x00" +
+	"Ll; \u22d8\x00" +
+	"Lleftarrow; \u21da\x00" +
+	"Lmidot; \u013f\x00" +
+	"LongLeftArrow; \u27f5\x00" +
+	"LongLeftRightArrow; \u27f7\x00" +
+	"LongRightArrow; \u27f6\x00" +
+	"Longleftarrow; \u27f8\x00" +
+	"Longleftrightarrow; \u27fa\x00" +
+	"Longrightarrow; \u27f9\x00" +
+	"Lopf; \U0001d543\x00" +
+	"LowerLeftArrow; \u2199\x00" +
+	"LowerRightArrow; \u2198\x00" +
+	"Lscr; \u2112\x00" +
+	"Lsh; \u21b0\x00" +
+	"Lstrok; \u0141\x00" +
+	"Lt; \u226a\x00" +
+	"Map; \u2905\x00" +
+	"Mcy; \u041c\x00" +
+	"MediumSpace; \u205f\x00" +
+	"Mellintrf; \u2133\x00" +
+	"Mfr; \U0001d510\x00" +
+	"MinusPlus; \u2213\x00" +
+	"Mopf; \U0001d544\x00" +
+	"Mscr; \u2133\x00" +
+	"Mu; \u039c\x00" +
+	"NJcy; \u040a\x00" +
+	"Nacute; \u0143\x00" +
+	"Ncaron; \u0147\x00" +
+	"Ncedil; \u0145\x00" +
+	"Ncy; \u041d\x00" +
+	"NegativeMediumSpace; \u200b\x00" +
+	"NegativeThickSpace; \u200b\x00" +
+	"NegativeThinSpace; \u200b\x00" +
+	"NegativeVeryThinSpace; \u200b\x00" +
+	"NestedGreaterGreater; \u226b\x00" +
+	"NestedLessLess; \u226a\x00" +
+	"NewLine; \u000a\x00" +
+	"Nfr; \U0001d511\x00" +
+	"NoBreak; \u2060\x00" +
+	"NonBreakingSpace; \u00a0\x00" +
+	"Nopf; \u2115\x00" +
+	"Not; \u2aec\x00" +
+	"NotCongruent; \u2262\x00" +
+	"NotCupCap; \u226d\x00" +
+	"NotDoubleVerticalBar; \u2226\x00" +
+	"NotElement; \u2209\x00" +
+	"NotEqual; \u2260\x00" +
+	"NotEqualTilde; \u2242\u0338\x00" +
+	"NotExists; \u2204\x00" +
+	"NotGreater; \u226f\x00" +
+	"NotGreaterEqual; \u2271\x00" +
+	"NotGreaterFullEqual; \u2267\u0338\x00" +
+	"NotGreaterGreater; \u226b\u0338\x00" +
+	"NotGreaterLess; \u2279\x00" +
+	"NotGreaterSlantEqual; \u2a7e\u0338\x00" +
+	"NotGreaterTilde; \u2275\x00" +
+	"NotHumpDownHump; \u224e\u0338\x00" +
+	"NotHumpEqual; \u224f\u0338\x00" +
+	"NotLeftTriangle; \u22ea\x00" +
+	"NotLeftTriangleBar; \u29cf\u0338\x00" +
+	"NotLeftTriangleEqual; \u22ec\x00" +
+	"NotLess; \u226e\x00" +
+	"NotLessEqual; \u2270\x00" +
+	"NotLessGreater; \u2278\x00" +
+	"NotLessLess; \u226a\u0338\x00" +
+	"NotLessSlantEqual; \u2a7d\u0338\x00" +
+	"NotLessTilde; \u2274\x00" +
+	"NotNestedGreaterGreater; \u2aa2\u0338\x00" +
+	"NotNestedLessLess; \u2aa1\u0338\x00" +
+	"NotPrecedes; \u2280\x00" +
+	"NotPrecedesEqual; \u2aaf\u0338\x00" +
+	"NotPrecedesSlantEqual; \u22e0\x00" +
+	"NotReverseElement; \u220c\x00" +
+	"NotRightTriangle; \u22eb\x00" +
+	"NotRightTriangleBar; \u29d0\u0338\x00" +
+	"NotRightTriangleEqual; \u22ed\x00" +
+	"NotSquareSubset; \u228f\u0338\x00" +
+	"NotSquareSubsetEqual; \u22e2\x00" +
+	"NotSquareSuperset; \u2290\u0338\x00" +
+	"NotSquareSupersetEqual; \u22e3\x00" +
+	"NotSubset; \u2282\u20d2\x00" +
+	"NotSubsetEqual; \u2288\x00" +
+	"NotSucceeds; \u2281\x00" +
+	"NotSucceedsEqual; \u2ab0\u0338\x00" +
+	"NotSucceedsSlantEqual; \u22e1\x00" +
+	"NotSucceedsTilde; \u227f\u0338\x00" +
+	"NotSuperset; \u2283\u20d2\x00" +
+	"NotSupersetEqual; \u2289\x00" +
+	"NotTilde; \u2241\x00" +
+	"NotTildeEqual; \u2244\x00" +
+	"NotTildeFullEqual; \u2247\x00" +
+	"NotTildeTilde; \u2249\x00" +
+	"NotVerticalBar; \u2224\x00" +
+	"Nscr; \U0001d4a9\x00" +
+	"Ntilde \u00d1\x00" +
+	"Ntilde; \u00d1\x00" +
+	"Nu; \u039d\x00" +
+	"OElig; \u0152\x00" +
+	"Oacute \u00d3\x00" +
+	"Oacute; \u00d3\x00" +
+	"Ocirc \u00d4\x00" +
+	"Ocirc; \u00d4\x00" +
+	"Ocy; \u041e\x00" +
+	"Odblac; \u0150\x00" +
+	"Ofr; \U0001d512\x00" +
+	"Ograve \u00d2\x00" +
+	"Ograve; \u00d2\x00" +
+	"Omacr; \u014c\x00" +
+	"Omega; \u03a9\x00" +
+	"Omicron; \u039f\x00" +
+	"Oopf; \U0001d546\x00" +
+	"OpenCurlyDoubleQuote; \u201c\x00" +
+	"OpenCurlyQuote; \u2018\x00" +
+	"Or; \u2a54\x00" +
+	"Oscr; \U0001d4aa\x00" +
+	"Oslash \u00d8\x00" +
+	"Oslash; \u00d8\x00" +
+	"Otilde \u00d5\x00" +
+	"Otilde; \u00d5\x00" +
+	"Otimes; \u2a37\x00" +
+	"Ouml \u00d6\x00" +
+	"Ouml; \u00d6\x00" +
+	"OverBar; \u203e\x00" +
+	"OverBrace; \u23de\x00" +
+	"OverBracket; \u23b4\x00" +
+	"OverParenthesis; \u23dc\x00" +
+	"PartialD; \u2202\x00" +
+	"Pcy; \u041f\x00" +
+	"Pfr; \U0001d513\x00" +
+	"Phi; \u03a6\x00" +
+	"Pi; \u03a0\x00" +
+	"PlusMinus; \u00b1\x00" +
+	"Poincareplane; \u210c\x00" +
+	"Popf; \u2119\x00" +
+	"Pr; \u2abb\x00" +
+	"Precedes; \u227a\x00" +
+	"PrecedesEqual; \u2aaf\x00" +
+	"PrecedesSlantEqual; \u227c\x00" +
+	"PrecedesTilde; \u227e\x00" +
+	"Prime; \u2033\x00" +
+	"Product; \u220f\x00" +
+	"Proportion; \u2237\x00" +
+	"Proportional; \u221d\x00" +
+	"Pscr; \U0001d4ab\x00" +
+	"Psi; \u03a8\x00" +
+	"QUOT \u0022\x00" +
+	"QUOT; \u0022\x00" +
+	"Qfr; \U0001d514\x00" +
+	"Qopf; \u211a\x00" +
+	"Qscr; \U0001d4ac\x00" +
+	"RBarr; \u2910\x00" +
+	"REG \u00ae\x00" +
+	"REG; \u00ae\x00" +
+	"Racute; \u0154\x00" +
+	"Rang; \u27eb\x00" +
+	"Rarr; \u21a0\x00" +
+	"Rarrtl; \u2916\x00" +
+	"Rcaron; \u0158\x00" +
+	"Rcedil; \u0156\x00" +
+	"Rcy; \u0420\x00" +
+	"Re; \u211c\x00" +
+	"ReverseElement; \u220b\x00" +
+	"ReverseEquilibrium; \u21cb\x00" +
+	"ReverseUpEquilibrium; \u296f\x00" +
+	"Rfr; \u211c\x00" +
+	"Rho; \u03a1\x00" +
+	"RightAngleBracket; \u27e9\x00" +
+	"RightArrow; \u2192\x00" +
+	"RightArrowBar; \u21e5\x00" +
+	"RightArrowLeftArrow; \u21c4\x00" +
+	"RightCeiling; \u2309\x00" +
+	"RightDoubleBracket; \u27e7\x00" +
+	"RightDownTeeVector; \u295d\x00" +
+	"RightDownVector; \u21c2\x00" +
+	"RightDownVectorBar; \u2955\x00" +
+	"RightFloor; \u230b\x00" +
+	"RightTee; \u22a2\x00" +
+	"RightTeeArrow; \u21a6\x00" +
+	"RightTeeVector; \u295b\x00" +
+	"RightTriangle; \u22b3\x00" +
+	"RightTriangleBar; \u29d0\x00" +
+	"RightTriangleEqual; \u22b5\x00" +
+	"RightUpDownVector; \u294f\x00" +
+	"RightUpTeeVector; \u295c\x00" +
+	"RightUpVector; \u21be\x00" +
+	"RightUpVectorBar; \u2954\x00" +
+	"RightVector; \u21c0\x00" +
+	"RightVectorBar; \u2953\x00" +
+	"Rightarrow; \u21d2\x00" +
+	"Ropf; \u211d\x00" +
+	"RoundImplies; \u2970\x00" +
+	"Rrightarrow; \u21db\x00" +
+	"Rscr; \u211b\x00" +
+	"Rsh; \u21b1\x00" +
+	"RuleDelayed; \u29f4\x00" +
+	"SHCHcy; \u0429\x00" +
+	"SHcy; \u0428\x00" +
+	"SOFTcy; \u042c\x00" +
+	"Sacute; \u015a\x00" +
+	"Sc; \u2abc\x00" +
+	"Scaron; \u0160\x00" +
+	"Scedil; \u015e\x00" +
+	"Scirc; \u015c\x00" +
+	"Scy; \u0421\x00" +
+	"Sfr; \U0001d516\x00" +
+	"ShortDownArrow; \u2193\x00" +
+	"ShortLeftArrow; \u2190\x00" +
+	"ShortRightArrow; \u2192\x00" +
+	"ShortUpArrow; \u2191\x00" +
+	"Sigma; \u03a3\x00" +
+	"SmallCircle; \u2218\x00" +
+	"Sopf; \U0001d54a\x00" +
+	"Sqrt; \u221a\x00" +
+	"Square; \u25a1\x00" +
+	"SquareIntersection; \u2293\x00" +
+	"SquareSubset; \u228f\x00" +
+	"SquareSubsetEqual; \u2291\x00" +
+	"SquareSuperset; \u2290\x00" +
+	"SquareSupersetEqual; \u2292\x00" +
+	"SquareUnion; \u2294\x00" +
+	"Sscr; \U0001d4ae\x00" +
+	"Star; \u22c6\x00" +
+	"Sub; \u22d0\x00" +
+	"Subset; \u22d0\x00" +
+	"SubsetEqual; \u2286\x00" +
+	"Succeeds; \u227b\x00" +
+	"SucceedsEqual; \u2ab0\x00" +
+	"SucceedsSlantEqual; \u227d\x00" +
+	"SucceedsTilde; \u227f\x00" +
+	"SuchThat; \u220b\x00" +
+	"Sum; \u2211\x00" +
+	"Sup; \u22d1\x00" +
+	"Superset; \u2283\x00" +
+	"SupersetEqual; \u2287\x00" +
+	"Supset; \u22d1\x00" +
+	"THORN \u00de\x00" +
+	"THORN; \u00de\x00" +
+	"TRADE; \u2122\x00" +
+	"TSHcy; \u040b\x00" +
+	"TScy; \u0426\x00" +
+	"Tab; \u0009\x00" +
+	"Tau; \u03a4\x00" +
+	"Tcaron; \u0164\x00" +
+	"Tcedil; \u0162\x00" +
+	"Tcy; \u0422\x00" +
+	"Tfr; \U0001d517\x00" +
+	"Therefore; \u2234\x00" +
+	"Theta; \u0398\x00" +
+	"ThickSpace; \u205f\u200a\x00" +
+	"ThinSpace; \u2009\x00" +
+	"Tilde; \u223c\x00" +
+	"TildeEqual; \u2243\x00" +
+	"TildeFullEqual; \u2245\x00" +
+	"TildeTilde; \u2248\x00" +
+	"Topf; \U0001d54b\x00" +
+	"TripleDot; \u20db\x00" +
+	"Tscr; \U0001d4af\x00" +
+	"Tstrok; \u0166\x00" +
+	"Uacute \u00da\x00" +
+	"Uacute; \u00da\x00" +
+	"Uarr; \u219f\x00" +
+	"Uarrocir; \u2949\x00" +
+	"Ubrcy; \u040e\x00" +
+	"Ubreve; \u016c\x00" +
+	"Ucirc \u00db\x00" +
+	"Ucirc; \u00db\x00" +
+	"Ucy; \u0423\x00" +
+	"Udblac; \u0170\x00" +
+	"Ufr; \U0001d518\x00" +
+	"Ugrave \u00d9\x00" +
+	"Ugrave; \u00d9\x00" +
+	"Umacr; \u016a\x00" +
+	"UnderBar; \u005f\x00" +
+	"UnderBrace; \u23df\x00" +
+	"UnderBracket; \u23b5\x00" +
+	"UnderParenthesis; \u23dd\x00" +
+	"Union; \u22c3\x00" +
+	"UnionPlus; \u228e\x00" +
+	"Uogon; \u0172\x00" +
+	"Uopf; \U0001d54c\x00" +
+	"UpArrow; \u2191\x00" +
+	"UpArrowBar; \u2912\x00" +
+	"UpArrowDownArrow; \u21c5\x00" +
+	"UpDownArrow; \u2195\x00" +
+	"UpEquilibrium; \u296e\x00" +
+	"UpTee; \u22a5\x00" +
+	"UpTeeArrow; \u21a5\x00" +
+	"Uparrow; \u21d1\x00" +
+	"Updownarrow; \u21d5\x00" +
+	"UpperLeftArrow; \u2196\x00" +
+	"UpperRightArrow; \u2197\x00" +
+	"Upsi; \u03d2\x00" +
+	"Upsilon; \u03a5\x00" +
+	"Uring; \u016e\x00" +
+	"Uscr; \U0001d4b0\x00" +
+	"Utilde; \u0168\x00" +
+	"Uuml \u00dc\x00" +
+	"Uuml; \u00dc\x00" +
+	"VDash; \u22ab\x00" +
+	"Vbar; \u2aeb\x00" +
+	"Vcy; \u0412\x00" +
+	"Vdash; \u22a9\x00" +
+	"Vdashl; \u2ae6\x00" +
+	"Vee; \u22c1\x00" +
+	"Verbar; \u2016\x00" +
+	"Vert; \u2016\x00" +
+	"VerticalBar; \u2223\x00" +
+	"VerticalLine; \u007c\x00" +
+	"VerticalSeparator; \u2758\x00" +
+	"VerticalTilde; \u2240\x00" +
+	"VeryThinSpace; \u200a\x00" +
+	"Vfr; \U0001d519\x00" +
+	"Vopf; \U0001d54d\x00" +
+	"Vscr; \U0001d4b1\x00" +
+	"Vvdash; \u22aa\x00" +
+	"Wcirc; \u0174\x00" +
+	"Wedge; \u22c0\x00" +
+	"Wfr; \U0001d51a\x00" +
+	"Wopf; \U0001d54e\x00" +
+	"Wscr; \U0001d4b2\x00" +
+	"Xfr; \U0001d51b\x00" +
+	"Xi; \u039e\x00" +
+	"Xopf; \U0001d54f\x00" +
+	"Xscr; \U0001d4b3\x00" +
+	"YAcy; \u042f\x00" +
+	"YIcy; \u0407\x00" +
+	"YUcy; \u042e\x00" +
+	"Yacute \u00dd\x00" +
+	"Yacute; \u00dd\x00" +
+	"Ycirc; \u0176\x00" +
+	"Ycy; \u042b\x00" +
+	"Yfr; \U0001d51c\x00" +
+	"Yopf; \U0001d550\x00" +
+	"Yscr; \U0001d4b4\x00" +
+	"Yuml; \u0178\x00" +
+	"ZHcy; \u0416\x00" +
+	"Zacute; \u0179\x00" +
+	"Zcaron; \u017d\x00" +
+	"Zcy; \u0417\x00" +
+	"Zdot; \u017b\x00" +
+	"ZeroWidthSpace; \u200b\x00" +
+	"Zeta; \u0396\x00" +
+	"Zfr; \u2128\x00" +
+	"Zopf; \u2124\x00" +
+	"Zscr; \U0001d4b5\x00" +
+	"aacute \u00e1\x00" +
+	"aacute; \u00e1\x00" +
+	"abreve; \u0103\x00" +
+	"ac; \u223e\x00" +
+	"acE; \u223e\u0333\x00" +
+	"acd; \u223f\x00" +
+	"acirc \u00e2\x00" +
+	"acirc; \u00e2\x00" +
+	"acute \u00b4\x00" +
+	"acute; \u00b4\x00" +
+	"acy; \u0430\x00" +
+	"aelig \u00e6\x00" +
+	"aelig; \u00e6\x00" +
+	"af; \u2061\x00" +
+	"afr; \U0001d51e\x00" +
+	"agrave \u00e0\x00" +
+	"agrave; \u00e0\x00" +
+	"alefsym; \u2135\x00" +
+	"aleph; \u2135\x00" +
+	"alpha; \u03b1\x00" +
+	"amacr; \u0101\x00" +
+	"amalg; \u2a3f\x00" +
+	"amp \u0026\x00" +
+	"amp; \u0026\x00" +
+	"and; \u2227\x00" +
+	"andand; \u2a55\x00" +
+	"andd; \u2a5c\x00" +
+	"andslope; \u2a58\x00" +
+	"andv; \u2a5a\x00" +
+	"ang; \u2220\x00" +
+	"ange; \u29a4\x00" +
+	"angle; \u2220\x00" +
+	"angmsd; \u2221\x00" +
+	"angmsdaa; \u29a8\x00" +
+	"angmsdab; \u29a9\x00" +
+	"angmsdac; \u29aa\x00" +
+	"angmsdad; \u29ab\x00" +
+	"angmsdae; \u29ac\x00" +
+	"angmsdaf; \u29ad\x00" +
+	"angmsdag; \u29ae\x00" +
+	"angmsdah; \u29af\x00" +
+	"angrt; \u221f\x00" +
+	"angrtvb; \u22be\x00" +
+	"angrtvbd; \u299d\x00" +
+	"angsph; \u2222\x00" +
+	"angst; \u00c5\x00" +
+	"angzarr; \u237c\x00" +
+	"aogon; \u0105\x00" +
+	"aopf; \U0001d552\x00" +
+	"ap; \u2248\x00" +
+	"apE; \u2a70\x00" +
+	"apacir; \u2a6f\x00" +
+	"ape; \u224a\x00" +
+	"apid; \u224b\x00" +
+	"apos; \u0027\x00" +
+	"approx; \u2248\x00" +
+	"approxeq; \u224a\x00" +
+	"aring \u00e5\x00" +
+	"aring; \u00e5\x00" +
+	"ascr; \U0001d4b6\x00" +
+	"ast; \u002a\x00" +
+	"asymp; \u2248\x00" +
+	"asympeq; \u224d\x00" +
+	"atilde \u00e3\x00" +
+	"atilde; \u00e3\x00" +
+	"auml \u00e4\x00" +
+	"auml; \u00e4\x00" +
+	"awconint; \u2233\x00" +
+	"awint; \u2a11\x00" +
+	"bNot; \u2aed\x00" +
+	"backcong; \u224c\x00" +
+	"backepsilon; \u03f6\x00" +
+	"backprime; \u2035\x00" +
+	"backsim; \u223d\x00" +
+	"backsimeq; \u22cd\x00" +
+	"barvee; \u22bd\x00" +
+	"barwed; \u2305\x00" +
+	"barwedge; \u2305\x00" +
+	"bbrk; \u23b5\x00" +
+	"bbrktbrk; \u23b6\x00" +
+	"bcong; \u224c\x00" +
+	"bcy; \u0431\x00" +
+	"bdquo; \u201e\x00" +
+	"becaus; \u2235\x00" +
+	"because; \u2235\x00" +
+	"bemptyv; \u29b0\x00" +
+	"bepsi; \u03f6\x00" +
+	"bernou; \u212c\x00" +
+	"beta; \u03b2\x00" +
+	"beth; \u2136\x00" +
+	"between; \u226c\x00" +
+	"bfr; \U0001d51f\x00" +
+	"bigcap; \u22c2\x00" +
+	"bigcirc; \u25ef\x00" +
+	"bigcup; \u22c3\x00" +
+	"bigodot; \u2a00\x00" +
+	"bigoplus; \u2a01\x00" +
+	"bigotimes; \u2a02\x00" +
+	"bigsqcup; \u2a06\x00" +
+	"bigstar; \u2605\x00" +
+	"bigtriangledown; \u25bd\x00" +
+	"bigtriangleup; \u25b3\x00" +
+	"biguplus; \u2a04\x00" +
+	"bigvee; \u22c1\x00" +
+	"bigwedge; \u22c0\x00" +
+	"bkarow; \u290d\x00" +
+	"blacklozenge; \u29eb\x00" +
+	"blacksquare; \u25aa\x00" +
+	"blacktriangle; \u25b4\x00" +
+	"blacktriangledown; \u25be\x00" +
+	"blacktriangleleft; \u25c2\x00" +
+	"blacktriangleright; \u25b8\x00" +
+	"blank; \u2423\x00" +
+	"blk12; \u2592\x00" +
+	"blk14; \u2591\x00" +
+	"blk34; \u2593\x00" +
+	"block; \u2588\x00" +
+	"bne; \u003d\u20e5\x00" +
+	"bnequiv; \u2261\u20e5\x00" +
+	"bnot; \u2310\x00" +
+	"bopf; \U0001d553\x00" +
+	"bot; \u22a5\x00" +
+	"bottom; \u22a5\x00" +
+	"bowtie; \u22c8\x00" +
+	"boxDL; \u2557\x00" +
+	"boxDR; \u2554\x00" +
+	"boxDl; \u2556\x00" +
+	"boxDr; \u2553\x00" +
+	"boxH; \u2550\x00" +
+	"boxHD; \u2566\x00" +
+	"boxHU; \u2569\x00" +
+	"boxHd; \u2564\x00" +
+	"boxHu; \u2567\x00" +
+	"boxUL; \u255d\x00" +
+	"boxUR; \u255a\x00" +
+	"boxUl; \u255c\x00" +
+	"boxUr; \u2559\x00" +
+	"boxV; \u2551\x00" +
+	"boxVH; \u256c\x00" +
+	"boxVL; \u2563\x00" +
+	"boxVR; \u2560\x00" +
+	"boxVh; \u256b\x00" +
+	"boxVl; \u2562\x00" +
+	"boxVr; \u255f\x00" +
+	"boxbox; \u29c9\x00" +
+	"boxdL; \u2555\x00" +
+	"boxdR; \u2552\x00" +
+	"boxdl; \u2510\x00" +
+	"boxdr; \u250c\x00" +
+	"boxh; \u2500\x00" +
+	"boxhD; \u2565\x00" +
+	"boxhU; \u2568\x00" +
+	"boxhd; \u252c\x00" +
+	"boxhu; \u2534\x00" +
+	"boxminus; \u229f\x00" +
+	"boxplus; \u229e\x00" +
+	"boxtimes; \u22a0\x00" +
+	"boxuL; \u255b\x00" +
+	"boxuR; \u2558\x00" +
+	"boxul; \u2518\x00" +
+	"boxur; \u2514\x00" +
+	"boxv; \u2502\x00" +
+	"boxvH; \u256a\x00" +
+	"boxvL; \u2561\x00" +
+	"boxvR; \u255e\x00" +
+	"boxvh; \u253c\x00" +
+	"boxvl; \u2524\x00" +
+	"boxvr; \u251c\x00" +
+	"bprime; \u2035\x00" +
+	"breve; \u02d8\x00" +
+	"brvbar \u00a6\x00" +
+	"brvbar; \u00a6\x00" +
+	"bscr; \U0001d4b7\x00" +
+	"bsemi; \u204f\x00" +
+	"bsim; \u223d\x00" +
+	"bsime; \u22cd\x00" +
+	"bsol; \u005c\x00" +
+	"bsolb; \u29c5\x00" +
+	"bsolhsub; \u27c8\x00" +
+	"bull; \u2022\x00" +
+	"bullet; \u2022\x00" +
+	"bump; \u224e\x00" +
+	"bumpE; \u2aae\x00" +
+	"bumpe; \u224f\x00" +
+	"bumpeq; \u224f\x00" +
+	"cacute; \u0107\x00" +
+	"cap; \u2229\x00" +
+	"capand; \u2a44\x00" +
+	"capbrcup; \u2a49\x00" +
+	"capcap; \u2a4b\x00" +
+	"capcup; \u2a47\x00" +
+	"capdot; \u2a40\x00" +
+	"caps; \u2229\ufe00\x00" +
+	"caret; \u2041\x00" +
+	"caron; \u02c7\x00" +
+	"ccaps; \u2a4d\x00" +
+	"ccaron; \u010d\x00" +
+	"ccedil \u00e7\x00" +
+	"ccedil; \u00e7\x00" +
+	"ccirc; \u0109\x00" +
+	"ccups; \u2a4c\x00" +
+	"ccupssm; \u2a50\x00" +
+	"cdot; \u010b\x00" +
+	"cedil \u00b8\x00" +
+	"cedil; \u00b8\x00" +
+	"cemptyv; \u29b2\x00" +
+	"cent \u00a2\x00" +
+	"cent; \u00a2\x00" +
+	"centerdot; \u00b7\x00" +
+	"cfr; \U0001d520\x00" +
+	"chcy; \u0447\x00" +
+	"check; \u2713\x00" +
+	"checkmark; \u2713\x00" +
+	"chi; \u03c7\x00" +
+	"cir; \u25cb\x00" +
+	"cirE; \u29c3\x00" +
+	"circ; \u02c6\x00" +
+	"circeq; \u2257\x00" +
+	"circlearrowleft; \u21ba\x00" +
+	"circlearrowright; \u21bb\x00" +
+	"circledR; \u00ae\x00" +
+	"circledS; \u24c8\x00" +
+	"circledast; \u229b\x00" +
+	"circledcirc; \u229a\x00" +
+	"circleddash; \u229d\x00" +
+	"cire; \u2257\x00" +
+	"cirfnint; \u2a10\x00" +
+	"cirmid; \u2aef\x00" +
+	"cirscir; \u29c2\x00" +
+	"clubs; \u2663\x00" +
+	"clubsuit; \u2663\x00" +
+	"colon; \u003a\x00" +
+	"colone; \u2254\x00" +
+	"coloneq; \u2254\x00" +
+	"comma; \u002c\x00" +
+	"commat; \u0040\x00" +
+	"comp; \u2201\x00" +
+	"compfn; \u2218\x00" +
+	"complement; \u2201\x00" +
+	"complexes; \u2102\x00" +
+	"cong; \u2245\x00" +
+	"congdot; \u2a6d\x00" +
+	"conint; \u222e\x00" +
+	"copf; \U0001d554\x00" +
+	"coprod; \u2210\x00" +
+	"copy \u00a9\x00" +
+	"copy; \u00a9\x00" +
+	"copysr; \u2117\x00" +
+	"crarr; \u21b5\x00" +
+	"cross; \u2717\x00" +
+	"cscr; \U0001d4b8\x00" +
+	"csub; \u2acf\x00" +
+	"csube; \u2ad1\x00" +
+	"csup; \u2ad0\x00" +
+	"csupe; \u2ad2\x00" +
+	"ctdot; \u22ef\x00" +
+	"cudarrl; \u2938\x00" +
+	"cudarrr; \u2935\x00" +
+	"cuepr; \u22de\x00" +
+	"cuesc; \u22df\x00" +
+	"cularr; \u21b6\x00" +
+	"cularrp; \u293d\x00" +
+	"cup; \u222a\x00" +
+	"cupbrcap; \u2a48\x00" +
+	"cupcap; \u2a46\x00" +
+	"cupcup; \u2a4a\x00" +
+	"cupdot; \u228d\x00" +
+	"cupor; \u2a45\x00" +
+	"cups; \u222a\ufe00\x00" +
+	"curarr; \u21b7\x00" +
+	"curarrm; \u293c\x00" +
+	"curlyeqprec; \u22de\x00" +
+	"curlyeqsucc; \u22df\x00" +
+	"curlyvee; \u22ce\x00" +
+	"curlywedge; \u22cf\x00" +
+	"curren \u00a4\x00" +
+	"curren; \u00a4\x00" +
+	"curvearrowleft; \u21b6\x00" +
+	"curvearrowright; \u21b7\x00" +
+	"cuvee; \u22ce\x00" +
+	"cuwed; \u22cf\x00" +
+	"cwconint; \u2232\x00" +
+	"cwint; \u2231\x00" +
+	"cylcty; \u232d\x00" +
+	"dArr; \u21d3\x00" +
+	"dHar; \u2965\x00" +
+	"dagger; \u2020\x00" +
+	"daleth; \u2138\x00" +
+	"darr; \u2193\x00" +
+	"dash; \u2010\x00" +
+	"dashv; \u22a3\x00" +
+	"dbkarow; \u290f\x00" +
+	"dblac; \u02dd\x00" +
+	"dcaron; \u010f\x00" +
+	"dcy; \u0434\x00" +
+	"dd; \u2146\x00" +
+	"ddagger; \u2021\x00" +
+	"ddarr; \u21ca\x00" +
+	"ddotseq; \u2a77\x00" +
+	"deg \u00b0\x00" +
+	"deg; \u00b0\x00" +
+	"delta; \u03b4\x00" +
+	"demptyv; \u29b1\x00" +
+	"dfisht; \u297f\x00" +
+	"dfr; \U0001d521\x00" +
+	"dharl; \u21c3\x00" +
+	"dharr; \u21c2\x00" +
+	"diam; \u22c4\x00" +
+	"diamond; \u22c4\x00" +
+	"diamondsuit; \u2666\x00" +
+	"diams; \u2666\x00" +
+	"die; \u00a8\x00" +
+	"digamma; \u03dd\x00" +
+	"disin; \u22f2\x00" +
+	"div; \u00f7\x00" +
+	"divide \u00f7\x00" +
+	"divide; \u00f7\x00" +
+	"divideontimes; \u22c7\x00" +
+	"divonx; \u22c7\x00" +
+	"djcy; \u0452\x00" +
+	"dlcorn; \u231e\x00" +
+	"dlcrop; \u230d\x00" +
+	"dollar; \u0024\x00" +
+	"dopf; \U0001d555\x00" +
+	"dot; \u02d9\x00" +
+	"doteq; \u2250\x00" +
+	"doteqdot; \u2251\x00" +
+	"dotminus; \u2238\x00" +
+	"dotplus; \u2214\x00" +
+	"dotsquare; \u22a1\x00" +
+	"doublebarwedge; \u2306\x00" +
+	"downarrow; \u2193\x00" +
+	"downdownarrows; \u21ca\x00" +
+	"downharpoonleft; \u21c3\x00" +
+	"downharpoonright; \u21c2\x00" +
+	"drbkarow; \u2910\x00" +
+	"drcorn; \u231f\x00" +
+	"drcrop; \u230c\x00" +
+	"dscr; \U0001d4b9\x00" +
+	"dscy; \u0455\x00" +
+	"dsol; \u29f6\x00" +
+	"dstrok; \u0111\x00" +
+	"dtdot; \u22f1\x00" +
+	"dtri; \u25bf\x00" +
+	"dtrif; \u25be\x00" +
+	"duarr; \u21f5\x00" +
+	"duhar; \u296f\x00" +
+	"dwangle; \u29a6\x00" +
+	"dzcy; \u045f\x00" +
+	"dzigrarr; \u27ff\x00" +
+	"eDDot; \u2a77\x00" +
+	"eDot; \u2251\x00" +
+	"eacute \u00e9\x00" +
+	"eacute; \u00e9\x00" +
+	"easter; \u2a6e\x00" +
+	"ecaron; \u011b\x00" +
+	"ecir; \u2256\x00" +
+	"ecirc \u00ea\x00" +
+	"ecirc; \u00ea\x00" +
+	"ecolon; \u2255\x00" +
+	"ecy; \u044d\x00" +
+	"edot; \u0117\x00" +
+	"ee; \u2147\x00" +
+	"efDot; \u2252\x00" +
+	"efr; \U0001d522\x00" +
+	"eg; \u2a9a\x00" +
+	"egrave \u00e8\x00" +
+	"egrave; \u00e8\x00" +
+	"egs; \u2a96\x00" +
+	"egsdot; \u2a98\x00" +
+	"el; \u2a99\x00" +
+	"elinters; \u23e7\x00" +
+	"ell; \u2113\x00" +
+	"els; \u2a95\x00" +
+	"elsdot; \u2a97\x00" +
+	"emacr; \u0113\x00" +
+	"empty; \u2205\x00" +
+	"emptyset; \u2205\x00" +
+	"emptyv; \u2205\x00" +
+	"emsp13; \u2004\x00" +
+	"emsp14; \u2005\x00" +
+	"emsp; \u2003\x00" +
+	"eng; \u014b\x00" +
+	"ensp; \u2002\x00" +
+	"eogon; \u0119\x00" +
+	"eopf; \U0001d556\x00" +
+	"epar; \u22d5\x00" +
+	"eparsl; \u29e3\x00" +
+	"eplus; \u2a71\x00" +
+	"epsi; \u03b5\x00" +
+	"epsilon; \u03b5\x00" +
+	"epsiv; \u03f5\x00" +
+	"eqcirc; \u2256\x00" +
+	"eqcolon; \u2255\x00" +
+	"eqsim; \u2242\x00" +
+	"eqslantgtr; \u2a96\x00" +
+	"eqslantless; \u2a95\x00" +
+	"equals; \u003d\x00" +
+	"equest; \u225f\x00" +
+	"equiv; \u2261\x00" +
+	"equivDD; \u2a78\x00" +
+	"eqvparsl; \u29e5\x00" +
+	"erDot; \u2253\x00" +
+	"erarr; \u2971\x00" +
+	"escr; \u212f\x00" +
+	"esdot; \u2250\x00" +
+	"esim; \u2242\x00" +
+	"eta; \u03b7\x00" +
+	"eth \u00f0\x00" +
+	"eth; \u00f0\x00" +
+	"euml \u00eb\x00" +
+	"euml; \u00eb\x00" +
+	"euro; \u20ac\x00" +
+	"excl; \u0021\x00" +
+	"exist; \u2203\x00" +
+	"expectation; \u2130\x00" +
+	"exponentiale; \u2147\x00" +
+	"fallingdotseq; \u2252\x00" +
+	"fcy; \u0444\x00" +
+	"female; \u2640\x00" +
+	"ffilig; \ufb03\x00" +
+	"fflig; \ufb00\x00" +
+	"ffllig; \ufb04\x00" +
+	"ffr; \U0001d523\x00" +
+	"filig; \ufb01\x00" +
+	"fjlig; \u0066\u006a\x00" +
+	"flat; \u266d\x00" +
+	"fllig; \ufb02\x00" +
+	"fltns; \u25b1\x00" +
+	"fnof; \u0192\x00" +
+	"fopf; \U0001d557\x00" +
+	"forall; \u2200\x00" +
+	"fork; \u22d4\x00" +
+	"forkv; \u2ad9\x00" +
+	"fpartint; \u2a0d\x00" +
+	"frac12 \u00bd\x00" +
+	"frac12; \u00bd\x00" +
+	"frac13; \u2153\x00" +
+	"frac14 \u00bc\x00" +
+	"frac14; \u00bc\x00" +
+	"frac15; \u2155\x00" +
+	"frac16; \u2159\x00" +
+	"frac18; \u215b\x00" +
+	"frac23; \u2154\x00" +
+	"frac25; \u2156\x00" +
+	"frac34 \u00be\x00" +
+	"frac34; \u00be\x00" +
+	"frac35; \u2157\x00" +
+	"frac38; \u215c\x00" +
+	"frac45; \u2158\x00" +
+	"frac56; \u215a\x00" +
+	"frac58; \u215d\x00" +
+	"frac78; \u215e\x00" +
+	"frasl; \u2044\x00" +
+	"frown; \u2322\x00" +
+	"fscr; \U0001d4bb\x00" +
+	"gE; \u2267\x00" +
+	"gEl; \u2a8c\x00" +
+	"gacute; \u01f5\x00" +
+	"gamma; \u03b3\x00" +
+	"gammad; \u03dd\x00" +
+	"gap; \u2a86\x00" +
+	"gbreve; \u011f\x00" +
+	"gcirc; \u011d\x00" +
+	"gcy; \u0433\x00" +
+	"gdot; \u0121\x00" +
+	"ge; \u2265\x00" +
+	"gel; \u22db\x00" +
+	"geq; \u2265\x00" +
+	"geqq; \u2267\x00" +
+	"geqslant; \u2a7e\x00" +
+	"ges; \u2a7e\x00" +
+	"gescc; \u2aa9\x00" +
+	"gesdot; \u2a80\x00" +
+	"gesdoto; \u2a82\x00" +
+	"gesdotol; \u2a84\x00" +
+	"gesl; \u22db\ufe00\x00" +
+	"gesles; \u2a94\x00" +
+	"gfr; \U0001d524\x00" +
+	"gg; \u226b\x00" +
+	"ggg; \u22d9\x00" +
+	"gimel; \u2137\x00" +
+	"gjcy; \u0453\x00" +
+	"gl; \u2277\x00" +
+	"glE; \u2a92\x00" +
+	"gla; \u2aa5\x00" +
+	"glj; \u2aa4\x00" +
+	"gnE; \u2269\x00" +
+	"gnap; \u2a8a\x00" +
+	"gnapprox; \u2a8a\x00" +
+	"gne; \u2a88\x00" +
+	"gneq; \u2a88\x00" +
+	"gneqq; \u2269\x00" +
+	"gnsim; \u22e7\x00" +
+	"gopf; \U0001d558\x00" +
+	"grave; \u0060\x00" +
+	"gscr; \u210a\x00" +
+	"gsim; \u2273\x00" +
+	"gsime; \u2a8e\x00" +
+	"gsiml; \u2a90\x00" +
+	"gt \u003e\x00" +
+	"gt; \u003e\x00" +
+	"gtcc; \u2aa7\x00" +
+	"gtcir; \u2a7a\x00" +
+	"gtdot; \u22d7\x00" +
+	"gtlPar; \u2995\x00" +
+	"gtquest; \u2a7c\x00" +
+	"gtrapprox; \u2a86\x00" +
+	"gtrarr; \u2978\x00" +
+	"gtrdot; \u22d7\x00" +
+	"gtreqless; \u22db\x00" +
+	"gtreqqless; \u2a8c\x00" +
+	"gtrless; \u2277\x00" +
+	"gtrsim; \u2273\x00" +
+	"gvertneqq; \u2269\ufe00\x00" +
+	"gvnE; \u2269\ufe00\x00" +
+	"hArr; \u21d4\x00" +
+	"hairsp; \u200a\x00" +
+	"half; \u00bd\x00" +
+	"hamilt; \u210b\x00" +
+	"hardcy; \u044a\x00" +
+	"harr; \u2194\x00" +
+	"harrcir; \u2948\x00" +
+	"harrw; \u21ad\x00" +
+	"hbar; \u210f\x00" +
+	"hcirc; \u0125\x00" +
+	"hearts; \u2665\x00" +
+	"heartsuit; \u2665\x00" +
+	"hellip; \u2026\x00" +
+	"hercon; \u22b9\x00" +
+	"hfr; \U0001d525\x00" +
+	"hksearow; \u2925\x00" +
+	"hkswarow; \u2926\x00" +
+	"hoarr; \u21ff\x00" +
+	"homtht; \u223b\x00" +
+	"hookleftarrow; \u21a9\x00" +
+	"hookrightarrow; \u21aa\x00" +
+	"hopf; \U0001d559\x00" +
+	"horbar; \u2015\x00" +
+	"hscr; \U0001d4bd\x00" +
+	"hslash; \u210f\x00" +
+	"hstrok; \u0127\x00" +
+	"hybull; \u2043\x00" +
+	"hyphen; \u2010\x00" +
+	"iacute \u00ed\x00" +
+	"iacute; \u00ed\x00" +
+	"ic; \u2063\x00" +
+	"icirc \u00ee\x00" +
+	"icirc; \u00ee\x00" +
+	"icy; \u0438\x00" +
+	"iecy; \u0435\x00" +
+	"iexcl \u00a1\x00" +
+	"iexcl; \u00a1\x00" +
+	"iff; \u21d4\x00" +
+	"ifr; \U0001d526\x00" +
+	"igrave \u00ec\x00" +
+	"igrave; \u00ec\x00" +
+	"ii; \u2148\x00" +
+	"iiiint; \u2a0c\x00" +
+	"iiint; \u222d\x00" +
+	"iinfin; \u29dc\x00" +
+	"iiota; \u2129\x00" +
+	"ijlig; \u0133\x00" +
+	"imacr; \u012b\x00" +
+	"image; \u2111\x00" +
+	"imagline; \u2110\x00" +
+	"imagpart; \u2111\x00" +
+	"imath; \u0131\x00" +
+	"imof; \u22b7\x00" +
+	"imped; \u01b5\x00" +
+	"in; \u2208\x00" +
+	"incare; \u2105\x00" +
+	"infin; \u221e\x00" +
+	"infintie; \u29dd\x00" +
+	"inodot; \u0131\x00" +
+	"int; \u222b\x00" +
+	"intcal; \u22ba\x00" +
+	"integers; \u2124\x00" +
+	"intercal; \u22ba\x00" +
+	"intlarhk; \u2a17\x00" +
+	"intprod; \u2a3c\x00" +
+	"iocy; \u0451\x00" +
+	"iogon; \u012f\x00" +
+	"iopf; \U0001d55a\x00" +
+	"iota; \u03b9\x00" +
+	"iprod; \u2a3c\x00" +
+	"iquest \u00bf\x00" +
+	"iquest; \u00bf\x00" +
+	"iscr; \U0001d4be\x00" +
+	"isin; \u2208\x00" +
+	"isinE; \u22f9\x00" +
+	"isindot; \u22f5\x00" +
+	"isins; \u22f4\x00" +
+	"isinsv; \u22f3\x00" +
+	"isinv; \u2208\x00" +
+	"it; \u2062\x00" +
+	"itilde; \u0129\x00" +
+	"iukcy; \u0456\x00" +
+	"iuml \u00ef\x00" +
+	"iuml; \u00ef\x00" +
+	"jcirc; \u0135\x00" +
+	"jcy; \u0439\x00" +
+	"jfr; \U0001d527\x00" +
+	"jmath; \u0237\x00" +
+	"jopf; \U0001d55b\x00" +
+	"jscr; \U0001d4bf\x00" +
+	"jsercy; \u0458\x00" +
+	"jukcy; \u0454\x00" +
+	"kappa; \u03ba\x00" +
+	"kappav; \u03f0\x00" +
+	"kcedil; \u0137\x00" +
+	"kcy; \u043a\x00" +
+	"kfr; \U0001d528\x00" +
+	"kgreen; \u0138\x00" +
+	"khcy; \u0445\x00" +
+	"kjcy; \u045c\x00" +
+	"kopf; \U0001d55c\x00" +
+	"kscr; \U0001d4c0\x00" +
+	"lAarr; \u21da\x00" +
+	"lArr; \u21d0\x00" +
+	"lAtail; \u291b\x00" +
+	"lBarr; \u290e\x00" +
+	"lE; \u2266\x00" +
+	"lEg; \u2a8b\x00" +
+	"lHar; \u2962\x00" +
+	"lacute; \u013a\x00" +
+	"laemptyv; \u29b4\x00" +
+	"lagran; \u2112\x00" +
+	"lambda; \u03bb\x00" +
+	"lang; \u27e8\x00" +
+	"langd; \u2991\x00" +
+	"langle; \u27e8\x00" +
+	"lap; \u2a85\x00" +
+	"laquo \u00ab\x00" +
+	"laquo; \u00ab\x00" +
+	"larr; \u2190\x00" +
+	"larrb; \u21e4\x00" +
+	"larrbfs; \u291f\x00" +
+	"larrfs; \u291d\x00" +
+	"larrhk; \u21a9\x00" +
+	"larrlp; \u21ab\x00" +
+	"larrpl; \u2939\x00" +
+	"larrsim; \u2973\x00" +
+	"larrtl; \u21a2\x00" +
+	"lat; \u2aab\x00" +
+	"latail; \u2919\x00" +
+	"late; \u2aad\x00" +
+	"lates; \u2aad\ufe00\x00" +
+	"lbarr; \u290c\x00" +
+	"lbbrk; \u2772\x00" +
+	"lbrace; \u007b\x00" +
+	"lbrack; \u005b\x00" +
+	"lbrke; \u298b\x00" +
+	"lbrksld; \u298f\x00" +
+	"lbrkslu; \u298d\x00" +
+	"lcaron; \u013e\x00" +
+	"lcedil; \u013c\x00" +
+	"lceil; \u2308\x00" +
+	"lcub; \u007b\x00" +
+	"lcy; \u043b\x00" +
+	"ldca; \u2936\x00" +
+	"ldquo; \u201c\x00" +
+	"ldquor; \u201e\x00" +
+	"ldrdhar; \u2967\x00" +
+	"ldrushar; \u294b\x00" +
+	"ldsh; \u21b2\x00" +
+	"le; \u2264\x00" +
+	"leftarrow; \u2190\x00" +
+	"leftarrowtail; \u21a2\x00" +
+	"leftharpoondown; \u21bd\x00" +
+	"leftharpoonup; \u21bc\x00" +
+	"leftleftarrows; \u21c7\x00" +
+	"leftrightarrow; \u2194\x00" +
+	"leftrightarrows; \u21c6\x00" +
+	"leftrightharpoons; \u21cb\x00" +
+	"leftrightsquigarrow; \u21ad\x00" +
+	"leftthreetimes; \u22cb\x00" +
+	"leg; \u22da\x00" +
+	"leq; \u2264\x00" +
+	"leqq; \u2266\x00" +
+	"leqslant; \u2a7d\x00" +
+	"les; \u2a7d\x00" +
+	"lescc; \u2aa8\x00" +
+	"lesdot; \u2a7f\x00" +
+	"lesdoto; \u2a81\x00" +
+	"lesdotor; \u2a83\x00" +
+	"lesg; \u22da\ufe00\x00" +
+	"lesges; \u2a93\x00" +
+	"lessapprox; \u2a85\x00" +
+	"lessdot; \u22d6\x00" +
+	"lesseqgtr; \u22da\x00" +
+	"lesseqqgtr; \u2a8b\x00" +
+	"lessgtr; \u2276\x00" +
+	"lesssim; \u2272\x00" +
+	"lfisht; \u297c\x00" +
+	"lfloor; \u230a\x00" +
+	"lfr; \U0001d529\x00" +
+	"lg; \u2276\x00" +
+	"lgE; \u2a91\x00" +
+	"lhard; \u21bd\x00" +
+	"lharu; \u21bc\x00" +
+	"lharul; \u296a\x00" +
+	"lhblk; \u2584\x00" +
+	"ljcy; \u0459\x00" +
+	"ll; \u226a\x00" +
+	"llarr; \u21c7\x00" +
+	"llcorner; \u231e\x00" +
+	"llhard; \u296b\x00" +
+	"lltri; \u25fa\x00" +
+	"lmidot; \u0140\x00" +
+	"lmoust; \u23b0\x00" +
+	"lmoustache; \u23b0\x00" +
+	"lnE; \u2268\x00" +
+	"lnap; \u2a89\x00" +
+	"lnapprox; \u2a89\x00" +
+	"lne; \u2a87\x00" +
+	"lneq; \u2a87\x00" +
+	"lneqq; \u2268\x00" +
+	"lnsim; \u22e6\x00" +
+	"loang; \u27ec\x00" +
+	"loarr; \u21fd\x00" +
+	"lobrk; \u27e6\x00" +
+	"longleftarrow; \u27f5\x00" +
+	"longleftrightarrow; \u27f7\x00" +
+	"longmapsto; \u27fc\x00" +
+	"longrightarrow; \u27f6\x00" +
+	"looparrowleft; \u21ab\x00" +
+	"looparrowright; \u21ac\x00" +
+	"lopar; \u2985\x00" +
+	"lopf; \U0001d55d\x00" +
+	"loplus; \u2a2d\x00" +
+	"lotimes; \u2a34\x00" +
+	"lowast; \u2217\x00" +
+	"lowbar; \u005f\x00" +
+	"loz; \u25ca\x00" +
+	"lozenge; \u25ca\x00" +
+	"lozf; \u29eb\x00" +
+	"lpar; \u0028\x00" +
+	"lparlt; \u2993\x00" +
+	"lrarr; \u21c6\x00" +
+	"lrcorner; \u231f\x00" +
+	"lrhar; \u21cb\x00" +
+	"lrhard; \u296d\x00" +
+	"lrm; \u200e\x00" +
+	"lrtri; \u22bf\x00" +
+	"lsaquo; \u2039\x00" +
+	"lscr; \U0001d4c1\x00" +
+	"lsh; \u21b0\x00" +
+	"lsim; \u2272\x00" +
+	"lsime; \u2a8d\x00" +
+	"lsimg; \u2a8f\x00" +
+	"lsqb; \u005b\x00" +
+	"lsquo; \u2018\x00" +
+	"lsquor; \u201a\x00" +
+	"lstrok; \u0142\x00" +
+	"lt \u003c\x00" +
+	"lt; \u003c\x00" +
+	"ltcc; \u2aa6\x00" +
+	"ltcir; \u2a79\x00" +
+	"ltdot; \u22d6\x00" +
+	"lthree; \u22cb\x00" +
+	"ltimes; \u22c9\x00" +
+	"ltlarr; \u2976\x00" +
+	"ltquest; \u2a7b\x00" +
+	"ltrPar; \u2996\x00" +
+	"ltri; \u25c3\x00" +
+	"ltrie; \u22b4\x00" +
+	"ltrif; \u25c2\x00" +
+	"lurdshar; \u294a\x00" +
+	"luruhar; \u2966\x00" +
+	"lvertneqq; \u2268\ufe00\x00" +
+	"lvnE; \u2268\ufe00\x00" +
+	"mDDot; \u223a\x00" +
+	"macr \u00af\x00" +
+	"macr; \u00af\x00" +
+	"male; \u2642\x00" +
+	"malt; \u2720\x00" +
+	"maltese; \u2720\x00" +
+	"map; \u21a6\x00" +
+	"mapsto; \u21a6\x00" +
+	"mapstodown; \u21a7\x00" +
+	"mapstoleft; \u21a4\x00" +
+	"mapstoup; \u21a5\x00" +
+	"marker; \u25ae\x00" +
+	"mcomma; \u2a29\x00" +
+	"mcy; \u043c\x00" +
+	"mdash; \u2014\x00" +
+	"measuredangle; \u2221\x00" +
+	"mfr; \U0001d52a\x00" +
+	"mho; \u2127\x00" +
+	"micro \u00b5\x00" +
+	"micro; \u00b5\x00" +
+	"mid; \u2223\x00" +
+	"midast; \u002a\x00" +
+	"midcir; \u2af0\x00" +
+	"middot \u00b7\x00" +
+	"middot; \u00b7\x00" +
+	"minus; \u2212\x00" +
+	"minusb; \u229f\x00" +
+	"minusd; \u2238\x00" +
+	"minusdu; \u2a2a\x00" +
+	"mlcp; \u2adb\x00" +
+	"mldr; \u2026\x00" +
+	"mnplus; \u2213\x00" +
+	"models; \u22a7\x00" +
+	"mopf; \U0001d55e\x00" +
+	"mp; \u2213\x00" +
+	"mscr; \U0001d4c2\x00" +
+	"mstpos; \u223e\x00" +
+	"mu; \u03bc\x00" +
+	"multimap; \u22b8\x00" +
+	"mumap; \u22b8\x00" +
+	"nGg; \u22d9\u0338\x00" +
+	"nGtv; \u226b\u0338\x00" +
+	"nLeftarrow; \u21cd\x00" +
+	"nLeftrightarrow; \u21ce\x00" +
+	"nLl; \u22d8\u0338\x00" +
+	"nLtv; \u226a\u0338\x00" +
+	"nRightarrow; \u21cf\x00" +
+	"nVDash; \u22af\x00" +
+	"nVdash; \u22ae\x00" +
+	"nabla; \u2207\x00" +
+	"nacute; \u0144\x00" +
+	"nang; \u2220\u20d2\x00" +
+	"nap; \u2249\x00" +
+	"napE; \u2a70\u0338\x00" +
+	"napid; \u224b\u0338\x00" +
+	"napos; \u0149\x00" +
+	"napprox; \u2249\x00" +
+	"natur; \u266e\x00" +
+	"natural; \u266e\x00" +
+	"naturals; \u2115\x00" +
+	"nbsp \u00a0\x00" +
+	"nbsp; \u00a0\x00" +
+	"nbump; \u224e\u0338\x00" +
+	"nbumpe; \u224f\u0338\x00" +
+	"ncap; \u2a43\x00" +
+	"ncaron; \u0148\x00" +
+	"ncedil; \u0146\x00" +
+	"ncong; \u2247\x00" +
+	"ncongdot; \u2a6d\u0338\x00" +
+	"ncup; \u2a42\x00" +
+	"ncy; \u043d\x00" +
+	"ndash; \u2013\x00" +
+	"ne; \u2260\x00" +
+	"neArr; \u21d7\x00" +
+	"nearhk; \u2924\x00" +
+	"nearr; \u2197\x00" +
+	"nearrow; \u2197\x00" +
+	"nedot; \u2250\u0338\x00" +
+	"nequiv; \u2262\x00" +
+	"nesear; \u2928\x00" +
+	"nesim; \u2242\u0338\x00" +
+	"nexist; \u2204\x00" +
+	"nexists; \u2204\x00" +
+	"nfr; \U0001d52b\x00" +
+	"ngE; \u2267\u0338\x00" +
+	"nge; \u2271\x00" +
+	"ngeq; \u2271\x00" +
+	"ngeqq; \u2267\u0338\x00" +
+	"ngeqslant; \u2a7e\u0338\x00" +
+	"nges; \u2a7e\u0338\x00" +
+	"ngsim; \u2275\x00" +
+	"ngt; \u226f\x00" +
+	"ngtr; \u226f\x00" +
+	"nhArr; \u21ce\x00" +
+	"nharr; \u21ae\x00" +
+	"nhpar; \u2af2\x00" +
+	"ni; \u220b\x00" +
+	"nis; \u22fc\x00" +
+	"nisd; \u22fa\x00" +
+	"niv; \u220b\x00" +
+	"njcy; \u045a\x00" +
+	"nlArr; \u21cd\x00" +
+	"nlE; \u2266\u0338\x00" +
+	"nlarr; \u219a\x00" +
+	"nldr; \u2025\x00" +
+	"nle; \u2270\x00" +
+	"nleftarrow; \u219a\x00" +
+	"nleftrightarrow; \u21ae\x00" +
+	"nleq; \u2270\x00" +
+	"nleqq; \u2266\u0338\x00" +
+	"nleqslant; \u2a7d\u0338\x00" +
+	"nles; \u2a7d\u0338\x00" +
+	"nless; \u226e\x00" +
+	"nlsim; \u2274\x00" +
+	"nlt; \u226e\x00" +
+	"nltri; \u22ea\x00" +
+	"nltrie; \u22ec\x00" +
+	"nmid; \u2224\x00" +
+	"nopf; \U0001d55f\x00" +
+	"not \u00ac\x00" +
+	"not; \u00ac\x00" +
+	"notin; \u2209\x00" +
+	"notinE; \u22f9\u0338\x00" +
+	"notindot; \u22f5\u0338\x00" +
+	"notinva; \u2209\x00" +
+	"notinvb; \u22f7\x00" +
+	"notinvc; \u22f6\x00" +
+	"notni; \u220c\x00" +
+	"notniva; \u220c\x00" +
+	"notnivb; \u22fe\x00" +
+	"notnivc; \u22fd\x00" +
+	"npar; \u2226\x00" +
+	"nparallel; \u2226\x00" +
+	"nparsl; \u2afd\u20e5\x00" +
+	"npart; \u2202\u0338\x00" +
+	"npolint; \u2a14\x00" +
+	"npr; \u2280\x00" +
+	"nprcue; \u22e0\x00" +
+	"npre; \u2aaf\u0338\x00" +
+	"nprec; \u2280\x00" +
+	"npreceq; \u2aaf\u0338\x00" +
+	"nrArr; \u21cf\x00" +
+	"nrarr; \u219b\x00" +
+	"nrarrc; \u2933\u0338\x00" +
+	"nrarrw; \u219d\u0338\x00" +
+	"nrightarrow; \u219b\x00" +
+	"nrtri; \u22eb\x00" +
+	"nrtrie; \u22ed\x00" +
+	"nsc; \u2281\x00" +
+	"nsccue; \u22e1\x00" +
+	"nsce; \u2ab0\u0338\x00" +
+	"nscr; \U0001d4c3\x00" +
+	"nshortmid; \u2224\x00" +
+	"nshortparallel; \u2226\x00" +
+	"nsim; \u2241\x00" +
+	"nsime; \u2244\x00" +
+	"nsimeq; \u2244\x00" +
+	"nsmid; \u2224\x00" +
+	"nspar; \u2226\x00" +
+	"nsqsube; \u22e2\x00" +
+	"nsqsupe; \u22e3\x00" +
+	"nsub; \u2284\x00" +
+	"nsubE; \u2ac5\u0338\x00" +
+	"nsube; \u2288\x00" +
+	"nsubset; \u2282\u20d2\x00" +
+	"nsubseteq; \u2288\x00" +
+	"nsubseteqq; \u2ac5\u0338\x00" +
+	"nsucc; \u2281\x00" +
+	"nsucceq; \u2ab0\u0338\x00" +
+	"nsup; \u2285\x00" +
+	"nsupE; \u2ac6\u0338\x00" +
+	"nsupe; \u2289\x00" +
+	"nsupset; \u2283\u20d2\x00" +
+	"nsupseteq; \u2289\x00" +
+	"nsupseteqq; \u2ac6\u0338\x00" +
+	"ntgl; \u2279\x00" +
+	"ntilde \u00f1\x00" +
+	"ntilde; \u00f1\x00" +
+	"ntlg; \u2278\x00" +
+	"ntriangleleft; \u22ea\x00" +
+	"ntrianglelefteq; \u22ec\x00" +
+	"ntriangleright; \u22eb\x00" +
+	"ntrianglerighteq; \u22ed\x00" +
+	"nu; \u03bd\x00" +
+	"num; \u0023\x00" +
+	"numero; \u2116\x00" +
+	"numsp; \u2007\x00" +
+	"nvDash; \u22ad\x00" +
+	"nvHarr; \u2904\x00" +
+	"nvap; \u224d\u20d2\x00" +
+	"nvdash; \u22ac\x00" +
+	"nvge; \u2265\u20d2\x00" +
+	"nvgt; \u003e\u20d2\x00" +
+	"nvinfin; \u29de\x00" +
+	"nvlArr; \u2902\x00" +
+	"nvle; \u2264\u20d2\x00" +
+	"nvlt; \u003c\u20d2\x00" +
+	"nvltrie; \u22b4\u20d2\x00" +
+	"nvrArr; \u2903\x00" +
+	"nvrtrie; \u22b5\u20d2\x00" +
+	"nvsim; \u223c\u20d2\x00" +
+	"nwArr; \u21d6\x00" +
+	"nwarhk; \u2923\x00" +
+	"nwarr; \u2196\x00" +
+	"nwarrow; \u2196\x00" +
+	"nwnear; \u2927\x00" +
+	"oS; \u24c8\x00" +
+	"oacute \u00f3\x00" +
+	"oacute; \u00f3\x00" +
+	"oast; \u229b\x00" +
+	"ocir; \u229a\x00" +
+	"ocirc \u00f4\x00" +
+	"ocirc; \u00f4\x00" +
+	"ocy; \u043e\x00" +
+	"odash; \u229d\x00" +
+	"odblac; \u0151\x00" +
+	"odiv; \u2a38\x00" +
+	"odot; \u2299\x00" +
+	"odsold; \u29bc\x00" +
+	"oelig; \u0153\x00" +
+	"ofcir; \u29bf\x00" +
+	"ofr; \U0001d52c\x00" +
+	"ogon; \u02db\x00" +
+	"ograve \u00f2\x00" +
+	"ograve; \u00f2\x00" +
+	"ogt; \u29c1\x00" +
+	"ohbar; \u29b5\x00" +
+	"ohm; \u03a9\x00" +
+	"oint; \u222e\x00" +
+	"olarr; \u21ba\x00" +
+	"olcir; \u29be\x00" +
+	"olcross; \u29bb\x00" +
+	"oline; \u203e\x00" +
+	"olt; \u29c0\x00" +
+	"omacr; \u014d\x00" +
+	"omega; \u03c9\x00" +
+	"omicron; \u03bf\x00" +
+	"omid; \u29b6\x00" +
+	"ominus; \u2296\x00" +
+	"oopf; \U0001d560\x00" +
+	"opar; \u29b7\x00" +
+	"operp; \u29b9\x00" +
+	"oplus; \u2295\x00" +
+	"or; \u2228\x00" +
+	"orarr; \u21bb\x00" +
+	"ord; \u2a5d\x00" +
+	"order; \u2134\x00" +
+	"orderof; \u2134\x00" +
+	"ordf \u00aa\x00" +
+	"ordf; \u00aa\x00" +
+	"ordm \u00ba\x00" +
+	"ordm; \u00ba\x00" +
+	"origof; \u22b6\x00" +
+	"oror; \u2a56\x00" +
+	"orslope; \u2a57\x00" +
+	"orv; \u2a5b\x00" +
+	"oscr; \u2134\x00" +
+	"oslash \u00f8\x00" +
+	"oslash; \u00f8\x00" +
+	"osol; \u2298\x00" +
+	"otilde \u00f5\x00" +
+	"otilde; \u00f5\x00" +
+	"otimes; \u2297\x00" +
+	"otimesas; \u2a36\x00" +
+	"ouml \u00f6\x00" +
+	"ouml; \u00f6\x00" +
+	"ovbar; \u233d\x00" +
+	"par; \u2225\x00" +
+	"para \u00b6\x00" +
+	"para; \u00b6\x00" +
+	"parallel; \u2225\x00" +
+	"parsim; \u2af3\x00" +
+	"parsl; \u2afd\x00" +
+	"part; \u2202\x00" +
+	"pcy; \u043f\x00" +
+	"percnt; \u0025\x00" +
+	"period; \u002e\x00" +
+	"permil; \u2030\x00" +
+	"perp; \u22a5\x00" +
+	"pertenk; \u2031\x00" +
+	"pfr; \U0001d52d\x00" +
+	"phi; \u03c6\x00" +
+	"phiv; \u03d5\x00" +
+	"phmmat; \u2133\x00" +
+	"phone; \u260e\x00" +
+	"pi; \u03c0\x00" +
+	"pitchfork; \u22d4\x00" +
+	"piv; \u03d6\x00" +
+	"planck; \u210f\x00" +
+	"planckh; \u210e\x00" +
+	"plankv; \u210f\x00" +
+	"plus; \u002b\x00" +
+	"plusacir; \u2a23\x00" +
+	"plusb; \u229e\x00" +
+	"pluscir; \u2a22\x00" +
+	"plusdo; \u2214\x00" +
+	"plusdu; \u2a25\x00" +
+	"pluse; \u2a72\x00" +
+	"plusmn \u00b1\x00" +
+	"plusmn; \u00b1\x00" +
+	"plussim; \u2a26\x00" +
+	"plustwo; \u2a27\x00" +
+	"pm; \u00b1\x00" +
+	"pointint; \u2a15\x00" +
+	"popf; \U0001d561\x00" +
+	"pound \u00a3\x00" +
+	"pound; \u00a3\x00" +
+	"pr; \u227a\x00" +
+	"prE; \u2ab3\x00" +
+	"prap; \u2ab7\x00" +
+	"prcue; \u227c\x00" +
+	"pre; \u2aaf\x00" +
+	"prec; \u227a\x00" +
+	"precapprox; \u2ab7\x00" +
+	"preccurlyeq; \u227c\x00" +
+	"preceq; \u2aaf\x00" +
+	"precnapprox; \u2ab9\x00" +
+	"precneqq; \u2ab5\x00" +
+	"precnsim; \u22e8\x00" +
+	"precsim; \u227e\x00" +
+	"prime; \u2032\x00" +
+	"primes; \u2119\x00" +
+	"prnE; \u2ab5\x00" +
+	"prnap; \u2ab9\x00" +
+	"prnsim; \u22e8\x00" +
+	"prod; \u220f\x00" +
+	"profalar; \u232e\x00" +
+	"profline; \u2312\x00" +
+	"profsurf; \u2313\x00" +
+	"prop; \u221d\x00" +
+	"propto; \u221d\x00" +
+	"prsim; \u227e\x00" +
+	"prurel; \u22b0\x00" +
+	"pscr; \U0001d4c5\x00" +
+	"psi; \u03c8\x00" +
+	"puncsp; \u2008\x00" +
+	"qfr; \U0001d52e\x00" +
+	"qint; \u2a0c\x00" +
+	"qopf; \U0001d562\x00" +
+	"qprime; \u2057\x00" +
+	"qscr; \U0001d4c6\x00" +
+	"quaternions; \u210d\x00" +
+	"quatint; \u2a16\x00" +
+	"quest; \u003f\x00" +
+	"questeq; \u225f\x00" +
+	"quot \u0022\x00" +
+	"quot; \u0022\x00" +
+	"rAarr; \u21db\x00" +
+	"rArr; \u21d2\x00" +
+	"rAtail; \u291c\x00" +
+	"rBarr; \u290f\x00" +
+	"rHar; \u2964\x00" +
+	"race; \u223d\u0331\x00" +
+	"racute; \u0155\x00" +
+	"radic; \u221a\x00" +
+	"raemptyv; \u29b3\x00" +
+	"rang; \u27e9\x00" +
+	"rangd; \u2992\x00" +
+	"range; \u29a5\x00" +
+	"rangle; \u27e9\x00" +
+	"raquo \u00bb\x00" +
+	"raquo; \u00bb\x00" +
+	"rarr; \u2192\x00" +
+	"rarrap; \u2975\x00" +
+	"rarrb; \u21e5\x00" +
+	"rarrbfs; \u2920\x00" +
+	"rarrc; \u2933\x00" +
+	"rarrfs; \u291e\x00" +
+	"rarrhk; \u21aa\x00" +
+	"rarrlp; \u21ac\x00" +
+	"rarrpl; \u2945\x00" +
+	"rarrsim; \u2974\x00" +
+	"rarrtl; \u21a3\x00" +
+	"rarrw; \u219d\x00" +
+	"ratail; \u291a\x00" +
+	"ratio; \u2236\x00" +
+	"rationals; \u211a\x00" +
+	"rbarr; \u290d\x00" +
+	"rbbrk; \u2773\x00" +
+	"rbrace; \u007d\x00" +
+	"rbrack; \u005d\x00" +
+	"rbrke; \u298c\x00" +
+	"rbrksld; \u298e\x00" +
+	"rbrkslu; \u2990\x00" +
+	"rcaron; \u0159\x00" +
+	"rcedil; \u0157\x00" +
+	"rceil; \u2309\x00" +
+	"rcub; \u007d\x00" +
+	"rcy; \u0440\x00" +
+	"rdca; \u2937\x00" +
+	"rdldhar; \u2969\x00" +
+	"rdquo; \u201d\x00" +
+	"rdquor; \u201d\x00" +
+	"rdsh; \u21b3\x00" +
+	"real; \u211c\x00" +
+	"realine; \u211b\x00" +
+	"realpart; \u211c\x00" +
+	"reals; \u211d\x00" +
+	"rect; \u25ad\x00" +
+	"reg \u00ae\x00" +
+	"reg; \u00ae\x00" +
+	"rfisht; \u297d\x00" +
+	"rfloor; \u230b\x00" +
+	"rfr; \U0001d52f\x00" +
+	"rhard; \u21c1\x00" +
+	"rharu; \u21c0\x00" +
+	"rharul; \u296c\x00" +
+	"rho; \u03c1\x00" +
+	"rhov; \u03f1\x00" +
+	"rightarrow; \u2192\x00" +
+	"rightarrowtail; \u21a3\x00" +
+	"rightharpoondown; \u21c1\x00" +
+	"rightharpoonup; \u21c0\x00" +
+	"rightleftarrows; \u21c4\x00" +
+	"rightleftharpoons; \u21cc\x00" +
+	"rightrightarrows; \u21c9\x00" +
+	"rightsquigarrow; \u219d\x00" +
+	"rightthreetimes; \u22cc\x00" +
+	"ring; \u02da\x00" +
+	"risingdotseq; \u2253\x00" +
+	"rlarr; \u21c4\x00" +
+	"rlhar; \u21cc\x00" +
+	"rlm; \u200f\x00" +
+	"rmoust; \u23b1\x00" +
+	"rmoustache; \u23b1\x00" +
+	"rnmid; \u2aee\x00" +
+	"roang; \u27ed\x00" +
+	"roarr; \u21fe\x00" +
+	"robrk; \u27e7\x00" +
+	"ropar; \u2986\x00" +
+	"ropf; \U0001d563\x00" +
+	"roplus; \u2a2e\x00" +
+	"rotimes; \u2a35\x00" +
+	"rpar; \u0029\x00" +
+	"rpargt; \u2994\x00" +
+	"rppolint; \u2a12\x00" +
+	"rrarr; \u21c9\x00" +
+	"rsaquo; \u203a\x00" +
+	"rscr; \U0001d4c7\x00" +
+	"rsh; \u21b1\x00" +
+	"rsqb; \u005d\x00" +
+	"rsquo; \u2019\x00" +
+	"rsquor; \u2019\x00" +
+	"rthree; \u22cc\x00" +
+	"rtimes; \u22ca\x00" +
+	"rtri; \u25b9\x00" +
+	"rtrie; \u22b5\x00" +
+	"rtrif; \u25b8\x00" +
+	"rtriltri; \u29ce\x00" +
+	"ruluhar; \u2968\x00" +
+	"rx; \u211e\x00" +
+	"sacute; \u015b\x00" +
+	"sbquo; \u201a\x00" +
+	"sc; \u227b\x00" +
+	"scE; \u2ab4\x00" +
+	"scap; \u2ab8\x00" +
+	"scaron; \u0161\x00" +
+	"sccue; \u227d\x00" +
+	"sce; \u2ab0\x00" +
+	"scedil; \u015f\x00" +
+	"scirc; \u015d\x00" +
+	"scnE; \u2ab6\x00" +
+	"scnap; \u2aba\x00" +
+	"scnsim; \u22e9\x00" +
+	"scpolint; \u2a13\x00" +
+	"scsim; \u227f\x00" +
+	"scy; \u0441\x00" +
+	"sdot; \u22c5\x00" +
+	"sdotb; \u22a1\x00" +
+	"sdote; \u2a66\x00" +
+	"seArr; \u21d8\x00" +
+	"searhk; \u2925\x00" +
+	"searr; \u2198\x00" +
+	"searrow; \u2198\x00" +
+	"sect \u00a7\x00" +
+	"sect; \u00a7\x00" +
+	"semi; \u003b\x00" +
+	"seswar; \u2929\x00" +
+	"setminus; \u2216\x00" +
+	"setmn; \u2216\x00" +
+	"sext; \u2736\x00" +
+	"sfr; \U0001d530\x00" +
+	"sfrown; \u2322\x00" +
+	"sharp; \u266f\x00" +
+	"shchcy; \u0449\x00" +
+	"shcy; \u0448\x00" +
+	"shortmid; \u2223\x00" +
+	"shortparallel; \u2225\x00" +
+	"shy \u00ad\x00" +
+	"shy; \u00ad\x00" +
+	"sigma; \u03c3\x00" +
+	"sigmaf; \u03c2\x00" +
+	"sigmav; \u03c2\x00" +
+	"sim; \u223c\x00" +
+	"simdot; \u2a6a\x00" +
+	"sime; \u2243\x00" +
+	"simeq; \u2243\x00" +
+	"simg; \u2a9e\x00" +
+	"simgE; \u2aa0\x00" +
+	"siml; \u2a9d\x00" +
+	"simlE; \u2a9f\x00" +
+	"simne; \u2246\x00" +
+	"simplus; \u2a24\x00" +
+	"simrarr; \u2972\x00" +
+	"slarr; \u2190\x00" +
+	"smallsetminus; \u2216\x00" +
+	"smashp; \u2a33\x00" +
+	"smeparsl; \u29e4\x00" +
+	"smid; \u2223\x00" +
+	"smile; \u2323\x00" +
+	"smt; \u2aaa\x00" +
+	"smte; \u2aac\x00" +
+	"smtes; \u2aac\ufe00\x00" +
+	"softcy; \u044c\x00" +
+	"sol; \u002f\x00" +
+	"solb; \u29c4\x00" +
+	"solbar; \u233f\x00" +
+	"sopf; \U0001d564\x00" +
+	"spades; \u2660\x00" +
+	"spadesuit; \u2660\x00" +
+	"spar; \u2225\x00" +
+	"sqcap; \u2293\x00" +
+	"sqcaps; \u2293\ufe00\x00" +
+	"sqcup; \u2294\x00" +
+	"sqcups; \u2294\ufe00\x00" +
+	"sqsub; \u228f\x00" +
+	"sqsube; \u2291\x00" +
+	"sqsubset; \u228f\x00" +
+	"sqsubseteq; \u2291\x00" +
+	"sqsup; \u2290\x00" +
+	"sqsupe; \u2292\x00" +
+	"sqsupset; \u2290\x00" +
+	"sqsupseteq; \u2292\x00" +
+	"squ; \u25a1\x00" +
+	"square; \u25a1\x00" +
+	"squarf; \u25aa\x00" +
+	"squf; \u25aa\x00" +
+	"srarr; \u2192\x00" +
+	"sscr; \U0001d4c8\x00" +
+	"ssetmn; \u2216\x00" +
+	"ssmile; \u2323\x00" +
+	"sstarf; \u22c6\x00" +
+	"star; \u2606\x00" +
+	"starf; \u2605\x00" +
+	"straightepsilon; \u03f5\x00" +
+	"straightphi; \u03d5\x00" +
+	"strns; \u00af\x00" +
+	"sub; \u2282\x00" +
+	"subE; \u2ac5\x00" +
+	"subdot; \u2abd\x00" +
+	"sube; \u2286\x00" +
+	"subedot; \u2ac3\x00" +
+	"submult; \u2ac1\x00" +
+	"subnE; \u2acb\x00" +
+	"subne; \u228a\x00" +
+	"subplus; \u2abf\x00" +
+	"subrarr; \u2979\x00" +
+	"subset; \u2282\x00" +
+	"subseteq; \u2286\x00" +
+	"subseteqq; \u2ac5\x00" +
+	"subsetneq; \u228a\x00" +
+	"subsetneqq; \u2acb\x00" +
+	"subsim; \u2ac7\x00" +
+	"subsub; \u2ad5\x00" +
+	"subsup; \u2ad3\x00" +
+	"succ; \u227b\x00" +
+	"succapprox; \u2ab8\x00" +
+	"succcurlyeq; \u227d\x00" +
+	"succeq; \u2ab0\x00" +
+	"succnapprox; \u2aba\x00" +
+	"succneqq; \u2ab6\x00" +
+	"succnsim; \u22e9\x00" +
+	"succsim; \u227f\x00" +
+	"sum; \u2211\x00" +
+	"sung; \u266a\x00" +
+	"sup1 \u00b9\x00" +
+	"sup1; \u00b9\x00" +
+	"sup2 \u00b2\x00" +
+	"sup2; \u00b2\x00" +
+	"sup3 \u00b3\x00" +
+	"sup3; \u00b3\x00" +
+	"sup; \u2283\x00" +
+	"supE; \u2ac6\x00" +
+	"supdot; \u2abe\x00" +
+	"supdsub; \u2ad8\x00" +
+	"supe; \u2287\x00" +
+	"supedot; \u2ac4\x00" +
+	"suphsol; \u27c9\x00" +
+	"suphsub; \u2ad7\x00" +
+	"suplarr; \u297b\x00" +
+	"supmult; \u2ac2\x00" +
+	"supnE; \u2acc\x00" +
+	"supne; \u228b\x00" +
+	"supplus; \u2ac0\x00" +
+	"supset; \u2283\x00" +
+	"supseteq; \u2287\x00" +
+	"supseteqq; \u2ac6\x00" +
+	"supsetneq; \u228b\x00" +
+	"supsetneqq; \u2acc\x00" +
+	"supsim; \u2ac8\x00" +
+	"supsub; \u2ad4\x00" +
+	"supsup; \u2ad6\x00" +
+	"swArr; \u21d9\x00" +
+	"swarhk; \u2926\x00" +
+	"swarr; \u2199\x00" +
+	"swarrow; \u2199\x00" +
+	"swnwar; \u292a\x00" +
+	"szlig \u00df\x00" +
+	"szlig; \u00df\x00" +
+	"target; \u2316\x00" +
+	"tau; \u03c4\x00" +
+	"tbrk; \u23b4\x00" +
+	"tcaron; \u0165\x00" +
+	"tcedil; \u0163\x00" +
+	"tcy; \u0442\x00" +
+	"tdot; \u20db\x00" +
+	"telrec; \u2315\x00" +
+	"tfr; \U0001d531\x00" +
+	"there4; \u2234\x00" +
+	"therefore; \u2234\x00" +
+	"theta; \u03b8\x00" +
+	"thetasym; \u03d1\x00" +
+	"thetav; \u03d1\x00" +
+	"thickapprox; \u2248\x00" +
+	"thicksim; \u223c\x00" +
+	"thinsp; \u2009\x00" +
+	"thkap; \u2248\x00" +
+	"thksim; \u223c\x00" +
+	"thorn \u00fe\x00" +
+	"thorn; \u00fe\x00" +
+	"tilde; \u02dc\x00" +
+	"times \u00d7\x00" +
+	"times; \u00d7\x00" +
+	"timesb; \u22a0\x00" +
+	"timesbar; \u2a31\x00" +
+	"timesd; \u2a30\x00" +
+	"tint; \u222d\x00" +
+	"toea; \u2928\x00" +
+	"top; \u22a4\x00" +
+	"topbot; \u2336\x00" +
+	"topcir; \u2af1\x00" +
+	"topf; \U0001d565\x00" +
+	"topfork; \u2ada\x00" +
+	"tosa; \u2929\x00" +
+	"tprime; \u2034\x00" +
+	"trade; \u2122\x00" +
+	"triangle; \u25b5\x00" +
+	"triangledown; \u25bf\x00" +
+	"triangleleft; \u25c3\x00" +
+	"trianglelefteq; \u22b4\x00" +
+	"triangleq; \u225c\x00" +
+	"triangleright; \u25b9\x00" +
+	"trianglerighteq; \u22b5\x00" +
+	"tridot; \u25ec\x00" +
+	"trie; \u225c\x00" +
+	"triminus; \u2a3a\x00" +
+	"triplus; \u2a39\x00" +
+	"trisb; \u29cd\x00" +
+	"tritime; \u2a3b\x00" +
+	"trpezium; \u23e2\x00" +
+	"tscr; \U0001d4c9\x00" +
+	"tscy; \u0446\x00" +
+	"tshcy; \u045b\x00" +
+	"tstrok; \u0167\x00" +
+	"twixt; \u226c\x00" +
+	"twoheadleftarrow; \u219e\x00" +
+	"twoheadrightarrow; \u21a0\x00" +
+	"uArr; \u21d1\x00" +
+	"uHar; \u2963\x00" +
+	"uacute \u00fa\x00" +
+	"uacute; \u00fa\x00" +
+	"uarr; \u2191\x00" +
+	"ubrcy; \u045e\x00" +
+	"ubreve; \u016d\x00" +
+	"ucirc \u00fb\x00" +
+	"ucirc; \u00fb\x00" +
+	"ucy; \u0443\x00" +
+	"udarr; \u21c5\x00" +
+	"udblac; \u0171\x00" +
+	"udhar; \u296e\x00" +
+	"ufisht; \u297e\x00" +
+	"ufr; \U0001d532\x00" +
+	"ugrave \u00f9\x00" +
+	"ugrave; \u00f9\x00" +
+	"uharl; \u21bf\x00" +
+	"uharr; \u21be\x00" +
+	"uhblk; \u2580\x00" +
+	"ulcorn; \u231c\x00" +
+	"ulcorner; \u231c\x00" +
+	"ulcrop; \u230f\x00" +
+	"ultri; \u25f8\x00" +
+	"umacr; \u016b\x00" +
+	"uml \u00a8\x00" +
+	"uml; \u00a8\x00" +
+	"uogon; \u0173\x00" +
+	"uopf; \U0001d566\x00" +
+	"uparrow; \u2191\x00" +
+	"updownarrow; \u2195\x00" +
+	"upharpoonleft; \u21bf\x00" +
+	"upharpoonright; \u21be\x00" +
+	"uplus; \u228e\x00" +
+	"upsi; \u03c5\x00" +
+	"upsih; \u03d2\x00" +
+	"upsilon; \u03c5\x00" +
+	"upuparrows; \u21c8\x00" +
+	"urcorn; \u231d\x00" +
+	"urcorner; \u231d\x00" +
+	"urcrop; \u230e\x00" +
+	"uring; \u016f\x00" +
+	"urtri; \u25f9\x00" +
+	"uscr; \U0001d4ca\x00" +
+	"utdot; \u22f0\x00" +
+	"utilde; \u0169\x00" +
+	"utri; \u25b5\x00" +
+	"utrif; \u25b4\x00" +
+	"uuarr; \u21c8\x00" +
+	"uuml \u00fc\x00" +
+	"uuml; \u00fc\x00" +
+	"uwangle; \u29a7\x00" +
+	"vArr; \u21d5\x00" +
+	"vBar; \u2ae8\x00" +
+	"vBarv; \u2ae9\x00" +
+	"vDash; \u22a8\x00" +
+	"vangrt; \u299c\x00" +
+	"varepsilon; \u03f5\x00" +
+	"varkappa; \u03f0\x00" +
+	"varnothing; \u2205\x00" +
+	"varphi; \u03d5\x00" +
+	"varpi; \u03d6\x00" +
+	"varpropto; \u221d\x00" +
+	"varr; \u2195\x00" +
+	"varrho; \u03f1\x00" +
+	"varsigma; \u03c2\x00" +
+	"varsubsetneq; \u228a\ufe00\x00" +
+	"varsubsetneqq; \u2acb\ufe00\x00" +
+	"varsupsetneq; \u228b\ufe00\x00" +
+	"varsupsetneqq; \u2acc\ufe00\x00" +
+	"vartheta; \u03d1\x00" +
+	"vartriangleleft; \u22b2\x00" +
+	"vartriangleright; \u22b3\x00" +
+	"vcy; \u0432\x00" +
+	"vdash; \u22a2\x00" +
+	"vee; \u2228\x00" +
+	"veebar; \u22bb\x00" +
+	"veeeq; \u225a\x00" +
+	"vellip; \u22ee\x00" +
+	"verbar; \u007c\x00" +
+	"vert; \u007c\x00" +
+	"vfr; \U0001d533\x00" +
+	"vltri; \u22b2\x00" +
+	"vnsub; \u2282\u20d2\x00" +
+	"vnsup; \u2283\u20d2\x00" +
+	"vopf; \U0001d567\x00" +
+	"vprop; \u221d\x00" +
+	"vrtri; \u22b3\x00" +
+	"vscr; \U0001d4cb\x00" +
+	"vsubnE; \u2acb\ufe00\x00" +
+	"vsubne; \u228a\ufe00\x00" +
+	"vsupnE; \u2acc\ufe00\x00" +
+	"vsupne; \u228b\ufe00\x00" +
+	"vzigzag; \u299a\x00" +
+	"wcirc; \u0175\x00" +
+	"wedbar; \u2a5f\x00" +
+	"wedge; \u2227\x00" +
+	"wedgeq; \u2259\x00" +
+	"weierp; \u2118\x00" +
+	"wfr; \U0001d534\x00" +
+	"wopf; \U0001d568\x00" +
+	"wp; \u2118\x00" +
+	"wr; \u2240\x00" +
+	"wreath; \u2240\x00" +
+	"wscr; \U0001d4cc\x00" +
+	"xcap; \u22c2\x00" +
+	"xcirc; \u25ef\x00" +
+	"xcup; \u22c3\x00" +
+	"xdtri; \u25bd\x00" +
+	"xfr; \U0001d535\x00" +
+	"xhArr; \u27fa\x00" +
+	"xharr; \u27f7\x00" +
+	"xi; \u03be\x00" +
+	"xlArr; \u27f8\x00" +
+	"xlarr; \u27f5\x00" +
+	"xmap; \u27fc\x00" +
+	"xnis; \u22fb\x00" +
+	"xodot; \u2a00\x00" +
+	"xopf; \U0001d569\x00" +
+	"xoplus; \u2a01\x00" +
+	"xotime; \u2a02\x00" +
+	"xrArr; \u27f9\x00" +
+	"xrarr; \u27f6\x00" +
+	"xscr; \U0001d4cd\x00" +
+	"xsqcup; \u2a06\x00" +
+	"xuplus; \u2a04\x00" +
+	"xutri; \u25b3\x00" +
+	"xvee; \u22c1\x00" +
+	"xwedge; \u22c0\x00" +
+	"yacute \u00fd\x00" +
+	"yacute; \u00fd\x00" +
+	"yacy; \u044f\x00" +
+	"ycirc; \u0177\x00" +
+	"ycy; \u044b\x00" +
+	"yen \u00a5\x00" +
+	"yen; \u00a5\x00" +
+	"yfr; \U0001d536\x00" +
+	"yicy; \u0457\x00" +
+	"yopf; \U0001d56a\x00" +
+	"yscr; \U0001d4ce\x00" +
+	"yucy; \u044e\x00" +
+	"yuml \u00ff\x00" +
+	"yuml; \u00ff\x00" +
+	"zacute; \u017a\x00" +
+	"zcaron; \u017e\x00" +
+	"zcy; \u0437\x00" +
+	"zdot; \u017c\x00" +
+	"zeetrf; \u2128\x00" +
+	"zeta; \u03b6\x00" +
+	"zfr; \U0001d537\x00" +
+	"zhcy; \u0436\x00" +
+	"zigrarr; \u21dd\x00" +
+	"zopf; \U0001d56b\x00" +
+	"zscr; \U0001d4cf\x00" +
+	"zwj; \u200d\x00" +
+	"zwnj; \u200c\x00"

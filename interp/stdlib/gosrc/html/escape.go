@@ -24,9 +24,26 @@ func EscapeString(s string) string {
 	return escaper.Replace(s)
 }
 
-// entityTable is built when the package initialises: a lazy build would
-// need a lock, as goroutines may unescape at once.
-var entityTable = newEntityTable()
+// entityTable is built from entityData when the package initialises: a
+// lazy build would need a lock, as goroutines may unescape at once.
+var entityTable = parseEntities(entityData)
+
+// parseEntities reads the NUL-ended "name text" records of data.
+func parseEntities(data string) map[string]string {
+	m := make(map[string]string, 2300)
+	for data != "" {
+		line := data
+		if i := strings.IndexByte(data, 0); i >= 0 {
+			line, data = data[:i], data[i+1:]
+		} else {
+			data = ""
+		}
+		if sp := strings.IndexByte(line, ' '); sp > 0 {
+			m[line[:sp]] = line[sp+1:]
+		}
+	}
+	return m
+}
 
 // windows1252 maps the references &#128; to &#159; to the characters of
 // Windows-1252 that browsers show for them (HTML5's replacement table);
