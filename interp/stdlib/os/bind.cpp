@@ -7,6 +7,7 @@
 #include "interp/stdlib/os/bind.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -79,6 +80,7 @@ struct File {
     Int fd;
     go::String name;
     bool closed;
+    Int dir_pos;  // entries already returned by ReadDir / Readdirnames
 };
 
 struct Sentinels {
@@ -145,7 +147,11 @@ go::Interface box_info(const os::FileStat& st) {
     return bind::box(heap(FileStat{make_string(st.name), st.size, st.mtime_sec, st.mtime_nsec, st.mode}));
 }
 
-File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false}); }
+File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false, 0}); }
+
+// The next n entries of a directory file (n <= 0: all the rest; then no
+// io.EOF at the end, as Go's ReadDir).
+std::tuple<go::Slice<go::Interface>, Error> read_dir_next(File* f, Int n);
 
 // ---------------------------------------------------------------------------
 // *File methods.
@@ -240,6 +246,19 @@ std::tuple<go::Slice<go::Interface>, Error> read_dir(go::String name) {
     for (Int i = 0; i < n; ++i)
         out.ptr[i] = bind::box(heap(DirEntry{name, make_string(entries[static_cast<std::size_t>(i)].name), go::String{},
                                              entries[static_cast<std::size_t>(i)].type}));
+    return {out, Error{}};
+}
+
+std::tuple<go::Slice<go::Interface>, Error> read_dir_next(File* f, Int n) {
+    if (f->closed) return {go::Slice<go::Interface>{}, path_error_with("readdirent", s(f->name), sentinels().closed)};
+    auto [all, err] = read_dir(f->name);
+    if (!err.is_nil()) return {go::Slice<go::Interface>{}, path_error("readdirent", s(f->name), ENOTDIR)};
+    Int from = std::min(f->dir_pos, all.len);
+    Int count = all.len - from;
+    if (n > 0 && count > n) count = n;
+    f->dir_pos = from + count;
+    go::Slice<go::Interface> out{count ? all.ptr + from : nullptr, count, count};
+    if (n > 0 && count == 0) return {out, io::eof()};
     return {out, Error{}};
 }
 
@@ -431,6 +450,25 @@ void bind_os(bind::SymbolTable& t) {
             .method("Truncate", [](File* f, Int64 size) {
                 return path_error("truncate", f->name.str(), ::ftruncate(static_cast<int>(f->fd), size) == 0 ? 0 : errno);
             });
+        b.method("Readdirnames", [](File* f, Int n) {
+            auto [entries, err] = read_dir_next(f, n);
+            std::vector<std::string> names;
+            for (Int i = 0; i < entries.len; ++i) names.push_back(static_cast<DirEntry*>(entries[i].data)->name.str());
+            return std::make_tuple(strings_of(names), err);
+        })
+            .method("Chmod", [](File* f, FileMode m) {
+                return path_error("chmod", f->name.str(), ::fchmod(static_cast<int>(f->fd), m.m & 07777) == 0 ? 0 : errno);
+            });
+        bind::BoundFn rd = bind::bind_method<File>(&read_dir_next);
+        rd.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(dir_entry), err});
+        bind::TypeDesc* fd_desc = bind::mutable_registered(std::type_index(typeid(File)));
+        if (fd_desc) {
+            bind::MethodDesc rmd;
+            rmd.name = "ReadDir";
+            rmd.signature = rd.signature;
+            rmd.fn = p.make_function("os.(*File).ReadDir", rd);
+            fd_desc->methods.push_back(rmd);
+        }
         bind::BoundFn st = bind::bind_method<File>(&file_stat);
         st.signature = bind::func_of({}, {file_info, err});
         bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(File)));
@@ -562,6 +600,33 @@ void bind_os(bind::SymbolTable& t) {
                                                   e == os::kPatternSeparator ? s(pattern) : name, e));
             return std::make_tuple(new_file(fd, name), Error{});
         })
+        .func("Chmod", [](go::String name, FileMode m) {
+            return path_error("chmod", s(name), ::chmod(s(name).c_str(), m.m & 07777) == 0 ? 0 : errno);
+        })
+        .func("Symlink", [](go::String from, go::String to) {
+            if (::symlink(s(from).c_str(), s(to).c_str()) == 0) return Error{};
+            return Error(bind::box(heap(LinkError{make_string("symlink"), from, to, errno_error(errno)})));
+        })
+        .func("Link", [](go::String from, go::String to) {
+            if (::link(s(from).c_str(), s(to).c_str()) == 0) return Error{};
+            return Error(bind::box(heap(LinkError{make_string("link"), from, to, errno_error(errno)})));
+        })
+        .func("Readlink", [](go::String name) {
+            char buf[4096];
+            ssize_t n = ::readlink(s(name).c_str(), buf, sizeof buf);
+            if (n < 0) return std::make_tuple(go::String{}, path_error("readlink", s(name), errno));
+            return std::make_tuple(make_string(std::string_view(buf, static_cast<std::size_t>(n))), Error{});
+        })
+        .func("Truncate", [](go::String name, Int64 size) {
+            return path_error("truncate", s(name), ::truncate(s(name).c_str(), size) == 0 ? 0 : errno);
+        })
+        .func("Executable", [] {
+            char buf[4096];
+            ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+            if (n < 0) return std::make_tuple(go::String{}, path_error("readlink", "/proc/self/exe", errno));
+            return std::make_tuple(make_string(std::string_view(buf, static_cast<std::size_t>(n))), Error{});
+        })
+        .func("IsPathSeparator", [](std::uint8_t c) { return c == '/'; })
         .func("IsNotExist", [](Error e) { return is_kind(e, sentinels().not_exist); })
         .func("IsExist", [](Error e) { return is_kind(e, sentinels().exist); })
         .func("IsPermission", [](Error e) { return is_kind(e, sentinels().permission); });
