@@ -41,13 +41,14 @@ namespace fs = std::filesystem;
 const bind::SymbolTable& table() {
     static const bind::SymbolTable t = [] {
         bind::SymbolTable s = standard_symbols();
-        bind_time(s);
-        bind_os(s);
-        bind_filepath(s);
-        bind_sync(s);
-        bind_atomic(s);
-        bind_context(s);
-        bind_bufio(s);
+        // Once the standard table registers these packages itself, it is used as is.
+        if (!s.find("time")) bind_time(s);
+        if (!s.find("os")) bind_os(s);
+        if (!s.find("path/filepath")) bind_filepath(s);
+        if (!s.find("sync")) bind_sync(s);
+        if (!s.find("sync/atomic")) bind_atomic(s);
+        if (!s.find("context")) bind_context(s);
+        if (!s.find("bufio")) bind_bufio(s);
         return s;
     }();
     return t;
