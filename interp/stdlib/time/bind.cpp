@@ -229,6 +229,21 @@ void bind_time(bind::SymbolTable& t) {
         .method("Error", &ParseError::error);
     {
         auto b = p.type<tm::Time>("Time");
+        // Named (unexported) fields, not padding: == and map keys compare
+        // them, as Go compares a Time's wall clock, monotonic reading and
+        // location.
+        b.field("sec", &tm::Time::sec).field("nsec", &tm::Time::nsec).field("hasMono", &tm::Time::has_mono)
+            .field("mono", &tm::Time::mono);
+        if (bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(tm::Time))); d && !d->underlying) {
+            bind::FieldDesc loc;
+            loc.name = "loc";
+            loc.type = bind::basic(go::Kind::UnsafePointer);
+            loc.offset = offsetof(tm::Time, loc);
+            loc.pkg_path = d->pkg_path;
+            bool have = false;
+            for (const bind::FieldDesc& f : d->fields) have = have || f.name == "loc";
+            if (!have) d->fields.push_back(loc);
+        }
         ValueMethods<tm::Time> m(p, b, "Time");
         using T = tm::Time;
         m.def("Add", +[](T t, Duration d) { return tm::add(t, d.ns); })
