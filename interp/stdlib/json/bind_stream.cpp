@@ -2,6 +2,8 @@
 // the codec's streams (stream.h) live in collector memory that the host
 // records' one word points to, with adapters calling Read and Write
 // through the values' method tables.
+#include <gc/gc.h>
+
 #include <cstddef>
 #include <new>
 
@@ -69,8 +71,9 @@ class ScriptWriter final : public json::Writer {
 };
 
 // The codec objects hold Go values (the reader, sticky errors), so they
-// live in scanned memory. Their C++-heap buffers are freed with them
-// only when the process ends (the collector runs no destructors).
+// live in scanned memory; a finalizer runs their destructors when the
+// collector frees them, which releases their C++-heap buffers (a decoder's
+// buffer grows to the largest value it read).
 struct DecoderState {
     ScriptReader reader;
     json::StreamDecoder dec;
@@ -132,10 +135,17 @@ struct Encoder {
     void set_escape_html(bool on) { enc().set_escape_html(on); }
 };
 
+template <typename T>
+void destroy_state(void* obj, void*) {
+    static_cast<T*>(obj)->~T();
+}
+
 template <typename T, typename A>
 T* make_state(A arg) {
     void* mem = go::alloc(sizeof(T));
-    return new (mem) T(arg);
+    T* state = new (mem) T(arg);
+    GC_register_finalizer_no_order(mem, &destroy_state<T>, nullptr, nullptr, nullptr);
+    return state;
 }
 
 }  // namespace

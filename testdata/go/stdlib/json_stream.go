@@ -19,7 +19,7 @@ type slowReader struct {
 }
 
 func (r *slowReader) Read(p []byte) (int, error) {
-	if r.data == "" {
+	if len(r.data) == 0 {
 		if r.err != nil {
 			return 0, r.err
 		}
