@@ -299,6 +299,17 @@ void bind_time(bind::SymbolTable& t) {
             })
             .def("GoString", +[](T t) { return str(go_string(t)); });
         values = m.values();
+        b.method("UnmarshalJSON", [](T* t, Bytes data) {
+             if (view(data) == "null") return Error{};
+             auto [v, err] = parse_result(tm::parse(std::string("\"") + tm::kRFC3339 + "\"", view(data), tm::utc(), tm::local()));
+             *t = v;  // zero on an error, as Go assigns both
+             return err;
+         })
+            .method("UnmarshalText", [](T* t, Bytes data) {
+                auto [v, err] = parse_result(tm::parse(tm::kRFC3339, view(data), tm::utc(), tm::local()));
+                *t = v;  // zero on an error, as Go assigns both
+                return err;
+            });
     }
     finish_value_methods<tm::Time>(values);
     {

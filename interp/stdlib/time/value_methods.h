@@ -22,6 +22,7 @@
 
 #include "interp/bind/package.h"
 #include "interp/bind/rtype.h"
+#include "interp/vm/methods.h"
 
 namespace goi::stdlib {
 
@@ -54,10 +55,25 @@ private:
 template <typename T>
 void finish_value_methods(const std::vector<const vm::Function*>& values) {
     bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
-    if (!d || d->methods.size() != values.size() || values.empty() || !d->methods[0].pointer_receiver) return;
+    if (!d || d->methods.size() < values.size() || values.empty() || !d->methods[0].pointer_receiver) return;
     const go::Type* pt = bind::runtime_type(bind::pointer_to(d));
     auto* vt = const_cast<go::Type*>(bind::runtime_type(d));
-    vt->methods = pt->methods;
+    // Methods declared after the value methods stay pointer methods: T's
+    // table holds only the value methods' entries of *T's.
+    std::vector<go::Method> table;
+    if (const go::MethodTable* pm = pt->methods) {
+        for (std::int32_t i = 0; i < pm->num_methods; ++i) {
+            for (std::size_t k = 0; k < values.size(); ++k) {
+                if (d->methods[k].name == pm->methods[i].name) {
+                    table.push_back(pm->methods[i]);
+                    break;
+                }
+            }
+        }
+    }
+    vt->methods = table.size() == static_cast<std::size_t>(pt->methods ? pt->methods->num_methods : 0)
+                      ? pt->methods
+                      : vm::make_method_table(table.data(), static_cast<std::int32_t>(table.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         d->methods[i].pointer_receiver = false;
         d->methods[i].fn = values[i];
