@@ -5620,7 +5620,7 @@ var entityTable = parseEntities(entityData)
 // parseEntities reads the NUL-ended "name text" records of data.
 func parseEntities(data string) map[string]string {
 	m := make(map[string]string, 2300)
-	for data != "" {
+	for len(data) != 0 {
 		line := data
 		if i := strings.IndexByte(data, 0); i >= 0 {
 			line, data = data[:i], data[i+1:]
@@ -5682,7 +5682,7 @@ func reference(s string) (string, int) {
 		i++
 	}
 	name := s[1:i]
-	if name == "" {
+	if len(name) == 0 {
 		return "&", 1
 	}
 	if text, ok := entityTable[name]; ok {
@@ -6268,22 +6268,22 @@ func (u *URL) Parse(ref string) (*URL, error) {
 // and fragment. u must be absolute for a result that is.
 func (u *URL) ResolveReference(ref *URL) *URL {
 	url := *ref
-	if ref.Scheme == "" {
+	if len(ref.Scheme) == 0 {
 		url.Scheme = u.Scheme
 	}
-	if ref.Scheme != "" || ref.Host != "" || ref.User != nil {
+	if len(ref.Scheme) != 0 || len(ref.Host) != 0 || ref.User != nil {
 		url.setPath(resolvePath(ref.EscapedPath(), ""))
 		return &url
 	}
-	if ref.Opaque != "" {
+	if len(ref.Opaque) != 0 {
 		url.User = nil
 		url.Host = ""
 		url.Path = ""
 		return &url
 	}
-	if ref.Path == "" && !ref.ForceQuery && ref.RawQuery == "" {
+	if len(ref.Path) == 0 && !ref.ForceQuery && len(ref.RawQuery) == 0 {
 		url.RawQuery = u.RawQuery
-		if ref.Fragment == "" {
+		if len(ref.Fragment) == 0 {
 			url.Fragment = u.Fragment
 			url.RawFragment = u.RawFragment
 		}
@@ -6300,14 +6300,14 @@ func (u *URL) ResolveReference(ref *URL) *URL {
 func resolvePath(base, ref string) string {
 	var full string
 	switch {
-	case ref == "":
+	case len(ref) == 0:
 		full = base
 	case ref[0] != '/':
 		full = base[:strings.LastIndexByte(base, '/')+1] + ref
 	default:
 		full = ref
 	}
-	if full == "" {
+	if len(full) == 0 {
 		return ""
 	}
 	// The result is "/" followed by out. A segment joins out after a
@@ -6514,7 +6514,7 @@ func Parse(rawURL string) (*URL, error) {
 	if err != nil {
 		return nil, &Error{"parse", u, err}
 	}
-	if !hasFrag || frag == "" {
+	if !hasFrag || len(frag) == 0 {
 		return url, nil
 	}
 	if err := url.setFragment(frag); err != nil {
@@ -6550,7 +6550,7 @@ func parse(raw string, request bool) (*URL, error) {
 	if hasControlByte(raw) {
 		return nil, errors.New("net/url: invalid control character in URL")
 	}
-	if raw == "" && request {
+	if len(raw) == 0 && request {
 		return nil, errors.New("empty url")
 	}
 	url := new(URL)
@@ -6573,7 +6573,7 @@ func parse(raw string, request bool) (*URL, error) {
 	}
 
 	if !strings.HasPrefix(rest, "/") {
-		if url.Scheme != "" {
+		if len(url.Scheme) != 0 {
 			// A rootless path after a scheme is opaque ("mailto:x@y").
 			url.Opaque = rest
 			return url, nil
@@ -6592,7 +6592,7 @@ func parse(raw string, request bool) (*URL, error) {
 		}
 	}
 
-	if (url.Scheme != "" || !request && !strings.HasPrefix(rest, "///")) && strings.HasPrefix(rest, "//") {
+	if (len(url.Scheme) != 0 || !request && !strings.HasPrefix(rest, "///")) && strings.HasPrefix(rest, "//") {
 		authority := rest[2:]
 		rest = ""
 		if i := strings.IndexByte(authority, '/'); i >= 0 {
@@ -6602,7 +6602,7 @@ func parse(raw string, request bool) (*URL, error) {
 		if err != nil {
 			return nil, err
 		}
-	} else if url.Scheme != "" && strings.HasPrefix(rest, "/") {
+	} else if len(url.Scheme) != 0 && strings.HasPrefix(rest, "/") {
 		// "scheme:/path" has no authority, and String keeps it so.
 		url.OmitHost = true
 	}
@@ -6659,7 +6659,7 @@ func validUserinfo(s string) bool {
 
 // validPort reports whether s is empty or a ':' followed by digits.
 func validPort(s string) bool {
-	if s == "" {
+	if len(s) == 0 {
 		return true
 	}
 	if s[0] != ':' {
@@ -6742,7 +6742,7 @@ func (u *URL) setFragment(f string) error {
 // EscapedPath returns the escaped form of u.Path: RawPath when it is a
 // valid encoding of Path, else Path escaped by default.
 func (u *URL) EscapedPath() string {
-	if u.RawPath != "" && validEncoded(u.RawPath, partPath) {
+	if len(u.RawPath) != 0 && validEncoded(u.RawPath, partPath) {
 		if p, err := unescape(u.RawPath, partPath); err == nil && p == u.Path {
 			return u.RawPath
 		}
@@ -6756,7 +6756,7 @@ func (u *URL) EscapedPath() string {
 // EscapedFragment returns the escaped form of u.Fragment: RawFragment when
 // it is a valid encoding of Fragment, else Fragment escaped by default.
 func (u *URL) EscapedFragment() string {
-	if u.RawFragment != "" && validEncoded(u.RawFragment, partFragment) {
+	if len(u.RawFragment) != 0 && validEncoded(u.RawFragment, partFragment) {
 		if f, err := unescape(u.RawFragment, partFragment); err == nil && f == u.Fragment {
 			return u.RawFragment
 		}
@@ -6773,27 +6773,27 @@ func (u *URL) EscapedFragment() string {
 // segment holds a colon gets a "./" in front.
 func (u *URL) String() string {
 	var b strings.Builder
-	if u.Scheme != "" {
+	if len(u.Scheme) != 0 {
 		b.WriteString(u.Scheme)
 		b.WriteByte(':')
 	}
-	if u.Opaque != "" {
+	if len(u.Opaque) != 0 {
 		b.WriteString(u.Opaque)
 	} else {
-		if (u.Scheme != "" || u.Host != "" || u.User != nil) && !(u.OmitHost && u.Host == "" && u.User == nil) {
-			if u.Host != "" || u.Path != "" || u.User != nil {
+		if (len(u.Scheme) != 0 || len(u.Host) != 0 || u.User != nil) && !(u.OmitHost && len(u.Host) == 0 && u.User == nil) {
+			if len(u.Host) != 0 || len(u.Path) != 0 || u.User != nil {
 				b.WriteString("//")
 			}
 			if u.User != nil {
 				b.WriteString(u.User.String())
 				b.WriteByte('@')
 			}
-			if u.Host != "" {
+			if len(u.Host) != 0 {
 				b.WriteString(escape(u.Host, partHost))
 			}
 		}
 		path := u.EscapedPath()
-		if path != "" && path[0] != '/' && u.Host != "" {
+		if len(path) != 0 && path[0] != '/' && len(u.Host) != 0 {
 			b.WriteByte('/')
 		}
 		if b.Len() == 0 {
@@ -6807,11 +6807,11 @@ func (u *URL) String() string {
 		}
 		b.WriteString(path)
 	}
-	if u.ForceQuery || u.RawQuery != "" {
+	if u.ForceQuery || len(u.RawQuery) != 0 {
 		b.WriteByte('?')
 		b.WriteString(u.RawQuery)
 	}
-	if u.Fragment != "" {
+	if len(u.Fragment) != 0 {
 		b.WriteByte('#')
 		b.WriteString(u.EscapedFragment())
 	}
@@ -6831,7 +6831,7 @@ func (u *URL) Redacted() string {
 }
 
 // IsAbs reports whether the URL has a scheme.
-func (u *URL) IsAbs() bool { return u.Scheme != "" }
+func (u *URL) IsAbs() bool { return len(u.Scheme) != 0 }
 
 // Query parses RawQuery and returns the values; malformed pairs are
 // dropped (ParseQuery reports them).
@@ -6844,15 +6844,15 @@ func (u *URL) Query() Values {
 // request for u would carry.
 func (u *URL) RequestURI() string {
 	result := u.Opaque
-	if result == "" {
+	if len(result) == 0 {
 		result = u.EscapedPath()
-		if result == "" {
+		if len(result) == 0 {
 			result = "/"
 		}
 	} else if strings.HasPrefix(result, "//") {
 		result = u.Scheme + ":" + result
 	}
-	if u.ForceQuery || u.RawQuery != "" {
+	if u.ForceQuery || len(u.RawQuery) != 0 {
 		result += "?" + u.RawQuery
 	}
 	return result
@@ -6982,7 +6982,7 @@ func ParseQuery(query string) (Values, error) {
 }
 
 func parseQuery(m Values, query string) (err error) {
-	for query != "" {
+	for len(query) != 0 {
 		pair := query
 		if i := strings.IndexByte(query, '&'); i >= 0 {
 			pair, query = query[:i], query[i+1:]
@@ -6994,7 +6994,7 @@ func parseQuery(m Values, query string) (err error) {
 			err = errSemicolon
 			continue
 		}
-		if pair == "" {
+		if len(pair) == 0 {
 			continue
 		}
 		key, value := pair, ""
@@ -7140,7 +7140,7 @@ func matchTerms(p, name string) bool {
 		}
 		p = p[len(chunk):]
 		last := len(p) == 0
-		if star && chunk == "" {
+		if star && len(chunk) == 0 {
 			// Trailing stars take the rest, if it has no slash.
 			for i := 0; i < len(name); i++ {
 				if name[i] == '/' {
@@ -7153,7 +7153,7 @@ func matchTerms(p, name string) bool {
 		// A star skips bytes (never a slash); the chunk then matches at
 		// the first place that works.
 		for skip := 0; skip <= len(name); skip++ {
-			if rest, ok := matchChunk(chunk, name[skip:]); ok && (!last || rest == "") {
+			if rest, ok := matchChunk(chunk, name[skip:]); ok && (!last || len(rest) == 0) {
 				name, found = rest, true
 				break
 			}
@@ -7165,7 +7165,7 @@ func matchTerms(p, name string) bool {
 			return false
 		}
 	}
-	return name == ""
+	return len(name) == 0
 }
 
 // matchChunk matches a star-free piece of a valid pattern at the start of
@@ -7239,7 +7239,7 @@ import "strings"
 // path goes. The result ends in a slash only for the root "/", and is "."
 // when nothing is left.
 func Clean(path string) string {
-	if path == "" {
+	if len(path) == 0 {
 		return "."
 	}
 	rooted := path[0] == '/'
@@ -7248,8 +7248,11 @@ func Clean(path string) string {
 	out := make([]string, 0, 8)
 	dotdot := 0
 	for _, elem := range strings.Split(path, "/") {
+		if len(elem) == 0 {
+			continue
+		}
 		switch elem {
-		case "", ".":
+		case ".":
 		case "..":
 			switch {
 			case len(out) > dotdot:
@@ -7266,7 +7269,7 @@ func Clean(path string) string {
 	if rooted {
 		return "/" + s
 	}
-	if s == "" {
+	if len(s) == 0 {
 		return "."
 	}
 	return s
@@ -7291,7 +7294,7 @@ func Join(elem ...string) string {
 	}
 	parts := make([]string, 0, len(elem))
 	for _, e := range elem {
-		if e != "" {
+		if len(e) != 0 {
 			parts = append(parts, e)
 		}
 	}
@@ -7312,11 +7315,11 @@ func Ext(path string) string {
 // Base returns the last element of path, ignoring trailing slashes: "."
 // for the empty path and "/" for a path of only slashes.
 func Base(path string) string {
-	if path == "" {
+	if len(path) == 0 {
 		return "."
 	}
 	path = strings.TrimRight(path, "/")
-	if path == "" {
+	if len(path) == 0 {
 		return "/"
 	}
 	if i := strings.LastIndex(path, "/"); i >= 0 {

@@ -31,7 +31,7 @@ var entityTable = parseEntities(entityData)
 // parseEntities reads the NUL-ended "name text" records of data.
 func parseEntities(data string) map[string]string {
 	m := make(map[string]string, 2300)
-	for data != "" {
+	for len(data) != 0 {
 		line := data
 		if i := strings.IndexByte(data, 0); i >= 0 {
 			line, data = data[:i], data[i+1:]
@@ -93,7 +93,7 @@ func reference(s string) (string, int) {
 		i++
 	}
 	name := s[1:i]
-	if name == "" {
+	if len(name) == 0 {
 		return "&", 1
 	}
 	if text, ok := entityTable[name]; ok {

@@ -122,7 +122,7 @@ func matchTerms(p, name string) bool {
 		}
 		p = p[len(chunk):]
 		last := len(p) == 0
-		if star && chunk == "" {
+		if star && len(chunk) == 0 {
 			// Trailing stars take the rest, if it has no slash.
 			for i := 0; i < len(name); i++ {
 				if name[i] == '/' {
@@ -135,7 +135,7 @@ func matchTerms(p, name string) bool {
 		// A star skips bytes (never a slash); the chunk then matches at
 		// the first place that works.
 		for skip := 0; skip <= len(name); skip++ {
-			if rest, ok := matchChunk(chunk, name[skip:]); ok && (!last || rest == "") {
+			if rest, ok := matchChunk(chunk, name[skip:]); ok && (!last || len(rest) == 0) {
 				name, found = rest, true
 				break
 			}
@@ -147,7 +147,7 @@ func matchTerms(p, name string) bool {
 			return false
 		}
 	}
-	return name == ""
+	return len(name) == 0
 }
 
 // matchChunk matches a star-free piece of a valid pattern at the start of

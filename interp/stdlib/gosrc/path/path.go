@@ -10,7 +10,7 @@ import "strings"
 // path goes. The result ends in a slash only for the root "/", and is "."
 // when nothing is left.
 func Clean(path string) string {
-	if path == "" {
+	if len(path) == 0 {
 		return "."
 	}
 	rooted := path[0] == '/'
@@ -19,8 +19,11 @@ func Clean(path string) string {
 	out := make([]string, 0, 8)
 	dotdot := 0
 	for _, elem := range strings.Split(path, "/") {
+		if len(elem) == 0 {
+			continue
+		}
 		switch elem {
-		case "", ".":
+		case ".":
 		case "..":
 			switch {
 			case len(out) > dotdot:
@@ -37,7 +40,7 @@ func Clean(path string) string {
 	if rooted {
 		return "/" + s
 	}
-	if s == "" {
+	if len(s) == 0 {
 		return "."
 	}
 	return s
@@ -62,7 +65,7 @@ func Join(elem ...string) string {
 	}
 	parts := make([]string, 0, len(elem))
 	for _, e := range elem {
-		if e != "" {
+		if len(e) != 0 {
 			parts = append(parts, e)
 		}
 	}
@@ -83,11 +86,11 @@ func Ext(path string) string {
 // Base returns the last element of path, ignoring trailing slashes: "."
 // for the empty path and "/" for a path of only slashes.
 func Base(path string) string {
-	if path == "" {
+	if len(path) == 0 {
 		return "."
 	}
 	path = strings.TrimRight(path, "/")
-	if path == "" {
+	if len(path) == 0 {
 		return "/"
 	}
 	if i := strings.LastIndex(path, "/"); i >= 0 {

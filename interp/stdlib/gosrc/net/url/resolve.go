@@ -23,22 +23,22 @@ func (u *URL) Parse(ref string) (*URL, error) {
 // and fragment. u must be absolute for a result that is.
 func (u *URL) ResolveReference(ref *URL) *URL {
 	url := *ref
-	if ref.Scheme == "" {
+	if len(ref.Scheme) == 0 {
 		url.Scheme = u.Scheme
 	}
-	if ref.Scheme != "" || ref.Host != "" || ref.User != nil {
+	if len(ref.Scheme) != 0 || len(ref.Host) != 0 || ref.User != nil {
 		url.setPath(resolvePath(ref.EscapedPath(), ""))
 		return &url
 	}
-	if ref.Opaque != "" {
+	if len(ref.Opaque) != 0 {
 		url.User = nil
 		url.Host = ""
 		url.Path = ""
 		return &url
 	}
-	if ref.Path == "" && !ref.ForceQuery && ref.RawQuery == "" {
+	if len(ref.Path) == 0 && !ref.ForceQuery && len(ref.RawQuery) == 0 {
 		url.RawQuery = u.RawQuery
-		if ref.Fragment == "" {
+		if len(ref.Fragment) == 0 {
 			url.Fragment = u.Fragment
 			url.RawFragment = u.RawFragment
 		}
@@ -55,14 +55,14 @@ func (u *URL) ResolveReference(ref *URL) *URL {
 func resolvePath(base, ref string) string {
 	var full string
 	switch {
-	case ref == "":
+	case len(ref) == 0:
 		full = base
 	case ref[0] != '/':
 		full = base[:strings.LastIndexByte(base, '/')+1] + ref
 	default:
 		full = ref
 	}
-	if full == "" {
+	if len(full) == 0 {
 		return ""
 	}
 	// The result is "/" followed by out. A segment joins out after a

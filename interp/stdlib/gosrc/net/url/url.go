@@ -134,7 +134,7 @@ func Parse(rawURL string) (*URL, error) {
 	if err != nil {
 		return nil, &Error{"parse", u, err}
 	}
-	if !hasFrag || frag == "" {
+	if !hasFrag || len(frag) == 0 {
 		return url, nil
 	}
 	if err := url.setFragment(frag); err != nil {
@@ -170,7 +170,7 @@ func parse(raw string, request bool) (*URL, error) {
 	if hasControlByte(raw) {
 		return nil, errors.New("net/url: invalid control character in URL")
 	}
-	if raw == "" && request {
+	if len(raw) == 0 && request {
 		return nil, errors.New("empty url")
 	}
 	url := new(URL)
@@ -193,7 +193,7 @@ func parse(raw string, request bool) (*URL, error) {
 	}
 
 	if !strings.HasPrefix(rest, "/") {
-		if url.Scheme != "" {
+		if len(url.Scheme) != 0 {
 			// A rootless path after a scheme is opaque ("mailto:x@y").
 			url.Opaque = rest
 			return url, nil
@@ -212,7 +212,7 @@ func parse(raw string, request bool) (*URL, error) {
 		}
 	}
 
-	if (url.Scheme != "" || !request && !strings.HasPrefix(rest, "///")) && strings.HasPrefix(rest, "//") {
+	if (len(url.Scheme) != 0 || !request && !strings.HasPrefix(rest, "///")) && strings.HasPrefix(rest, "//") {
 		authority := rest[2:]
 		rest = ""
 		if i := strings.IndexByte(authority, '/'); i >= 0 {
@@ -222,7 +222,7 @@ func parse(raw string, request bool) (*URL, error) {
 		if err != nil {
 			return nil, err
 		}
-	} else if url.Scheme != "" && strings.HasPrefix(rest, "/") {
+	} else if len(url.Scheme) != 0 && strings.HasPrefix(rest, "/") {
 		// "scheme:/path" has no authority, and String keeps it so.
 		url.OmitHost = true
 	}
@@ -279,7 +279,7 @@ func validUserinfo(s string) bool {
 
 // validPort reports whether s is empty or a ':' followed by digits.
 func validPort(s string) bool {
-	if s == "" {
+	if len(s) == 0 {
 		return true
 	}
 	if s[0] != ':' {
@@ -362,7 +362,7 @@ func (u *URL) setFragment(f string) error {
 // EscapedPath returns the escaped form of u.Path: RawPath when it is a
 // valid encoding of Path, else Path escaped by default.
 func (u *URL) EscapedPath() string {
-	if u.RawPath != "" && validEncoded(u.RawPath, partPath) {
+	if len(u.RawPath) != 0 && validEncoded(u.RawPath, partPath) {
 		if p, err := unescape(u.RawPath, partPath); err == nil && p == u.Path {
 			return u.RawPath
 		}
@@ -376,7 +376,7 @@ func (u *URL) EscapedPath() string {
 // EscapedFragment returns the escaped form of u.Fragment: RawFragment when
 // it is a valid encoding of Fragment, else Fragment escaped by default.
 func (u *URL) EscapedFragment() string {
-	if u.RawFragment != "" && validEncoded(u.RawFragment, partFragment) {
+	if len(u.RawFragment) != 0 && validEncoded(u.RawFragment, partFragment) {
 		if f, err := unescape(u.RawFragment, partFragment); err == nil && f == u.Fragment {
 			return u.RawFragment
 		}
@@ -393,27 +393,27 @@ func (u *URL) EscapedFragment() string {
 // segment holds a colon gets a "./" in front.
 func (u *URL) String() string {
 	var b strings.Builder
-	if u.Scheme != "" {
+	if len(u.Scheme) != 0 {
 		b.WriteString(u.Scheme)
 		b.WriteByte(':')
 	}
-	if u.Opaque != "" {
+	if len(u.Opaque) != 0 {
 		b.WriteString(u.Opaque)
 	} else {
-		if (u.Scheme != "" || u.Host != "" || u.User != nil) && !(u.OmitHost && u.Host == "" && u.User == nil) {
-			if u.Host != "" || u.Path != "" || u.User != nil {
+		if (len(u.Scheme) != 0 || len(u.Host) != 0 || u.User != nil) && !(u.OmitHost && len(u.Host) == 0 && u.User == nil) {
+			if len(u.Host) != 0 || len(u.Path) != 0 || u.User != nil {
 				b.WriteString("//")
 			}
 			if u.User != nil {
 				b.WriteString(u.User.String())
 				b.WriteByte('@')
 			}
-			if u.Host != "" {
+			if len(u.Host) != 0 {
 				b.WriteString(escape(u.Host, partHost))
 			}
 		}
 		path := u.EscapedPath()
-		if path != "" && path[0] != '/' && u.Host != "" {
+		if len(path) != 0 && path[0] != '/' && len(u.Host) != 0 {
 			b.WriteByte('/')
 		}
 		if b.Len() == 0 {
@@ -427,11 +427,11 @@ func (u *URL) String() string {
 		}
 		b.WriteString(path)
 	}
-	if u.ForceQuery || u.RawQuery != "" {
+	if u.ForceQuery || len(u.RawQuery) != 0 {
 		b.WriteByte('?')
 		b.WriteString(u.RawQuery)
 	}
-	if u.Fragment != "" {
+	if len(u.Fragment) != 0 {
 		b.WriteByte('#')
 		b.WriteString(u.EscapedFragment())
 	}
@@ -451,7 +451,7 @@ func (u *URL) Redacted() string {
 }
 
 // IsAbs reports whether the URL has a scheme.
-func (u *URL) IsAbs() bool { return u.Scheme != "" }
+func (u *URL) IsAbs() bool { return len(u.Scheme) != 0 }
 
 // Query parses RawQuery and returns the values; malformed pairs are
 // dropped (ParseQuery reports them).
@@ -464,15 +464,15 @@ func (u *URL) Query() Values {
 // request for u would carry.
 func (u *URL) RequestURI() string {
 	result := u.Opaque
-	if result == "" {
+	if len(result) == 0 {
 		result = u.EscapedPath()
-		if result == "" {
+		if len(result) == 0 {
 			result = "/"
 		}
 	} else if strings.HasPrefix(result, "//") {
 		result = u.Scheme + ":" + result
 	}
-	if u.ForceQuery || u.RawQuery != "" {
+	if u.ForceQuery || len(u.RawQuery) != 0 {
 		result += "?" + u.RawQuery
 	}
 	return result

@@ -80,7 +80,7 @@ func ParseQuery(query string) (Values, error) {
 }
 
 func parseQuery(m Values, query string) (err error) {
-	for query != "" {
+	for len(query) != 0 {
 		pair := query
 		if i := strings.IndexByte(query, '&'); i >= 0 {
 			pair, query = query[:i], query[i+1:]
@@ -92,7 +92,7 @@ func parseQuery(m Values, query string) (err error) {
 			err = errSemicolon
 			continue
 		}
-		if pair == "" {
+		if len(pair) == 0 {
 			continue
 		}
 		key, value := pair, ""
