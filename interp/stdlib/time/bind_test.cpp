@@ -1,7 +1,8 @@
 // Packages time, os, path/filepath, io, sync, context and bufio through the binding, end to end: the Go programs
 // under time/testdata/go and os/testdata/go (outputs printed by the Go 1.19
-// toolchain with "first line\nsecond line\n" piped in, which the runner
-// feeds as standard input; a program's ending other than a return is appended as the
+// toolchain with "first line\nsecond line\n" piped in and GOI_PRIVATE=secret
+// in the environment, which the runner gives as standard input and as the
+// private environment; a program's ending other than a return is appended as the
 // runner reports it, e.g. "os.Exit(3)") checked, compiled and run against
 // the standard table plus these packages' registrations: value methods on
 // non-addressable results (time.Now().Format), fmt's use of String,
@@ -9,6 +10,7 @@
 // directories, Walk and WalkDir calling script functions, Sleep, timers, tickers and AfterFunc on the scheduler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,10 @@ std::string run_program(const std::string& name, const std::string& src) {
     // Every program gets the same standard input (the .out files were made
     // with it piped in).
     auto input = std::make_shared<std::string>("first line\nsecond line\n");
+    // ... and the same private environment: what scripts set stays there.
+    auto env = std::make_shared<os::Environment>();
+    env->vars["GOI_PRIVATE"] = "secret";
+    os::set_environment(sched.get(), env);
     os::set_stdin(sched.get(), [input](char* buf, std::size_t n) -> std::int64_t {
         std::size_t k = std::min(n, input->size());
         std::memcpy(buf, input->data(), k);
@@ -135,6 +141,7 @@ std::string run_program(const std::string& name, const std::string& src) {
     }
     compile::register_streams(sched.get(), nullptr);
     os::set_stdin(sched.get(), nullptr);
+    os::set_environment(sched.get(), nullptr);
     return result;
 }
 
@@ -154,6 +161,9 @@ TEST(TimeBinding, Programs) {
     }
     }
     EXPECT_GT(n, 0);
+    // The programs' Setenv calls went to their private environments.
+    EXPECT_EQ(std::getenv("GOI_SET_BY_SCRIPT"), nullptr);
+    EXPECT_EQ(std::getenv("GOI_TEST_B"), nullptr);
 }
 
 }  // namespace
