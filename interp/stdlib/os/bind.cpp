@@ -262,6 +262,15 @@ std::tuple<go::Slice<go::Interface>, Error> read_dir_next(File* f, Int n) {
     return {out, Error{}};
 }
 
+// UserCacheDir / UserConfigDir: $XDG_..._HOME, else $HOME + suffix.
+std::tuple<go::String, Error> user_dir(const char* xdg, const char* suffix) {
+    auto d = os::lookup_env(xdg);
+    if (d && !d->empty()) return {make_string(*d), Error{}};
+    auto h = os::lookup_env("HOME");
+    if (!h || h->empty()) return {go::String{}, errors::make(std::string("neither $") + xdg + " nor $HOME are defined")};
+    return {make_string(*h + suffix), Error{}};
+}
+
 void exit_program(Int code) {
     go::Goroutine* g = go::current_goroutine();
     if (!g || !g->sched) std::exit(static_cast<int>(code));
@@ -627,6 +636,18 @@ void bind_os(bind::SymbolTable& t) {
             return std::make_tuple(make_string(std::string_view(buf, static_cast<std::size_t>(n))), Error{});
         })
         .func("IsPathSeparator", [](std::uint8_t c) { return c == '/'; })
+        .func("Getpagesize", [] { return static_cast<Int>(::sysconf(_SC_PAGESIZE)); })
+        .func("Geteuid", [] { return static_cast<Int>(::geteuid()); })
+        .func("Getegid", [] { return static_cast<Int>(::getegid()); })
+        .func("UserCacheDir", [] { return user_dir("XDG_CACHE_HOME", "/.cache"); })
+        .func("UserConfigDir", [] { return user_dir("XDG_CONFIG_HOME", "/.config"); })
+        .func("Pipe", [] {
+            int fds[2];
+            if (::pipe2(fds, O_CLOEXEC) != 0)
+                return std::make_tuple(static_cast<File*>(nullptr), static_cast<File*>(nullptr),
+                                       Error(bind::box(heap(SyscallError{make_string("pipe2"), errno_error(errno)}))));
+            return std::make_tuple(new_file(fds[0], "|0"), new_file(fds[1], "|1"), Error{});
+        })
         .func("IsNotExist", [](Error e) { return is_kind(e, sentinels().not_exist); })
         .func("IsExist", [](Error e) { return is_kind(e, sentinels().exist); })
         .func("IsPermission", [](Error e) { return is_kind(e, sentinels().permission); });
