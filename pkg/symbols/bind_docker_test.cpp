@@ -400,6 +400,7 @@ TEST(DockerBinding, ImageReferenceErrorsComeBackBeforeAnyRequest) {
 
 // A Go-heap Sink boxed as an io.Writer: the words of the interface.
 std::vector<Word> writer_words(Sink* s) {
+    (void)table();  // registers Sink, also when this test runs on its own
     go::Interface v{bind::runtime_type(bind::pointer_to(bind::type_desc<Sink>())), s};
     return {w(v.type), w(v.data)};
 }
@@ -412,6 +413,7 @@ std::string text_of(const Sink* s) {
 
 // Calls WriteVia(w, a, b) with w a *Sink boxed as io.Writer (or nil).
 goi::vm::testing::RunResult write_via(Sink* s, const char* a, const char* b) {
+    (void)table();  // registers Sink, also when this test runs on its own
     go::Interface v;
     if (s) {
         v.type = bind::runtime_type(bind::pointer_to(bind::type_desc<Sink>()));

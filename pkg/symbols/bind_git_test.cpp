@@ -50,8 +50,12 @@ const goi::vm::Function* fn(const char* name) {
 // A call of g.name(texts...): its result words.
 std::vector<Word> call(GitHandle* g, const char* name, std::vector<std::string> texts) {
     std::vector<Word> args = {reinterpret_cast<Word>(g)};
+    // The argument words sit in malloc memory until run() pushes them on a
+    // VM stack; keep the texts where the collector sees them meanwhile.
+    static std::vector<go::String, go::GcAllocator<go::String>> keep;
     for (const std::string& t : texts) {
         go::String s = go::String::from(t);
+        keep.push_back(s);
         Word ws[2];
         std::memcpy(ws, &s, sizeof s);
         args.push_back(ws[0]);

@@ -316,7 +316,8 @@ func main() {
     EXPECT_GE(std::stoi(m[1].str()), 10);
     EXPECT_EQ(final_line(o).substr(20), "0: context deadline exceeded");
     // The map the script kept changing is read once the script has stopped.
-    EXPECT_NE(o.out.find("state:\n    busy:\n        0: "), std::string::npos) << o.out;
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("state:\n    busy:\n        [0-9]+: [0-9]+\n")))
+        << o.out;
 }
 
 }  // namespace
