@@ -36,7 +36,7 @@ var (
 
 var errNegativeRead = errors.New("bufio: reader returned negative count from Read")
 
-// Reader implements buffering for an io.Reader object. buf[r:w] holds the
+// Reader reads ahead from an io.Reader into a buffer. buf[r:w] holds the
 // data read ahead; lastByte and lastRuneSize say what UnreadByte and
 // UnreadRune may give back (-1: nothing).
 type Reader struct {
@@ -68,12 +68,12 @@ func NewReader(rd io.Reader) *Reader {
 	return NewReaderSize(rd, defaultBufSize)
 }
 
-// Size returns the size of the underlying buffer in bytes.
+// Size is the buffer's length in bytes.
 func (b *Reader) Size() int { return len(b.buf) }
 
-// Reset discards any buffered data, resets all state, and switches the
-// buffered reader to read from r. Reset of a zero Reader gives it the
-// default buffer size; b.Reset(b) does nothing.
+// Reset starts b over on r, dropping what it buffered and any error; a
+// zero Reader gets a buffer of the default size, and b.Reset(b) is a
+// no-op.
 func (b *Reader) Reset(r io.Reader) {
 	if b == r {
 		return
@@ -123,8 +123,7 @@ func (b *Reader) readErr() error {
 	return err
 }
 
-// Buffered returns the number of bytes that can be read from the current
-// buffer.
+// Buffered is how many bytes the buffer holds unread.
 func (b *Reader) Buffered() int { return b.w - b.r }
 
 // Peek returns the next n bytes without advancing the reader; they are
@@ -228,7 +227,7 @@ func (b *Reader) Read(p []byte) (n int, err error) {
 	return n, nil
 }
 
-// ReadByte reads and returns a single byte, or an error if none is left.
+// ReadByte returns the next byte, or the error that ends the input.
 func (b *Reader) ReadByte() (byte, error) {
 	b.lastRuneSize = -1
 	for b.r == b.w {
@@ -243,8 +242,8 @@ func (b *Reader) ReadByte() (byte, error) {
 	return c, nil
 }
 
-// UnreadByte unreads the last byte. Only the most recently read byte can
-// be unread.
+// UnreadByte gives back the byte just read; it fails unless the last
+// call read data.
 func (b *Reader) UnreadByte() error {
 	if b.lastByte < 0 || b.r == 0 && b.w > 0 {
 		return ErrInvalidUnreadByte
@@ -474,10 +473,10 @@ type Scanner struct {
 	done         bool
 }
 
-// SplitFunc is the signature of the split function used to tokenize the
-// input: given the unread data and whether no more will come, it returns
-// how many bytes to advance, the token (nil for none yet) and an error
-// that stops the scan (ErrFinalToken: stop after this token, no error).
+// SplitFunc cuts tokens for a Scanner: given the unread data and whether
+// no more will come, it returns how many bytes to consume, the token (nil
+// for none yet) and an error that stops the scan (ErrFinalToken: stop
+// after this token, without an error).
 type SplitFunc func(data []byte, atEOF bool) (advance int, token []byte, err error)
 
 var (
@@ -496,12 +495,12 @@ const (
 	startBufSize     = 4096
 )
 
-// NewScanner returns a new Scanner to read from r, splitting lines.
+// NewScanner returns a Scanner of the lines of r.
 func NewScanner(r io.Reader) *Scanner {
 	return &Scanner{r: r, split: ScanLines, maxTokenSize: MaxScanTokenSize}
 }
 
-// Err returns the first non-EOF error of the Scanner.
+// Err returns the error that stopped the scan; nil at the end of input.
 func (s *Scanner) Err() error {
 	if s.err == io.EOF {
 		return nil
@@ -652,7 +651,7 @@ func (s *Scanner) Split(split SplitFunc) {
 	s.split = split
 }
 
-// ScanBytes is a split function that returns each byte as a token.
+// ScanBytes cuts the input into single bytes.
 func ScanBytes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -662,8 +661,8 @@ func ScanBytes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 
 var errorRune = []byte(string(utf8.RuneError))
 
-// ScanRunes is a split function that returns each UTF-8 encoded rune as a
-// token; an invalid byte reads as U+FFFD.
+// ScanRunes cuts the input into UTF-8 runes; an invalid byte gives the
+// encoding of U+FFFD.
 func ScanRunes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -691,9 +690,9 @@ func dropCR(data []byte) []byte {
 	return data
 }
 
-// ScanLines is a split function that returns each line of text without
-// its end ("\n" or "\r\n"); the last line may lack a newline, and an
-// empty last line is no token.
+// ScanLines cuts the input into lines, without their "\n" or "\r\n";
+// the last line needs no newline, and nothing after a final newline makes
+// no token.
 func ScanLines(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -726,8 +725,8 @@ func isSpace(r rune) bool {
 	return false
 }
 
-// ScanWords is a split function that returns each space-separated word,
-// spaces as unicode.IsSpace defines them.
+// ScanWords cuts the input into words between spaces (as unicode.IsSpace
+// has them).
 func ScanWords(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	start := 0
 	for width := 0; start < len(data); start += width {
@@ -758,8 +757,8 @@ import (
 	"unicode/utf8"
 )
 
-// Writer implements buffering for an io.Writer object. After a write
-// error, every later write and Flush returns that error.
+// Writer collects output in a buffer for an io.Writer. The first write
+// error sticks: every later write and Flush returns it.
 type Writer struct {
 	err error
 	buf []byte
@@ -785,7 +784,7 @@ func NewWriter(w io.Writer) *Writer {
 	return NewWriterSize(w, defaultBufSize)
 }
 
-// Size returns the size of the underlying buffer in bytes.
+// Size is the buffer's length in bytes.
 func (b *Writer) Size() int { return len(b.buf) }
 
 // Reset discards unflushed data and the error, and switches the writer to
@@ -802,7 +801,7 @@ func (b *Writer) Reset(w io.Writer) {
 	b.wr = w
 }
 
-// Flush writes any buffered data to the underlying io.Writer.
+// Flush hands the buffered bytes to the underlying writer.
 func (b *Writer) Flush() error {
 	if b.err != nil {
 		return b.err
@@ -826,7 +825,7 @@ func (b *Writer) Flush() error {
 	return nil
 }
 
-// Available returns how many bytes are unused in the buffer.
+// Available is how much room the buffer has left.
 func (b *Writer) Available() int { return len(b.buf) - b.n }
 
 // AvailableBuffer returns an empty buffer with Available() capacity, to
@@ -835,8 +834,7 @@ func (b *Writer) AvailableBuffer() []byte {
 	return b.buf[b.n:][:0]
 }
 
-// Buffered returns the number of bytes that have been written into the
-// current buffer.
+// Buffered is how many bytes wait in the buffer.
 func (b *Writer) Buffered() int { return b.n }
 
 // Write writes the contents of p into the buffer; data larger than the
@@ -864,7 +862,7 @@ func (b *Writer) Write(p []byte) (nn int, err error) {
 	return nn, nil
 }
 
-// WriteByte writes a single byte.
+// WriteByte buffers one byte.
 func (b *Writer) WriteByte(c byte) error {
 	if b.err != nil {
 		return b.err
@@ -877,8 +875,7 @@ func (b *Writer) WriteByte(c byte) error {
 	return nil
 }
 
-// WriteRune writes a single Unicode code point, returning the number of
-// bytes written and any error.
+// WriteRune buffers the UTF-8 encoding of r and returns its length.
 func (b *Writer) WriteRune(r rune) (size int, err error) {
 	if uint32(r) < utf8.RuneSelf {
 		err = b.WriteByte(byte(r))
@@ -979,14 +976,13 @@ func (b *Writer) ReadFrom(r io.Reader) (n int64, err error) {
 	return n, err
 }
 
-// ReadWriter stores pointers to a Reader and a Writer and implements
-// io.ReadWriter.
+// ReadWriter joins a Reader and a Writer into an io.ReadWriter.
 type ReadWriter struct {
 	*Reader
 	*Writer
 }
 
-// NewReadWriter allocates a new ReadWriter that dispatches to r and w.
+// NewReadWriter returns a ReadWriter over r and w.
 func NewReadWriter(r *Reader, w *Writer) *ReadWriter {
 	return &ReadWriter{r, w}
 }
@@ -1153,14 +1149,15 @@ func down(h Interface, i0, n int) bool {
 // list, so methods given an element of another list leave both lists alone.
 package list
 
-// Element is an element of a linked list.
+// Element is one entry of a List.
 type Element struct {
 	next, prev *Element
 	list       *List // the list it belongs to; nil once removed
 	Value      any   // the value stored with this element
 }
 
-// Next returns the next list element or nil.
+// Next returns the element after e, or nil at the back (or once e left
+// its list).
 func (e *Element) Next() *Element {
 	if p := e.next; e.list != nil && p != &e.list.root {
 		return p
@@ -1168,7 +1165,7 @@ func (e *Element) Next() *Element {
 	return nil
 }
 
-// Prev returns the previous list element or nil.
+// Prev returns the element before e, or nil at the front.
 func (e *Element) Prev() *Element {
 	if p := e.prev; e.list != nil && p != &e.list.root {
 		return p
@@ -1176,13 +1173,13 @@ func (e *Element) Prev() *Element {
 	return nil
 }
 
-// List represents a doubly linked list. The zero value is an empty list.
+// List is a doubly linked list; its zero value is empty and ready.
 type List struct {
 	root Element // sentinel; only next and prev are used
 	len  int     // elements, not counting the sentinel
 }
 
-// Init initializes or clears list l.
+// Init empties l and returns it.
 func (l *List) Init() *List {
 	l.root.next = &l.root
 	l.root.prev = &l.root
@@ -1193,10 +1190,10 @@ func (l *List) Init() *List {
 // New returns an initialized list.
 func New() *List { return new(List).Init() }
 
-// Len returns the number of elements of list l, in constant time.
+// Len returns how many elements l holds (kept, not counted).
 func (l *List) Len() int { return l.len }
 
-// Front returns the first element of list l or nil if the list is empty.
+// Front returns the first element, or nil for an empty list.
 func (l *List) Front() *Element {
 	if l.len == 0 {
 		return nil
@@ -1204,7 +1201,7 @@ func (l *List) Front() *Element {
 	return l.root.next
 }
 
-// Back returns the last element of list l or nil if the list is empty.
+// Back returns the last element, or nil for an empty list.
 func (l *List) Back() *Element {
 	if l.len == 0 {
 		return nil
@@ -1259,8 +1256,8 @@ func (l *List) move(e, at *Element) {
 	e.next.prev = e
 }
 
-// Remove removes e from l if e is an element of list l and returns its
-// value. The element must not be nil.
+// Remove unlinks e when it belongs to l (otherwise l stays as it is) and
+// returns e.Value; e must not be nil.
 func (l *List) Remove(e *Element) any {
 	if e.list == l {
 		l.remove(e)
@@ -1268,21 +1265,20 @@ func (l *List) Remove(e *Element) any {
 	return e.Value
 }
 
-// PushFront inserts a new element with value v at the front of l.
+// PushFront adds v as a new first element and returns it.
 func (l *List) PushFront(v any) *Element {
 	l.lazyInit()
 	return l.insertValue(v, &l.root)
 }
 
-// PushBack inserts a new element with value v at the back of l.
+// PushBack adds v as a new last element and returns it.
 func (l *List) PushBack(v any) *Element {
 	l.lazyInit()
 	return l.insertValue(v, l.root.prev)
 }
 
-// InsertBefore inserts a new element with value v immediately before mark
-// and returns it. If mark is not an element of l, l is not modified and
-// the result is nil.
+// InsertBefore adds v as a new element just before mark and returns it;
+// nil, with l unchanged, when mark belongs to another list.
 func (l *List) InsertBefore(v any, mark *Element) *Element {
 	if mark.list != l {
 		return nil
@@ -1290,9 +1286,8 @@ func (l *List) InsertBefore(v any, mark *Element) *Element {
 	return l.insertValue(v, mark.prev)
 }
 
-// InsertAfter inserts a new element with value v immediately after mark
-// and returns it. If mark is not an element of l, l is not modified and
-// the result is nil.
+// InsertAfter adds v as a new element just after mark and returns it;
+// nil, with l unchanged, when mark belongs to another list.
 func (l *List) InsertAfter(v any, mark *Element) *Element {
 	if mark.list != l {
 		return nil
@@ -1300,8 +1295,8 @@ func (l *List) InsertAfter(v any, mark *Element) *Element {
 	return l.insertValue(v, mark)
 }
 
-// MoveToFront moves element e to the front of list l. If e is not an
-// element of l, the list is not modified.
+// MoveToFront makes e the first element; an e of another list is left
+// alone.
 func (l *List) MoveToFront(e *Element) {
 	if e.list != l || l.root.next == e {
 		return
@@ -1309,8 +1304,8 @@ func (l *List) MoveToFront(e *Element) {
 	l.move(e, &l.root)
 }
 
-// MoveToBack moves element e to the back of list l. If e is not an element
-// of l, the list is not modified.
+// MoveToBack makes e the last element; an e of another list is left
+// alone.
 func (l *List) MoveToBack(e *Element) {
 	if e.list != l || l.root.prev == e {
 		return
@@ -1318,8 +1313,8 @@ func (l *List) MoveToBack(e *Element) {
 	l.move(e, l.root.prev)
 }
 
-// MoveBefore moves element e to its new position before mark. If e or mark
-// is not an element of l, or e == mark, the list is not modified.
+// MoveBefore puts e just before mark; nothing changes when either
+// belongs to another list or they are the same element.
 func (l *List) MoveBefore(e, mark *Element) {
 	if e.list != l || e == mark || mark.list != l {
 		return
@@ -1327,8 +1322,8 @@ func (l *List) MoveBefore(e, mark *Element) {
 	l.move(e, mark.prev)
 }
 
-// MoveAfter moves element e to its new position after mark. If e or mark
-// is not an element of l, or e == mark, the list is not modified.
+// MoveAfter puts e just after mark, under the same conditions as
+// MoveBefore.
 func (l *List) MoveAfter(e, mark *Element) {
 	if e.list != l || e == mark || mark.list != l {
 		return
@@ -1479,8 +1474,8 @@ package base32
 
 import "strconv"
 
-// An Encoding is a radix-32 encoding/decoding scheme, defined by a
-// 32-character alphabet.
+// Encoding is one base32 scheme: its 32-byte alphabet and its padding.
+// Its methods may run on many goroutines.
 type Encoding struct {
 	encode    [32]byte
 	decodeMap [256]byte // quintet of each alphabet byte; invalid elsewhere
@@ -1488,8 +1483,8 @@ type Encoding struct {
 }
 
 const (
-	StdPadding rune = '=' // Standard padding character
-	NoPadding  rune = -1  // No padding
+	StdPadding rune = '=' // the padding of RFC 4648
+	NoPadding  rune = -1  // for WithPadding: no padding at all
 )
 
 const invalid = 0xff
@@ -1597,8 +1592,8 @@ func (enc *Encoding) DecodedLen(n int) int {
 	return n / 8 * 5
 }
 
-// CorruptInputError is the offset of the first invalid byte of the input
-// (counted without its newlines).
+// CorruptInputError is the input offset (newlines not counted) at which
+// decoding failed.
 type CorruptInputError int64
 
 func (e CorruptInputError) Error() string {
@@ -1843,8 +1838,8 @@ import (
 	"strconv"
 )
 
-// An Encoding is a radix-64 encoding/decoding scheme, defined by a
-// 64-character alphabet.
+// Encoding is one base64 scheme: its 64-byte alphabet, its padding and
+// whether decoding is strict. Its methods may run on many goroutines.
 type Encoding struct {
 	encode    [64]byte
 	decodeMap [256]byte // sextet of each alphabet byte; invalid elsewhere
@@ -1853,8 +1848,8 @@ type Encoding struct {
 }
 
 const (
-	StdPadding rune = '=' // Standard padding character
-	NoPadding  rune = -1  // No padding
+	StdPadding rune = '=' // the padding of RFC 4648
+	NoPadding  rune = -1  // for WithPadding: no padding at all
 )
 
 // invalid marks a byte outside the alphabet in decodeMap.
@@ -1982,7 +1977,7 @@ func (enc *Encoding) DecodedLen(n int) int {
 	return n / 4 * 3
 }
 
-// CorruptInputError is the offset of the first invalid byte of the input.
+// CorruptInputError is the input offset at which decoding failed.
 type CorruptInputError int64
 
 func (e CorruptInputError) Error() string {
@@ -2316,11 +2311,10 @@ import (
 
 const digits = "0123456789abcdef"
 
-// ErrLength reports an attempt to decode an odd-length input.
+// ErrLength is the error for input of odd length.
 var ErrLength = errors.New("encoding/hex: odd length hex string")
 
-// InvalidByteError values describe errors resulting from an invalid byte
-// in a hex string.
+// InvalidByteError is the byte that stopped decoding: not a hex digit.
 type InvalidByteError byte
 
 func (e InvalidByteError) Error() string {
@@ -2583,7 +2577,7 @@ import (
 	"hash"
 )
 
-// Size is the length of an Adler-32 checksum in bytes.
+// Size is the number of bytes of an Adler-32 sum.
 const Size = 4
 
 const (
@@ -2595,7 +2589,7 @@ const (
 // digest is s2<<16 | s1.
 type digest uint32
 
-// New returns a new hash.Hash32 computing the Adler-32 checksum.
+// New returns a running Adler-32, starting at 1.
 func New() hash.Hash32 {
 	d := digest(1)
 	return &d
@@ -2634,7 +2628,7 @@ func (d *digest) Sum(in []byte) []byte {
 	return append(in, byte(s>>24), byte(s>>16), byte(s>>8), byte(s))
 }
 
-// Checksum returns the Adler-32 checksum of data.
+// Checksum returns the Adler-32 of data.
 func Checksum(data []byte) uint32 { return uint32(update(1, data)) }
 
 const (
@@ -2675,7 +2669,7 @@ import (
 	"hash"
 )
 
-// Size is the length of a CRC-32 checksum in bytes.
+// Size is the number of bytes of a CRC-32 sum.
 const Size = 4
 
 // Predefined polynomials, reversed.
@@ -2685,11 +2679,10 @@ const (
 	Koopman    = 0xeb31d82e
 )
 
-// Table is a 256-word table representing the polynomial for efficient
-// processing.
+// Table holds the CRC of every byte value under one polynomial.
 type Table [256]uint32
 
-// IEEETable is the table for the IEEE polynomial.
+// IEEETable belongs to the IEEE polynomial; MakeTable(IEEE) returns it.
 var IEEETable = simpleTable(IEEE)
 
 var (
@@ -2773,17 +2766,15 @@ func update(crc uint32, tab *Table, p []byte) uint32 {
 	return ^crc
 }
 
-// Update returns the result of adding the bytes in p to the crc.
+// Update continues crc over the bytes of p.
 func Update(crc uint32, tab *Table, p []byte) uint32 {
 	return update(crc, tab, p)
 }
 
-// Checksum returns the CRC-32 checksum of data using the polynomial
-// represented by the Table.
+// Checksum returns the CRC-32 of data under tab's polynomial.
 func Checksum(data []byte, tab *Table) uint32 { return update(0, tab, data) }
 
-// ChecksumIEEE returns the CRC-32 checksum of data using the IEEE
-// polynomial.
+// ChecksumIEEE returns the CRC-32 of data under the IEEE polynomial.
 func ChecksumIEEE(data []byte) uint32 { return update(0, IEEETable, data) }
 
 // digest is a running CRC-32 over one table.
@@ -2792,15 +2783,13 @@ type digest struct {
 	tab *Table
 }
 
-// New creates a new hash.Hash32 computing the CRC-32 checksum using the
-// polynomial represented by the Table. Its Sum method lays the value out
-// in big-endian byte order.
+// New returns a running CRC-32 over tab's polynomial, starting from
+// zero.
 func New(tab *Table) hash.Hash32 {
 	return &digest{0, tab}
 }
 
-// NewIEEE creates a new hash.Hash32 computing the CRC-32 checksum using
-// the IEEE polynomial.
+// NewIEEE is New(IEEETable).
 func NewIEEE() hash.Hash32 { return New(IEEETable) }
 
 func (d *digest) Size() int      { return Size }
@@ -2880,7 +2869,7 @@ import (
 	"hash"
 )
 
-// Size is the length of a CRC-64 checksum in bytes.
+// Size is the number of bytes of a CRC-64 sum.
 const Size = 8
 
 // Predefined polynomials, reversed.
@@ -2889,8 +2878,7 @@ const (
 	ECMA = 0xC96C5795D7870F42 // ECMA 182
 )
 
-// Table is a 256-word table representing the polynomial for efficient
-// processing.
+// Table holds the CRC of every byte value under one polynomial.
 type Table [256]uint64
 
 // The tables of the predefined polynomials, shared by every MakeTable.
@@ -2927,7 +2915,7 @@ func MakeTable(poly uint64) *Table {
 	return makeTable(poly)
 }
 
-// Update returns the result of adding the bytes in p to the crc.
+// Update continues crc over the bytes of p.
 func Update(crc uint64, tab *Table, p []byte) uint64 {
 	crc = ^crc
 	for _, v := range p {
@@ -2936,8 +2924,7 @@ func Update(crc uint64, tab *Table, p []byte) uint64 {
 	return ^crc
 }
 
-// Checksum returns the CRC-64 checksum of data using the polynomial
-// represented by the Table.
+// Checksum returns the CRC-64 of data under tab's polynomial.
 func Checksum(data []byte, tab *Table) uint64 { return Update(0, tab, data) }
 
 type digest struct {
@@ -2945,8 +2932,8 @@ type digest struct {
 	tab *Table
 }
 
-// New creates a new hash.Hash64 computing the CRC-64 checksum using the
-// polynomial represented by the Table; Sum is big-endian.
+// New returns a running CRC-64 over tab's polynomial, starting from
+// zero.
 func New(tab *Table) hash.Hash64 { return &digest{0, tab} }
 
 func (d *digest) Size() int      { return Size }
@@ -3044,37 +3031,37 @@ const (
 	prime128Shift = 24
 )
 
-// New32 returns a new 32-bit FNV-1 hash.Hash.
+// New32 starts a 32-bit FNV-1 hash.
 func New32() hash.Hash32 {
 	var s sum32 = offset32
 	return &s
 }
 
-// New32a returns a new 32-bit FNV-1a hash.Hash.
+// New32a starts a 32-bit FNV-1a hash.
 func New32a() hash.Hash32 {
 	var s sum32a = offset32
 	return &s
 }
 
-// New64 returns a new 64-bit FNV-1 hash.Hash.
+// New64 starts a 64-bit FNV-1 hash.
 func New64() hash.Hash64 {
 	var s sum64 = offset64
 	return &s
 }
 
-// New64a returns a new 64-bit FNV-1a hash.Hash.
+// New64a starts a 64-bit FNV-1a hash.
 func New64a() hash.Hash64 {
 	var s sum64a = offset64
 	return &s
 }
 
-// New128 returns a new 128-bit FNV-1 hash.Hash.
+// New128 starts a 128-bit FNV-1 hash.
 func New128() hash.Hash {
 	s := sum128{offset128Higher, offset128Lower}
 	return &s
 }
 
-// New128a returns a new 128-bit FNV-1a hash.Hash.
+// New128a starts a 128-bit FNV-1a hash.
 func New128a() hash.Hash {
 	s := sum128a{offset128Higher, offset128Lower}
 	return &s
@@ -6392,7 +6379,8 @@ import (
 	"strings"
 )
 
-// Error reports an error and the operation and URL that caused it.
+// Error is a failure of an operation on a URL: the operation ("parse"),
+// the URL as given, and the cause.
 type Error struct {
 	Op  string
 	URL string
@@ -6420,32 +6408,33 @@ func (e *Error) Temporary() bool {
 //
 // or, for a scheme followed by no slash, scheme:opaque[?query][#fragment].
 type URL struct {
-	Scheme      string
-	Opaque      string    // encoded opaque data
-	User        *Userinfo // username and password information
-	Host        string    // host or host:port
-	Path        string    // path (relative paths may omit leading slash)
-	RawPath     string    // encoded path hint (see EscapedPath method)
-	OmitHost    bool      // do not emit empty host (authority)
-	ForceQuery  bool      // append a query ('?') even if RawQuery is empty
-	RawQuery    string    // encoded query values, without '?'
-	Fragment    string    // fragment for references, without '#'
-	RawFragment string    // encoded fragment hint (see EscapedFragment method)
+	Scheme      string    // lower case, without the ':'
+	Opaque      string    // what follows "scheme:" without a slash, still escaped
+	User        *Userinfo // the user information of the authority, or nil
+	Host        string    // "host" or "host:port", decoded
+	Path        string    // decoded; a relative one may lack the leading slash
+	RawPath     string    // the path as written, when Path escapes differently
+	OmitHost    bool      // "scheme:/path": String writes no "//"
+	ForceQuery  bool      // a '?' with nothing after it
+	RawQuery    string    // the query as written, without the '?'
+	Fragment    string    // decoded, without the '#'
+	RawFragment string    // the fragment as written, when it escapes differently
 }
 
-// Userinfo is the immutable user name and optional password of a URL.
+// Userinfo holds the user name, and maybe a password, of a URL; it never
+// changes once made.
 type Userinfo struct {
 	username    string
 	password    string
 	passwordSet bool
 }
 
-// User returns a Userinfo with the user name and no password.
+// User makes a Userinfo of a user name alone.
 func User(username string) *Userinfo {
 	return &Userinfo{username, "", false}
 }
 
-// UserPassword returns a Userinfo with the user name and password.
+// UserPassword makes a Userinfo of a user name and a password.
 func UserPassword(username, password string) *Userinfo {
 	return &Userinfo{username, password, true}
 }
@@ -6909,11 +6898,11 @@ import (
 	"strings"
 )
 
-// Values maps a string key to a list of values. It is typically used for
-// query parameters and form values. Keys are case-sensitive.
+// Values holds query or form parameters: each key (case matters) with
+// its values in order.
 type Values map[string][]string
 
-// Get returns the first value for the key, or "".
+// Get returns the key's first value, or "" when it has none.
 func (v Values) Get(key string) string {
 	vs := v[key]
 	if len(vs) == 0 {
@@ -6922,22 +6911,22 @@ func (v Values) Get(key string) string {
 	return vs[0]
 }
 
-// Set sets the key to the single value, replacing any existing values.
+// Set makes value the key's only value.
 func (v Values) Set(key, value string) {
 	v[key] = []string{value}
 }
 
-// Add adds the value to the key's values.
+// Add appends value to the key's values.
 func (v Values) Add(key, value string) {
 	v[key] = append(v[key], value)
 }
 
-// Del deletes the values of the key.
+// Del removes the key and its values.
 func (v Values) Del(key string) {
 	delete(v, key)
 }
 
-// Has reports whether the key is set.
+// Has reports whether the key is present (with or without values).
 func (v Values) Has(key string) bool {
 	_, ok := v[key]
 	return ok
@@ -8466,13 +8455,9 @@ import "reflect"
 
 // Interface is a collection that can be sorted by index.
 type Interface interface {
-	// Len is the number of elements.
-	Len() int
-	// Less reports whether element i sorts before element j; it must be a
-	// strict weak ordering.
-	Less(i, j int) bool
-	// Swap exchanges elements i and j.
-	Swap(i, j int)
+	Len() int           // how many elements there are
+	Less(i, j int) bool // whether element i goes before j (a strict weak order)
+	Swap(i, j int)      // exchanges elements i and j
 }
 
 // Sort sorts data in ascending order as Less defines it; it calls Len
@@ -8707,22 +8692,21 @@ import (
 
 // Formatting flags.
 const (
-	// Ignore html tags and treat entities (starting with '&' and ending in
-	// ';') as single characters (width = 1).
+	// HTML tags ("<...>") take no width, and an entity ("&...;") is
+	// one character wide.
 	FilterHTML uint = 1 << iota
-	// Strip Escape characters bracketing escaped text segments instead of
-	// passing them through unchanged with the text.
+	// The Escape bytes around escaped text are dropped from the output.
 	StripEscape
-	// Force right-alignment of cell content. Default is left-alignment.
+	// Cell text is aligned to the right of its column (left otherwise).
 	AlignRight
-	// Handle empty columns as if they were not present in the input in the
-	// first place.
+	// A column whose cells are all empty and '\v'-terminated takes no
+	// width.
 	DiscardEmptyColumns
-	// Always use tabs for indentation columns (i.e., padding of leading
-	// empty cells on the left) independent of padchar.
+	// Leading empty cells (indentation) are padded with tabs, whatever
+	// the padchar.
 	TabIndent
-	// Print a vertical bar ('|') between columns (after formatting).
-	// Discarded columns appear as zero-width columns ("||").
+	// A '|' separates the cells of a line in the output; a discarded
+	// column shows as "||".
 	Debug
 )
 

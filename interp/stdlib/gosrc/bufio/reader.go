@@ -28,7 +28,7 @@ var (
 
 var errNegativeRead = errors.New("bufio: reader returned negative count from Read")
 
-// Reader implements buffering for an io.Reader object. buf[r:w] holds the
+// Reader reads ahead from an io.Reader into a buffer. buf[r:w] holds the
 // data read ahead; lastByte and lastRuneSize say what UnreadByte and
 // UnreadRune may give back (-1: nothing).
 type Reader struct {
@@ -60,12 +60,12 @@ func NewReader(rd io.Reader) *Reader {
 	return NewReaderSize(rd, defaultBufSize)
 }
 
-// Size returns the size of the underlying buffer in bytes.
+// Size is the buffer's length in bytes.
 func (b *Reader) Size() int { return len(b.buf) }
 
-// Reset discards any buffered data, resets all state, and switches the
-// buffered reader to read from r. Reset of a zero Reader gives it the
-// default buffer size; b.Reset(b) does nothing.
+// Reset starts b over on r, dropping what it buffered and any error; a
+// zero Reader gets a buffer of the default size, and b.Reset(b) is a
+// no-op.
 func (b *Reader) Reset(r io.Reader) {
 	if b == r {
 		return
@@ -115,8 +115,7 @@ func (b *Reader) readErr() error {
 	return err
 }
 
-// Buffered returns the number of bytes that can be read from the current
-// buffer.
+// Buffered is how many bytes the buffer holds unread.
 func (b *Reader) Buffered() int { return b.w - b.r }
 
 // Peek returns the next n bytes without advancing the reader; they are
@@ -220,7 +219,7 @@ func (b *Reader) Read(p []byte) (n int, err error) {
 	return n, nil
 }
 
-// ReadByte reads and returns a single byte, or an error if none is left.
+// ReadByte returns the next byte, or the error that ends the input.
 func (b *Reader) ReadByte() (byte, error) {
 	b.lastRuneSize = -1
 	for b.r == b.w {
@@ -235,8 +234,8 @@ func (b *Reader) ReadByte() (byte, error) {
 	return c, nil
 }
 
-// UnreadByte unreads the last byte. Only the most recently read byte can
-// be unread.
+// UnreadByte gives back the byte just read; it fails unless the last
+// call read data.
 func (b *Reader) UnreadByte() error {
 	if b.lastByte < 0 || b.r == 0 && b.w > 0 {
 		return ErrInvalidUnreadByte

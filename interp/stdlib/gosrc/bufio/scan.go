@@ -24,10 +24,10 @@ type Scanner struct {
 	done         bool
 }
 
-// SplitFunc is the signature of the split function used to tokenize the
-// input: given the unread data and whether no more will come, it returns
-// how many bytes to advance, the token (nil for none yet) and an error
-// that stops the scan (ErrFinalToken: stop after this token, no error).
+// SplitFunc cuts tokens for a Scanner: given the unread data and whether
+// no more will come, it returns how many bytes to consume, the token (nil
+// for none yet) and an error that stops the scan (ErrFinalToken: stop
+// after this token, without an error).
 type SplitFunc func(data []byte, atEOF bool) (advance int, token []byte, err error)
 
 var (
@@ -46,12 +46,12 @@ const (
 	startBufSize     = 4096
 )
 
-// NewScanner returns a new Scanner to read from r, splitting lines.
+// NewScanner returns a Scanner of the lines of r.
 func NewScanner(r io.Reader) *Scanner {
 	return &Scanner{r: r, split: ScanLines, maxTokenSize: MaxScanTokenSize}
 }
 
-// Err returns the first non-EOF error of the Scanner.
+// Err returns the error that stopped the scan; nil at the end of input.
 func (s *Scanner) Err() error {
 	if s.err == io.EOF {
 		return nil
@@ -202,7 +202,7 @@ func (s *Scanner) Split(split SplitFunc) {
 	s.split = split
 }
 
-// ScanBytes is a split function that returns each byte as a token.
+// ScanBytes cuts the input into single bytes.
 func ScanBytes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -212,8 +212,8 @@ func ScanBytes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 
 var errorRune = []byte(string(utf8.RuneError))
 
-// ScanRunes is a split function that returns each UTF-8 encoded rune as a
-// token; an invalid byte reads as U+FFFD.
+// ScanRunes cuts the input into UTF-8 runes; an invalid byte gives the
+// encoding of U+FFFD.
 func ScanRunes(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -241,9 +241,9 @@ func dropCR(data []byte) []byte {
 	return data
 }
 
-// ScanLines is a split function that returns each line of text without
-// its end ("\n" or "\r\n"); the last line may lack a newline, and an
-// empty last line is no token.
+// ScanLines cuts the input into lines, without their "\n" or "\r\n";
+// the last line needs no newline, and nothing after a final newline makes
+// no token.
 func ScanLines(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	if atEOF && len(data) == 0 {
 		return 0, nil, nil
@@ -276,8 +276,8 @@ func isSpace(r rune) bool {
 	return false
 }
 
-// ScanWords is a split function that returns each space-separated word,
-// spaces as unicode.IsSpace defines them.
+// ScanWords cuts the input into words between spaces (as unicode.IsSpace
+// has them).
 func ScanWords(data []byte, atEOF bool) (advance int, token []byte, err error) {
 	start := 0
 	for width := 0; start < len(data); start += width {

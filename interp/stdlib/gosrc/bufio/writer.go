@@ -6,8 +6,8 @@ import (
 	"unicode/utf8"
 )
 
-// Writer implements buffering for an io.Writer object. After a write
-// error, every later write and Flush returns that error.
+// Writer collects output in a buffer for an io.Writer. The first write
+// error sticks: every later write and Flush returns it.
 type Writer struct {
 	err error
 	buf []byte
@@ -33,7 +33,7 @@ func NewWriter(w io.Writer) *Writer {
 	return NewWriterSize(w, defaultBufSize)
 }
 
-// Size returns the size of the underlying buffer in bytes.
+// Size is the buffer's length in bytes.
 func (b *Writer) Size() int { return len(b.buf) }
 
 // Reset discards unflushed data and the error, and switches the writer to
@@ -50,7 +50,7 @@ func (b *Writer) Reset(w io.Writer) {
 	b.wr = w
 }
 
-// Flush writes any buffered data to the underlying io.Writer.
+// Flush hands the buffered bytes to the underlying writer.
 func (b *Writer) Flush() error {
 	if b.err != nil {
 		return b.err
@@ -74,7 +74,7 @@ func (b *Writer) Flush() error {
 	return nil
 }
 
-// Available returns how many bytes are unused in the buffer.
+// Available is how much room the buffer has left.
 func (b *Writer) Available() int { return len(b.buf) - b.n }
 
 // AvailableBuffer returns an empty buffer with Available() capacity, to
@@ -83,8 +83,7 @@ func (b *Writer) AvailableBuffer() []byte {
 	return b.buf[b.n:][:0]
 }
 
-// Buffered returns the number of bytes that have been written into the
-// current buffer.
+// Buffered is how many bytes wait in the buffer.
 func (b *Writer) Buffered() int { return b.n }
 
 // Write writes the contents of p into the buffer; data larger than the
@@ -112,7 +111,7 @@ func (b *Writer) Write(p []byte) (nn int, err error) {
 	return nn, nil
 }
 
-// WriteByte writes a single byte.
+// WriteByte buffers one byte.
 func (b *Writer) WriteByte(c byte) error {
 	if b.err != nil {
 		return b.err
@@ -125,8 +124,7 @@ func (b *Writer) WriteByte(c byte) error {
 	return nil
 }
 
-// WriteRune writes a single Unicode code point, returning the number of
-// bytes written and any error.
+// WriteRune buffers the UTF-8 encoding of r and returns its length.
 func (b *Writer) WriteRune(r rune) (size int, err error) {
 	if uint32(r) < utf8.RuneSelf {
 		err = b.WriteByte(byte(r))
@@ -227,14 +225,13 @@ func (b *Writer) ReadFrom(r io.Reader) (n int64, err error) {
 	return n, err
 }
 
-// ReadWriter stores pointers to a Reader and a Writer and implements
-// io.ReadWriter.
+// ReadWriter joins a Reader and a Writer into an io.ReadWriter.
 type ReadWriter struct {
 	*Reader
 	*Writer
 }
 
-// NewReadWriter allocates a new ReadWriter that dispatches to r and w.
+// NewReadWriter returns a ReadWriter over r and w.
 func NewReadWriter(r *Reader, w *Writer) *ReadWriter {
 	return &ReadWriter{r, w}
 }

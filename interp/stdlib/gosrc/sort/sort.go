@@ -11,13 +11,9 @@ import "reflect"
 
 // Interface is a collection that can be sorted by index.
 type Interface interface {
-	// Len is the number of elements.
-	Len() int
-	// Less reports whether element i sorts before element j; it must be a
-	// strict weak ordering.
-	Less(i, j int) bool
-	// Swap exchanges elements i and j.
-	Swap(i, j int)
+	Len() int           // how many elements there are
+	Less(i, j int) bool // whether element i goes before j (a strict weak order)
+	Swap(i, j int)      // exchanges elements i and j
 }
 
 // Sort sorts data in ascending order as Less defines it; it calls Len

@@ -6,14 +6,15 @@
 // list, so methods given an element of another list leave both lists alone.
 package list
 
-// Element is an element of a linked list.
+// Element is one entry of a List.
 type Element struct {
 	next, prev *Element
 	list       *List // the list it belongs to; nil once removed
 	Value      any   // the value stored with this element
 }
 
-// Next returns the next list element or nil.
+// Next returns the element after e, or nil at the back (or once e left
+// its list).
 func (e *Element) Next() *Element {
 	if p := e.next; e.list != nil && p != &e.list.root {
 		return p
@@ -21,7 +22,7 @@ func (e *Element) Next() *Element {
 	return nil
 }
 
-// Prev returns the previous list element or nil.
+// Prev returns the element before e, or nil at the front.
 func (e *Element) Prev() *Element {
 	if p := e.prev; e.list != nil && p != &e.list.root {
 		return p
@@ -29,13 +30,13 @@ func (e *Element) Prev() *Element {
 	return nil
 }
 
-// List represents a doubly linked list. The zero value is an empty list.
+// List is a doubly linked list; its zero value is empty and ready.
 type List struct {
 	root Element // sentinel; only next and prev are used
 	len  int     // elements, not counting the sentinel
 }
 
-// Init initializes or clears list l.
+// Init empties l and returns it.
 func (l *List) Init() *List {
 	l.root.next = &l.root
 	l.root.prev = &l.root
@@ -46,10 +47,10 @@ func (l *List) Init() *List {
 // New returns an initialized list.
 func New() *List { return new(List).Init() }
 
-// Len returns the number of elements of list l, in constant time.
+// Len returns how many elements l holds (kept, not counted).
 func (l *List) Len() int { return l.len }
 
-// Front returns the first element of list l or nil if the list is empty.
+// Front returns the first element, or nil for an empty list.
 func (l *List) Front() *Element {
 	if l.len == 0 {
 		return nil
@@ -57,7 +58,7 @@ func (l *List) Front() *Element {
 	return l.root.next
 }
 
-// Back returns the last element of list l or nil if the list is empty.
+// Back returns the last element, or nil for an empty list.
 func (l *List) Back() *Element {
 	if l.len == 0 {
 		return nil
@@ -112,8 +113,8 @@ func (l *List) move(e, at *Element) {
 	e.next.prev = e
 }
 
-// Remove removes e from l if e is an element of list l and returns its
-// value. The element must not be nil.
+// Remove unlinks e when it belongs to l (otherwise l stays as it is) and
+// returns e.Value; e must not be nil.
 func (l *List) Remove(e *Element) any {
 	if e.list == l {
 		l.remove(e)
@@ -121,21 +122,20 @@ func (l *List) Remove(e *Element) any {
 	return e.Value
 }
 
-// PushFront inserts a new element with value v at the front of l.
+// PushFront adds v as a new first element and returns it.
 func (l *List) PushFront(v any) *Element {
 	l.lazyInit()
 	return l.insertValue(v, &l.root)
 }
 
-// PushBack inserts a new element with value v at the back of l.
+// PushBack adds v as a new last element and returns it.
 func (l *List) PushBack(v any) *Element {
 	l.lazyInit()
 	return l.insertValue(v, l.root.prev)
 }
 
-// InsertBefore inserts a new element with value v immediately before mark
-// and returns it. If mark is not an element of l, l is not modified and
-// the result is nil.
+// InsertBefore adds v as a new element just before mark and returns it;
+// nil, with l unchanged, when mark belongs to another list.
 func (l *List) InsertBefore(v any, mark *Element) *Element {
 	if mark.list != l {
 		return nil
@@ -143,9 +143,8 @@ func (l *List) InsertBefore(v any, mark *Element) *Element {
 	return l.insertValue(v, mark.prev)
 }
 
-// InsertAfter inserts a new element with value v immediately after mark
-// and returns it. If mark is not an element of l, l is not modified and
-// the result is nil.
+// InsertAfter adds v as a new element just after mark and returns it;
+// nil, with l unchanged, when mark belongs to another list.
 func (l *List) InsertAfter(v any, mark *Element) *Element {
 	if mark.list != l {
 		return nil
@@ -153,8 +152,8 @@ func (l *List) InsertAfter(v any, mark *Element) *Element {
 	return l.insertValue(v, mark)
 }
 
-// MoveToFront moves element e to the front of list l. If e is not an
-// element of l, the list is not modified.
+// MoveToFront makes e the first element; an e of another list is left
+// alone.
 func (l *List) MoveToFront(e *Element) {
 	if e.list != l || l.root.next == e {
 		return
@@ -162,8 +161,8 @@ func (l *List) MoveToFront(e *Element) {
 	l.move(e, &l.root)
 }
 
-// MoveToBack moves element e to the back of list l. If e is not an element
-// of l, the list is not modified.
+// MoveToBack makes e the last element; an e of another list is left
+// alone.
 func (l *List) MoveToBack(e *Element) {
 	if e.list != l || l.root.prev == e {
 		return
@@ -171,8 +170,8 @@ func (l *List) MoveToBack(e *Element) {
 	l.move(e, l.root.prev)
 }
 
-// MoveBefore moves element e to its new position before mark. If e or mark
-// is not an element of l, or e == mark, the list is not modified.
+// MoveBefore puts e just before mark; nothing changes when either
+// belongs to another list or they are the same element.
 func (l *List) MoveBefore(e, mark *Element) {
 	if e.list != l || e == mark || mark.list != l {
 		return
@@ -180,8 +179,8 @@ func (l *List) MoveBefore(e, mark *Element) {
 	l.move(e, mark.prev)
 }
 
-// MoveAfter moves element e to its new position after mark. If e or mark
-// is not an element of l, or e == mark, the list is not modified.
+// MoveAfter puts e just after mark, under the same conditions as
+// MoveBefore.
 func (l *List) MoveAfter(e, mark *Element) {
 	if e.list != l || e == mark || mark.list != l {
 		return

@@ -5,8 +5,8 @@ package base32
 
 import "strconv"
 
-// An Encoding is a radix-32 encoding/decoding scheme, defined by a
-// 32-character alphabet.
+// Encoding is one base32 scheme: its 32-byte alphabet and its padding.
+// Its methods may run on many goroutines.
 type Encoding struct {
 	encode    [32]byte
 	decodeMap [256]byte // quintet of each alphabet byte; invalid elsewhere
@@ -14,8 +14,8 @@ type Encoding struct {
 }
 
 const (
-	StdPadding rune = '=' // Standard padding character
-	NoPadding  rune = -1  // No padding
+	StdPadding rune = '=' // the padding of RFC 4648
+	NoPadding  rune = -1  // for WithPadding: no padding at all
 )
 
 const invalid = 0xff
@@ -123,8 +123,8 @@ func (enc *Encoding) DecodedLen(n int) int {
 	return n / 8 * 5
 }
 
-// CorruptInputError is the offset of the first invalid byte of the input
-// (counted without its newlines).
+// CorruptInputError is the input offset (newlines not counted) at which
+// decoding failed.
 type CorruptInputError int64
 
 func (e CorruptInputError) Error() string {

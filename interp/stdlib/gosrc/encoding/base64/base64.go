@@ -8,8 +8,8 @@ import (
 	"strconv"
 )
 
-// An Encoding is a radix-64 encoding/decoding scheme, defined by a
-// 64-character alphabet.
+// Encoding is one base64 scheme: its 64-byte alphabet, its padding and
+// whether decoding is strict. Its methods may run on many goroutines.
 type Encoding struct {
 	encode    [64]byte
 	decodeMap [256]byte // sextet of each alphabet byte; invalid elsewhere
@@ -18,8 +18,8 @@ type Encoding struct {
 }
 
 const (
-	StdPadding rune = '=' // Standard padding character
-	NoPadding  rune = -1  // No padding
+	StdPadding rune = '=' // the padding of RFC 4648
+	NoPadding  rune = -1  // for WithPadding: no padding at all
 )
 
 // invalid marks a byte outside the alphabet in decodeMap.
@@ -147,7 +147,7 @@ func (enc *Encoding) DecodedLen(n int) int {
 	return n / 4 * 3
 }
 
-// CorruptInputError is the offset of the first invalid byte of the input.
+// CorruptInputError is the input offset at which decoding failed.
 type CorruptInputError int64
 
 func (e CorruptInputError) Error() string {

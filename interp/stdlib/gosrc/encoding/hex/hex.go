@@ -11,11 +11,10 @@ import (
 
 const digits = "0123456789abcdef"
 
-// ErrLength reports an attempt to decode an odd-length input.
+// ErrLength is the error for input of odd length.
 var ErrLength = errors.New("encoding/hex: odd length hex string")
 
-// InvalidByteError values describe errors resulting from an invalid byte
-// in a hex string.
+// InvalidByteError is the byte that stopped decoding: not a hex digit.
 type InvalidByteError byte
 
 func (e InvalidByteError) Error() string {

@@ -8,7 +8,7 @@ import (
 	"hash"
 )
 
-// Size is the length of an Adler-32 checksum in bytes.
+// Size is the number of bytes of an Adler-32 sum.
 const Size = 4
 
 const (
@@ -20,7 +20,7 @@ const (
 // digest is s2<<16 | s1.
 type digest uint32
 
-// New returns a new hash.Hash32 computing the Adler-32 checksum.
+// New returns a running Adler-32, starting at 1.
 func New() hash.Hash32 {
 	d := digest(1)
 	return &d
@@ -59,7 +59,7 @@ func (d *digest) Sum(in []byte) []byte {
 	return append(in, byte(s>>24), byte(s>>16), byte(s>>8), byte(s))
 }
 
-// Checksum returns the Adler-32 checksum of data.
+// Checksum returns the Adler-32 of data.
 func Checksum(data []byte) uint32 { return uint32(update(1, data)) }
 
 const (

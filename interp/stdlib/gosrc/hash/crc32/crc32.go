@@ -13,7 +13,7 @@ import (
 	"hash"
 )
 
-// Size is the length of a CRC-32 checksum in bytes.
+// Size is the number of bytes of a CRC-32 sum.
 const Size = 4
 
 // Predefined polynomials, reversed.
@@ -23,11 +23,10 @@ const (
 	Koopman    = 0xeb31d82e
 )
 
-// Table is a 256-word table representing the polynomial for efficient
-// processing.
+// Table holds the CRC of every byte value under one polynomial.
 type Table [256]uint32
 
-// IEEETable is the table for the IEEE polynomial.
+// IEEETable belongs to the IEEE polynomial; MakeTable(IEEE) returns it.
 var IEEETable = simpleTable(IEEE)
 
 var (
@@ -111,17 +110,15 @@ func update(crc uint32, tab *Table, p []byte) uint32 {
 	return ^crc
 }
 
-// Update returns the result of adding the bytes in p to the crc.
+// Update continues crc over the bytes of p.
 func Update(crc uint32, tab *Table, p []byte) uint32 {
 	return update(crc, tab, p)
 }
 
-// Checksum returns the CRC-32 checksum of data using the polynomial
-// represented by the Table.
+// Checksum returns the CRC-32 of data under tab's polynomial.
 func Checksum(data []byte, tab *Table) uint32 { return update(0, tab, data) }
 
-// ChecksumIEEE returns the CRC-32 checksum of data using the IEEE
-// polynomial.
+// ChecksumIEEE returns the CRC-32 of data under the IEEE polynomial.
 func ChecksumIEEE(data []byte) uint32 { return update(0, IEEETable, data) }
 
 // digest is a running CRC-32 over one table.
@@ -130,15 +127,13 @@ type digest struct {
 	tab *Table
 }
 
-// New creates a new hash.Hash32 computing the CRC-32 checksum using the
-// polynomial represented by the Table. Its Sum method lays the value out
-// in big-endian byte order.
+// New returns a running CRC-32 over tab's polynomial, starting from
+// zero.
 func New(tab *Table) hash.Hash32 {
 	return &digest{0, tab}
 }
 
-// NewIEEE creates a new hash.Hash32 computing the CRC-32 checksum using
-// the IEEE polynomial.
+// NewIEEE is New(IEEETable).
 func NewIEEE() hash.Hash32 { return New(IEEETable) }
 
 func (d *digest) Size() int      { return Size }

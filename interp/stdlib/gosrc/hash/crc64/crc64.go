@@ -8,7 +8,7 @@ import (
 	"hash"
 )
 
-// Size is the length of a CRC-64 checksum in bytes.
+// Size is the number of bytes of a CRC-64 sum.
 const Size = 8
 
 // Predefined polynomials, reversed.
@@ -17,8 +17,7 @@ const (
 	ECMA = 0xC96C5795D7870F42 // ECMA 182
 )
 
-// Table is a 256-word table representing the polynomial for efficient
-// processing.
+// Table holds the CRC of every byte value under one polynomial.
 type Table [256]uint64
 
 // The tables of the predefined polynomials, shared by every MakeTable.
@@ -55,7 +54,7 @@ func MakeTable(poly uint64) *Table {
 	return makeTable(poly)
 }
 
-// Update returns the result of adding the bytes in p to the crc.
+// Update continues crc over the bytes of p.
 func Update(crc uint64, tab *Table, p []byte) uint64 {
 	crc = ^crc
 	for _, v := range p {
@@ -64,8 +63,7 @@ func Update(crc uint64, tab *Table, p []byte) uint64 {
 	return ^crc
 }
 
-// Checksum returns the CRC-64 checksum of data using the polynomial
-// represented by the Table.
+// Checksum returns the CRC-64 of data under tab's polynomial.
 func Checksum(data []byte, tab *Table) uint64 { return Update(0, tab, data) }
 
 type digest struct {
@@ -73,8 +71,8 @@ type digest struct {
 	tab *Table
 }
 
-// New creates a new hash.Hash64 computing the CRC-64 checksum using the
-// polynomial represented by the Table; Sum is big-endian.
+// New returns a running CRC-64 over tab's polynomial, starting from
+// zero.
 func New(tab *Table) hash.Hash64 { return &digest{0, tab} }
 
 func (d *digest) Size() int      { return Size }

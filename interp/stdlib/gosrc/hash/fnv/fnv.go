@@ -29,37 +29,37 @@ const (
 	prime128Shift = 24
 )
 
-// New32 returns a new 32-bit FNV-1 hash.Hash.
+// New32 starts a 32-bit FNV-1 hash.
 func New32() hash.Hash32 {
 	var s sum32 = offset32
 	return &s
 }
 
-// New32a returns a new 32-bit FNV-1a hash.Hash.
+// New32a starts a 32-bit FNV-1a hash.
 func New32a() hash.Hash32 {
 	var s sum32a = offset32
 	return &s
 }
 
-// New64 returns a new 64-bit FNV-1 hash.Hash.
+// New64 starts a 64-bit FNV-1 hash.
 func New64() hash.Hash64 {
 	var s sum64 = offset64
 	return &s
 }
 
-// New64a returns a new 64-bit FNV-1a hash.Hash.
+// New64a starts a 64-bit FNV-1a hash.
 func New64a() hash.Hash64 {
 	var s sum64a = offset64
 	return &s
 }
 
-// New128 returns a new 128-bit FNV-1 hash.Hash.
+// New128 starts a 128-bit FNV-1 hash.
 func New128() hash.Hash {
 	s := sum128{offset128Higher, offset128Lower}
 	return &s
 }
 
-// New128a returns a new 128-bit FNV-1a hash.Hash.
+// New128a starts a 128-bit FNV-1a hash.
 func New128a() hash.Hash {
 	s := sum128a{offset128Higher, offset128Lower}
 	return &s

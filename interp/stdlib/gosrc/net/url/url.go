@@ -12,7 +12,8 @@ import (
 	"strings"
 )
 
-// Error reports an error and the operation and URL that caused it.
+// Error is a failure of an operation on a URL: the operation ("parse"),
+// the URL as given, and the cause.
 type Error struct {
 	Op  string
 	URL string
@@ -40,32 +41,33 @@ func (e *Error) Temporary() bool {
 //
 // or, for a scheme followed by no slash, scheme:opaque[?query][#fragment].
 type URL struct {
-	Scheme      string
-	Opaque      string    // encoded opaque data
-	User        *Userinfo // username and password information
-	Host        string    // host or host:port
-	Path        string    // path (relative paths may omit leading slash)
-	RawPath     string    // encoded path hint (see EscapedPath method)
-	OmitHost    bool      // do not emit empty host (authority)
-	ForceQuery  bool      // append a query ('?') even if RawQuery is empty
-	RawQuery    string    // encoded query values, without '?'
-	Fragment    string    // fragment for references, without '#'
-	RawFragment string    // encoded fragment hint (see EscapedFragment method)
+	Scheme      string    // lower case, without the ':'
+	Opaque      string    // what follows "scheme:" without a slash, still escaped
+	User        *Userinfo // the user information of the authority, or nil
+	Host        string    // "host" or "host:port", decoded
+	Path        string    // decoded; a relative one may lack the leading slash
+	RawPath     string    // the path as written, when Path escapes differently
+	OmitHost    bool      // "scheme:/path": String writes no "//"
+	ForceQuery  bool      // a '?' with nothing after it
+	RawQuery    string    // the query as written, without the '?'
+	Fragment    string    // decoded, without the '#'
+	RawFragment string    // the fragment as written, when it escapes differently
 }
 
-// Userinfo is the immutable user name and optional password of a URL.
+// Userinfo holds the user name, and maybe a password, of a URL; it never
+// changes once made.
 type Userinfo struct {
 	username    string
 	password    string
 	passwordSet bool
 }
 
-// User returns a Userinfo with the user name and no password.
+// User makes a Userinfo of a user name alone.
 func User(username string) *Userinfo {
 	return &Userinfo{username, "", false}
 }
 
-// UserPassword returns a Userinfo with the user name and password.
+// UserPassword makes a Userinfo of a user name and a password.
 func UserPassword(username, password string) *Userinfo {
 	return &Userinfo{username, password, true}
 }

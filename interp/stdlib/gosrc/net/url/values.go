@@ -7,11 +7,11 @@ import (
 	"strings"
 )
 
-// Values maps a string key to a list of values. It is typically used for
-// query parameters and form values. Keys are case-sensitive.
+// Values holds query or form parameters: each key (case matters) with
+// its values in order.
 type Values map[string][]string
 
-// Get returns the first value for the key, or "".
+// Get returns the key's first value, or "" when it has none.
 func (v Values) Get(key string) string {
 	vs := v[key]
 	if len(vs) == 0 {
@@ -20,22 +20,22 @@ func (v Values) Get(key string) string {
 	return vs[0]
 }
 
-// Set sets the key to the single value, replacing any existing values.
+// Set makes value the key's only value.
 func (v Values) Set(key, value string) {
 	v[key] = []string{value}
 }
 
-// Add adds the value to the key's values.
+// Add appends value to the key's values.
 func (v Values) Add(key, value string) {
 	v[key] = append(v[key], value)
 }
 
-// Del deletes the values of the key.
+// Del removes the key and its values.
 func (v Values) Del(key string) {
 	delete(v, key)
 }
 
-// Has reports whether the key is set.
+// Has reports whether the key is present (with or without values).
 func (v Values) Has(key string) bool {
 	_, ok := v[key]
 	return ok

@@ -17,22 +17,21 @@ import (
 
 // Formatting flags.
 const (
-	// Ignore html tags and treat entities (starting with '&' and ending in
-	// ';') as single characters (width = 1).
+	// HTML tags ("<...>") take no width, and an entity ("&...;") is
+	// one character wide.
 	FilterHTML uint = 1 << iota
-	// Strip Escape characters bracketing escaped text segments instead of
-	// passing them through unchanged with the text.
+	// The Escape bytes around escaped text are dropped from the output.
 	StripEscape
-	// Force right-alignment of cell content. Default is left-alignment.
+	// Cell text is aligned to the right of its column (left otherwise).
 	AlignRight
-	// Handle empty columns as if they were not present in the input in the
-	// first place.
+	// A column whose cells are all empty and '\v'-terminated takes no
+	// width.
 	DiscardEmptyColumns
-	// Always use tabs for indentation columns (i.e., padding of leading
-	// empty cells on the left) independent of padchar.
+	// Leading empty cells (indentation) are padded with tabs, whatever
+	// the padchar.
 	TabIndent
-	// Print a vertical bar ('|') between columns (after formatting).
-	// Discarded columns appear as zero-width columns ("||").
+	// A '|' separates the cells of a line in the output; a discarded
+	// column shows as "||".
 	Debug
 )
 
