@@ -27,6 +27,8 @@ void set_types(const json::Types& types);
 // that methods of *T are found for values of T met inside t: a descriptor
 // does not lead to its pointer type. Call with every root type handed in.
 void learn_pointers(const go::Type* t);
+// The pointer type learnt for t, or null (also once it has been freed).
+const go::Type* known_pointer(const go::Type* t);
 
 // The error value for a failure (nil for none).
 bind::Error to_go_error(const json::Error& e);

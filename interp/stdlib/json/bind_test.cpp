@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include "interp/runtime/heap.h"
+#include "interp/stdlib/json/bind_internal.h"
+#include "interp/stdlib/json/test_types.h"
 #include "interp/stdlib/register.h"
 
 namespace goi::stdlib {
@@ -90,6 +93,43 @@ TEST(JsonSymbols, MethodsAndReceivers) {
     EXPECT_EQ(w->underlying->fields[1].name, "WMarshalJSON");
     EXPECT_EQ(w->name, "_encoding_json_Marshaler");
     EXPECT_EQ(json_package().symbols.at("_Token").type->underlying->fields.size(), 1u);
+}
+
+// Descriptors die with their interpreter: the index of pointer types must
+// let go of a freed one rather than hand it out (its memory may be reused).
+// The pointer type is made and learnt on a thread that then ends, so no
+// stale stack word keeps it alive; its element type stays in a global.
+const go::Type* volatile g_elem = nullptr;
+
+go::Type* collected_type(go::Kind k, const char* name) {
+    auto* t = new (go::alloc(sizeof(go::Type))) go::Type();
+    t->kind = k;
+    t->size = 8;
+    t->align = 8;
+    t->name = name;
+    return t;
+}
+
+TEST(JsonPointerIndex, ForgetsFreedDescriptors) {
+    go::heap_init();
+    go::Type* e = collected_type(go::Kind::Int, "main.E");
+    e->flags = go::kNamed | go::kPointerFree;
+    g_elem = e;
+    bool learnt = false;
+    json::testing::run_with_big_stack([&] {
+        go::Type* p = collected_type(go::Kind::Pointer, "*main.E");
+        p->elem = g_elem;
+        json_bind::learn_pointers(p);
+        learnt = json_bind::known_pointer(g_elem) == p;
+    });
+    EXPECT_TRUE(learnt);
+    for (int i = 0; i < 4 && json_bind::known_pointer(g_elem); ++i) go::collect();
+    EXPECT_EQ(json_bind::known_pointer(g_elem), nullptr);
+    // A pointer type learnt again is found again.
+    go::Type* p2 = collected_type(go::Kind::Pointer, "*main.E");
+    p2->elem = g_elem;
+    json_bind::learn_pointers(p2);
+    EXPECT_EQ(json_bind::known_pointer(g_elem), p2);
 }
 
 }  // namespace
