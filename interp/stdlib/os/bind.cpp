@@ -319,6 +319,9 @@ go::Interface os_dir_entry_of(go::String path, go::Interface info) {
     return bind::box(heap(DirEntry{go::String{}, st->name, path, st->mode & os::kModeType}));
 }
 
+Error os_errno_error(int e) { return errno_error(e); }
+Error os_path_error(const char* op, const std::string& path, int e) { return path_error(op, path, e); }
+
 bool os_info_is_dir(go::Interface info) {
     return info.data && (static_cast<FileStat*>(info.data)->mode & os::kModeDir) != 0;
 }

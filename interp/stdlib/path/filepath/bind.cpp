@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace goi::stdlib {
 
 namespace {
@@ -145,6 +147,14 @@ void bind_filepath(bind::SymbolTable& t) {
             bool bad = false;
             bool m = fp::match(pattern.view(), name.view(), &bad);
             return std::make_tuple(m, bad ? sentinels().bad_pattern : Error{});
+        })
+        .func("EvalSymlinks", [](go::String path) {
+            std::string out, failed;
+            int e = fp::eval_symlinks(path.view(), &out, &failed);
+            if (e == 0) return std::make_tuple(str(out), Error{});
+            if (e == ELOOP) return std::make_tuple(go::String{}, errors::make("EvalSymlinks: too many links"));
+            if (e == ENOTDIR) return std::make_tuple(go::String{}, os_errno_error(e));
+            return std::make_tuple(go::String{}, os_path_error("lstat", failed, e));
         })
         .func("Glob", [](go::String pattern) {
             bool bad = false;

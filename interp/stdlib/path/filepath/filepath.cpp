@@ -4,9 +4,11 @@
 #include "interp/stdlib/path/filepath/filepath.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace goi::stdlib::filepath {
 
@@ -257,6 +259,80 @@ std::vector<std::string> split_list(std::string_view list) {
         at = i + 1;
     }
     return out;
+}
+
+int eval_symlinks(std::string_view path_in, std::string* out, std::string* failed) {
+    std::string rest(path_in);
+    bool absolute = !rest.empty() && rest[0] == '/';
+    std::string dest = absolute ? "/" : "";
+    int links = 0;
+    std::size_t pos = absolute ? 1 : 0;
+    // Appends .. to dest lexically: drop its last real component, or keep
+    // the .. when there is none to drop.
+    auto up = [&] {
+        std::size_t base = absolute ? 1 : 0;
+        std::size_t slash = dest.rfind('/');
+        std::string last = slash == std::string::npos || slash < base ? dest.substr(base) : dest.substr(slash + 1);
+        if (dest.size() <= base || last == "..") {
+            if (dest.size() > base) dest += '/';
+            dest += "..";
+        } else if (slash == std::string::npos || slash < base) {
+            dest.resize(base);
+        } else {
+            dest.resize(slash == 0 ? 1 : slash);
+            if (dest.size() < base) dest.resize(base);
+        }
+    };
+    while (pos < rest.size()) {
+        while (pos < rest.size() && rest[pos] == '/') ++pos;
+        std::size_t end = pos;
+        while (end < rest.size() && rest[end] != '/') ++end;
+        if (end == pos) break;
+        std::string comp = rest.substr(pos, end - pos);
+        pos = end;
+        if (comp == ".") continue;
+        if (comp == "..") {
+            up();
+            continue;
+        }
+        if (!dest.empty() && dest.back() != '/') dest += '/';
+        dest += comp;
+        struct stat st {};
+        if (::lstat(dest.c_str(), &st) != 0) {
+            *failed = dest;
+            return errno;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISDIR(st.st_mode) && pos < rest.size()) {
+                *failed = dest;
+                return ENOTDIR;
+            }
+            continue;
+        }
+        if (++links > 255) return ELOOP;
+        char buf[4096];
+        ssize_t n = ::readlink(dest.c_str(), buf, sizeof buf);
+        if (n < 0) {
+            *failed = dest;
+            return errno;
+        }
+        std::string link(buf, static_cast<std::size_t>(n));
+        rest = link + rest.substr(pos);
+        if (!link.empty() && link[0] == '/') {
+            absolute = true;
+            dest = "/";
+            pos = 1;
+        } else {
+            // The link's target is relative to the directory holding it.
+            std::size_t slash = dest.rfind('/');
+            std::size_t base = absolute ? 1 : 0;
+            if (slash == std::string::npos || slash < base) dest.resize(base);
+            else dest.resize(slash == 0 ? 1 : slash);
+            pos = 0;
+        }
+    }
+    *out = clean(dest);
+    return 0;
 }
 
 bool match(std::string_view pattern, std::string_view name, bool* bad) {

@@ -23,6 +23,11 @@ bool rel(std::string_view basepath, std::string_view targpath, std::string* out,
 // SplitList: $PATH-style lists; "" gives none.
 std::vector<std::string> split_list(std::string_view list);
 
+// EvalSymlinks: path with every symbolic link resolved, relative when path
+// is and no link is absolute; an errno (ENOTDIR, ELOOP for "too many
+// links", those of lstat/readlink) with the path that failed.
+int eval_symlinks(std::string_view path, std::string* out, std::string* failed);
+
 // Match: false with *bad set for a malformed pattern (Go's ErrBadPattern).
 bool match(std::string_view pattern, std::string_view name, bool* bad);
 // Glob: matches in lexical order; I/O errors are ignored as in Go.
