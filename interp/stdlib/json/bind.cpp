@@ -12,6 +12,7 @@
 #include "interp/stdlib/strings/buffer.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/time/value_methods.h"
+#include "interp/stdlib/unicode/utf8.h"
 
 namespace goi::stdlib {
 
@@ -95,11 +96,8 @@ void bind_json(bind::SymbolTable& t) {
     {
         auto b = p.type<Delim>("Delim", bind::basic(go::Kind::Int32));
         ValueMethods<Delim> m(p, b, "Delim");
-        m.def("String", +[](Delim d) {
-            std::string s;
-            s += static_cast<char>(d.r);
-            return go::String::from(s);
-        });
+        // string(d): the rune's UTF-8 (U+FFFD for an invalid one).
+        m.def("String", +[](Delim d) { return go::String::from(view(utf8::append_rune(Bytes{}, d.r))); });
         values = m.values();
     }
     finish_value_methods<Delim>(values);

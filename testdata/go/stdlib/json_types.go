@@ -83,4 +83,5 @@ func main() {
 	fmt.Println(json.Unmarshal([]byte(`{"A": 5}`), iface), iface)
 	var s2 struct{ M map[int]string }
 	fmt.Println(json.Unmarshal([]byte(`{"M": {"1": "a", "x": "b"}}`), &s2), s2.M)
+	fmt.Println(json.Delim('é').String(), json.Delim(-1).String(), json.Delim('}'))
 }
