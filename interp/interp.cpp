@@ -2,6 +2,8 @@
 // for the checker, parsing and checking of the main package, compilation,
 // and a run on a scheduler of its own under a deadline.
 #include "interp/interp.h"
+#include "interp/stdlib/os/bind.h"
+#include "interp/stdlib/os/os.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -339,16 +341,17 @@ private:
     EvalResult run(types::Package* pkg, std::unique_ptr<types::Info> info,
                    std::chrono::steady_clock::time_point deadline) {
         EvalResult r;
+        std::vector<std::string> args;
         if (m_opts.args) {
-            set_os_args(*m_opts.args);
+            args = *m_opts.args;
         } else {
             // The process's own arguments.
             std::ifstream in("/proc/self/cmdline", std::ios::binary);
-            std::vector<std::string> args;
             std::string arg;
             while (std::getline(in, arg, '\0')) args.push_back(arg);
-            set_os_args(args);
         }
+        set_os_args(args);
+        stdlib::set_os_args(args);
         Result<const vm::Function*> entry = m_compiler->compile_main(pkg, info.get());
         m_infos.push_back(std::move(info));
         if (!entry.ok()) {
@@ -362,6 +365,22 @@ private:
         if (m_sched) compile::register_streams(m_sched.get(), nullptr);
         m_sched = go::Scheduler::create(so);
         compile::register_streams(m_sched.get(), &m_streams);
+        // os sees the options' private environment (unless the interpreter
+        // runs unrestricted, on the process's own) and standard input.
+        if (!m_opts.unrestricted) {
+            auto env = std::make_shared<stdlib::os::Environment>();
+            for (const std::string& kv : m_opts.env) {
+                auto eq = kv.find('=');
+                if (eq != std::string::npos) env->vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+            }
+            stdlib::os::set_environment(m_sched.get(), env);
+        }
+        if (m_opts.stdin) {
+            ReadFn in = m_opts.stdin;
+            stdlib::os::set_stdin(m_sched.get(), [in](char* buf, std::size_t n) {
+                return static_cast<std::int64_t>(in(buf, n));
+            });
+        }
         if (!vm::start_main(*m_sched, entry.value()->closure)) {
             r.error = "cannot start the main goroutine";
             r.exit_code = 2;

@@ -2,7 +2,13 @@
 #include "interp/stdlib/register.h"
 
 #include "interp/stdlib/errors/errors.h"
+#include "interp/stdlib/bufio/bind.h"
+#include "interp/stdlib/context/bind.h"
 #include "interp/stdlib/json/bind_json.h"
+#include "interp/stdlib/os/bind.h"
+#include "interp/stdlib/path/filepath/bind.h"
+#include "interp/stdlib/sync/bind.h"
+#include "interp/stdlib/time/bind.h"
 
 namespace goi::stdlib {
 
@@ -16,6 +22,14 @@ const bind::SymbolTable& standard_symbols() {
         bind_strconv(t);
         bind_math(t);
         bind_fmt(t);
+        // time before os and context; os before path/filepath; io before bufio.
+        bind_time(t);
+        bind_os(t);  // also syscall's Errno and io/fs
+        bind_filepath(t);
+        bind_sync(t);
+        bind_atomic(t);
+        bind_context(t);
+        bind_bufio(t);
         bind_json(t);
         return t;
     }();

@@ -891,9 +891,11 @@ L_StrConcat : {
 L_StrEq : {
     Word* b = R + OPB;
     Word* c = R + OPC;
-    R[OPA] = b[1] == c[1] && (b[0] == c[0] || std::memcmp(reinterpret_cast<const void*>(b[0]),
-                                                         reinterpret_cast<const void*>(c[0]),
-                                                         b[1]) == 0);
+    // Empty strings are equal whatever their pointers (memcmp must not see a
+    // null pointer, even for zero bytes).
+    R[OPA] = b[1] == c[1] && (b[0] == c[0] || b[1] == 0 ||
+                              std::memcmp(reinterpret_cast<const void*>(b[0]),
+                                          reinterpret_cast<const void*>(c[0]), b[1]) == 0);
     NEXT(1);
 }
 L_StrCmp:
