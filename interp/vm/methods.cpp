@@ -66,7 +66,10 @@ const Function* resolve_method_slow(MethodSite* site, const go::Type* t) {
     const Function* fn;
     if (site->iface) {
         const go::Itab* itab = go::get_itab(site->iface, t);
-        fn = itab->missing ? nullptr : static_cast<const Function*>(itab->fns[site->index]);
+        if (itab->missing) return nullptr;
+        std::uint32_t v = site->victim.fetch_add(1, std::memory_order_relaxed) & 1;
+        site->itabs[v].store(itab, std::memory_order_release);
+        return static_cast<const Function*>(itab->fns[site->index]);
     } else {
         fn = find_method(t, site->name, site->pkg_path);
     }

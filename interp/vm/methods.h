@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "interp/runtime/itab.h"
 #include "interp/runtime/type.h"
 #include "interp/vm/function.h"
 
@@ -45,7 +46,12 @@ struct MethodSite {
     const char* pkg_path;
     const go::Type* iface = nullptr;  // the static interface type, when known
     std::int32_t index = 0;           // the method's position in iface's sorted set
-    std::atomic<const MethodCacheEntry*> cache;
+    std::atomic<const MethodCacheEntry*> cache;  // sites by name: the last type seen
+    // Sites with an interface type: the itabs of the last two dynamic types
+    // (immutable runtime objects, so a miss allocates nothing; two entries
+    // keep a site that alternates between two types on the fast path).
+    std::atomic<const go::Itab*> itabs[2] = {};
+    std::atomic<std::uint32_t> victim{0};  // which entry the next miss replaces
 };
 // A site calling method index of the interface type iface (the compiler's
 // form: found through the runtime's itab of the dynamic type).
@@ -64,6 +70,13 @@ AssertSite* new_assert_site(const go::Type* source, const go::Type* target);
 // when t lacks it.
 const Function* resolve_method_slow(MethodSite* site, const go::Type* t);
 inline const Function* resolve_method(MethodSite* site, const go::Type* t) {
+    if (site->iface) {
+        for (const auto& slot : site->itabs) {
+            const go::Itab* it = slot.load(std::memory_order_acquire);
+            if (it && it->type == t) return static_cast<const Function*>(it->fns[site->index]);
+        }
+        return resolve_method_slow(site, t);
+    }
     const MethodCacheEntry* e = site->cache.load(std::memory_order_acquire);
     if (e && e->type == t) return e->fn;
     return resolve_method_slow(site, t);
