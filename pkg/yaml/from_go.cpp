@@ -8,6 +8,7 @@
 #include "interp/runtime/duration.h"
 #include "interp/runtime/errors.h"
 #include "interp/runtime/map.h"
+#include "interp/stdlib/time/time.h"
 #include "pkg/yaml/encode.h"
 
 namespace corvane::yaml {
@@ -116,6 +117,11 @@ public:
         if (depth > kMaxDepth) return unrepresentable("nesting too deep");
         if (std::strcmp(t->name, "time.Duration") == 0 && t->kind == go::Kind::Int64)
             return Node::string(go::format_duration(*static_cast<const std::int64_t*>(p)));
+        // A point in time: RFC 3339 with as many fractional digits as needed.
+        if (std::strcmp(t->name, "time.Time") == 0 && t->kind == go::Kind::Struct &&
+            t->size == sizeof(goi::stdlib::time::Time))
+            return Node::timestamp(goi::stdlib::time::format(
+                *static_cast<const goi::stdlib::time::Time*>(p), "2006-01-02T15:04:05.999999999Z07:00"));
         switch (t->kind) {
             case go::Kind::Bool: return Node::boolean(*static_cast<const bool*>(p));
             case go::Kind::Int: case go::Kind::Int64: return Node::integer(*static_cast<const std::int64_t*>(p));

@@ -10,7 +10,8 @@
 //     inlines it (",inline") or asks for flow style (",flow");
 //   - maps are mappings with their keys in natural order; slices and arrays
 //     are sequences;
-//   - time.Duration is its text form ("1.5s");
+//   - time.Duration is its text form ("1.5s"), time.Time its RFC 3339 form
+//     with as many fractional-second digits as needed;
 //   - a complex number is Go's text "(1+2i)".
 // A value YAML cannot show (a function, a channel, an unsafe pointer) and a
 // cycle back into a value being written become null, and the converter

@@ -146,7 +146,10 @@ TEST_F(JobFolder, RunsTheScriptAndReportsItsOutputAndGlobals) {
     write("go.mod", "module example.com/hello\n\ngo 1.22\n");
     write("main.go", R"(package main
 
-import "fmt"
+import (
+	"fmt"
+	"time"
+)
 
 type Target struct {
 	Name  string
@@ -159,6 +162,8 @@ var (
 	Where  = &Target{Name: "web", Ports: []int{80, 443}}
 	Labels = map[string]string{"b": "2", "a": "1"}
 	Notes  = "line one\nline two\n"
+	Wait   = 90 * time.Second
+	When   = time.Date(2024, 3, 1, 12, 30, 0, 500000000, time.UTC)
 )
 
 const Limit = 10
@@ -174,7 +179,8 @@ func main() {
     EXPECT_NE(o.out.find("files:\n    - main.go\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("globals:\n    Labels:\n        a: \"1\"\n        b: \"2\"\n"
                          "    Limit: 10\n    Name: demo\n    Notes: |\n        line one\n"
-                         "        line two\n    Ratio: 0.25\n    Where:\n        name: web\n"
+                         "        line two\n    Ratio: 0.25\n    Wait: 1m30s\n"
+                         "    When: 2024-03-01T12:30:00.5Z\n    Where:\n        name: web\n"
                          "        ports:\n            - 80\n            - 443\n"),
               std::string::npos)
         << o.out;
