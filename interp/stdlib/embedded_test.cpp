@@ -1,5 +1,5 @@
-// The embedded Go sources: the table matches the files under gosrc (so a
-// forgotten gen_embedded.sh run fails here), every file parses, declares
+// The embedded Go sources: the table matches the files under gosrc, every
+// file parses, declares
 // the package its folder names, and the package lookups find them.
 #include "interp/stdlib/embedded.h"
 
@@ -44,8 +44,8 @@ TEST(Embedded, TableMatchesSourcesOnDisk) {
     ASSERT_FALSE(disk.empty());
     for (const auto& [path, text] : disk) {
         auto it = table.find(path);
-        ASSERT_NE(it, table.end()) << path << " is not embedded: run gosrc/gen_embedded.sh";
-        EXPECT_EQ(it->second, text) << path << " differs from its embedded copy: run gosrc/gen_embedded.sh";
+        ASSERT_NE(it, table.end()) << path << " is not embedded: the build did not regenerate the table";
+        EXPECT_EQ(it->second, text) << path << " differs from its embedded copy: the build did not regenerate the table";
     }
     for (const auto& [path, text] : table)
         EXPECT_TRUE(disk.count(path)) << path << " is embedded but no longer on disk";
