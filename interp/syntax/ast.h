@@ -519,9 +519,10 @@ struct ImportDecl : Decl {
     uint32_t group = 0;
 };
 
-// const Names Type = Values. iota is the spec's index in its group. A spec
-// without values repeats the type and values of the nearest earlier spec of
-// its group that has values: `implicit_from` points at it (null otherwise).
+// const Names Type = Values: one line of a const declaration. iota is the
+// line's index in its group. A line without values repeats the type and
+// values of the nearest earlier line of its group that has values:
+// `implicit_from` points at it (null otherwise).
 struct ConstDecl : Decl {
     GOI_NODE(ConstDecl, Decl)
     List<Name*> names;
