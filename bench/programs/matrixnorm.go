@@ -1,4 +1,4 @@
-// CPU-bound: spectral norm of an infinite matrix.
+// CPU-bound: the spectral norm of an infinite matrix.
 package main
 
 import (
