@@ -20,6 +20,32 @@ const syn::Expr* unparen(const syn::Expr* e) {
     return e;
 }
 
+// Whether c calls a built-in function whose result a statement may not
+// discard (len, append, make, ...): every built-in but clear, close, copy,
+// delete, panic, print, println and recover, which are allowed as
+// expression, go and defer statements (Go spec: Expression statements).
+bool calls_value_builtin(const Info* info, const syn::CallExpr* c) {
+    const syn::Expr* f = unparen(c->fun);
+    const syn::Name* fn = syn::as<syn::Name>(f);
+    if (auto* sel = syn::as<syn::SelectorExpr>(f)) fn = sel->sel;
+    if (!fn) return false;
+    auto it = info->uses.find(fn);
+    if (it == info->uses.end() || !it->second || it->second->kind() != ObjKind::Builtin) return false;
+    switch (static_cast<Builtin*>(it->second)->id()) {
+        case BuiltinId::Clear:
+        case BuiltinId::Close:
+        case BuiltinId::Copy:
+        case BuiltinId::Delete:
+        case BuiltinId::Panic:
+        case BuiltinId::Print:
+        case BuiltinId::Println:
+        case BuiltinId::Recover:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 void PackageChecker::open_scope(const syn::Node* n) {
@@ -115,30 +141,8 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
                 msg = "is not an expression";
             } else if (auto* c = syn::as<syn::CallExpr>(u)) {
                 auto it = m_info->types.find(c->fun);
-                const syn::Expr* f = unparen(c->fun);
                 bool conversion = it != m_info->types.end() && it->second.mode == Mode::TypeExpr;
-                bool expr_builtin = false;
-                const syn::Name* fn = syn::as<syn::Name>(f);
-                if (auto* sel = syn::as<syn::SelectorExpr>(f)) fn = sel->sel;
-                if (fn) {
-                    auto uit = m_info->uses.find(fn);
-                    if (uit != m_info->uses.end() && uit->second && uit->second->kind() == ObjKind::Builtin) {
-                        switch (static_cast<Builtin*>(uit->second)->id()) {
-                            case BuiltinId::Clear:
-                            case BuiltinId::Close:
-                            case BuiltinId::Copy:
-                            case BuiltinId::Delete:
-                            case BuiltinId::Panic:
-                            case BuiltinId::Print:
-                            case BuiltinId::Println:
-                            case BuiltinId::Recover:
-                                break;
-                            default:
-                                expr_builtin = true;
-                        }
-                    }
-                }
-                if (!conversion && !expr_builtin) return;
+                if (!conversion && !calls_value_builtin(m_info, c)) return;
                 msg = "is not used";
             } else if (auto* un = syn::as<syn::UnaryExpr>(u); un && un->op == syn::Token::Arrow) {
                 return;
@@ -232,26 +236,8 @@ void PackageChecker::stmt(const syn::Stmt* s, StmtContext ctx) {
                 error(syn::start_pos(cs->call), std::string(what) + " requires function call, not conversion");
                 return;
             }
-            const syn::Name* fn = syn::as<syn::Name>(unparen(c->fun));
-            if (auto* sel = syn::as<syn::SelectorExpr>(unparen(c->fun))) fn = sel->sel;
-            if (fn) {
-                auto uit = m_info->uses.find(fn);
-                if (uit != m_info->uses.end() && uit->second && uit->second->kind() == ObjKind::Builtin) {
-                    switch (static_cast<Builtin*>(uit->second)->id()) {
-                        case BuiltinId::Clear:
-                        case BuiltinId::Close:
-                        case BuiltinId::Copy:
-                        case BuiltinId::Delete:
-                        case BuiltinId::Panic:
-                        case BuiltinId::Print:
-                        case BuiltinId::Println:
-                        case BuiltinId::Recover:
-                            break;
-                        default:
-                            error(syn::start_pos(cs->call), std::string(what) + " discards result of " + operand_string(x));
-                    }
-                }
-            }
+            if (calls_value_builtin(m_info, c))
+                error(syn::start_pos(cs->call), std::string(what) + " discards result of " + operand_string(x));
             return;
         }
         case syn::NodeKind::ReturnStmt:
