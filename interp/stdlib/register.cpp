@@ -7,6 +7,8 @@
 #include "interp/stdlib/json/bind_json.h"
 #include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/path/filepath/bind.h"
+#include "interp/stdlib/reflect/bind.h"
+#include "interp/stdlib/regexp/bind.h"
 #include "interp/stdlib/sync/bind.h"
 #include "interp/stdlib/time/bind.h"
 
@@ -31,6 +33,8 @@ const bind::SymbolTable& standard_symbols() {
         bind_context(t);
         bind_bufio(t);
         bind_json(t);
+        bind_reflect(t);
+        bind_regexp(t);
         return t;
     }();
     return table;

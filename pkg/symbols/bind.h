@@ -33,4 +33,10 @@ void bind_exec(goi::bind::SymbolTable& t);
 // Docker and Git bindings.)
 void bind_tool_placeholders(goi::bind::Package& tools);
 
+// The whole re-exported packages, each with its wrapper types; one source
+// file each. Called after the four packages above, in this order.
+void bind_json_reexport(goi::bind::SymbolTable& t);  // "encoding/json/json"
+void bind_tfexec(goi::bind::SymbolTable& t);  // ".../terraform-exec/tfexec/tfexec"
+void bind_yaml(goi::bind::SymbolTable& t);    // "gopkg.in/yaml.v3/yaml"
+
 }  // namespace corvane::symbols

@@ -31,6 +31,9 @@ const goi::bind::SymbolTable& init_symbols() {
         bind_tools(g_symbols);
         bind_uuid(g_symbols);
         bind_mergo(g_symbols);
+        bind_json_reexport(g_symbols);
+        bind_tfexec(g_symbols);
+        bind_yaml(g_symbols);
     });
     return g_symbols;
 }
