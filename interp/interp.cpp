@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include <unordered_map>
 
 #include "interp/bind/importer.h"
+#include "interp/bind/host_error.h"
+#include "interp/bind/values.h"
 #include "interp/compile/compiler.h"
 #include "interp/stdlib/embedded.h"
 #include "interp/stdlib/output.h"
@@ -140,6 +143,45 @@ private:
     std::shared_ptr<SourceFiles> m_fs;
 };
 
+// CallOnGoroutine's host function: its closure's one captured word is a
+// HostCallBox, which the entry owns and frees. C++ exceptions stop here;
+// a script panic that fn let through (CallbackExit) goes on unwinding once
+// the entry returns, so it ends the goroutine with its text.
+struct HostCallDone {
+    std::mutex mu;
+    std::string error;  // a C++ exception's text
+};
+struct HostCallBox {
+    std::function<void()> fn;
+    std::shared_ptr<HostCallDone> done;
+};
+
+void run_host_call(vm::HostCall& call) {
+    std::unique_ptr<HostCallBox> box(
+        reinterpret_cast<HostCallBox*>(call.closure->captures()[0]));
+    bind::CallingStack calling(call.stack);
+    std::string error;
+    try {
+        box->fn();
+    } catch (const bind::CallbackExit&) {
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "host call failed";
+    }
+    std::lock_guard<std::mutex> lock(box->done->mu);
+    box->done->error = error;
+}
+
+const vm::Function* host_call_entry() {
+    static vm::Function* fn = [] {
+        vm::Function* f = vm::new_host_function("goi.hostcall", &run_host_call, 0, 0);
+        f->ncaptures = 1;
+        return f;
+    }();
+    return fn;
+}
+
 class InterpreterImpl : public Interpreter {
 public:
     explicit InterpreterImpl(const InterpreterOptions& o)
@@ -199,6 +241,36 @@ public:
 
     bool WaitStopped(std::chrono::steady_clock::time_point limit) override {
         return !m_sched || m_sched->wait_stopped(limit);
+    }
+
+    Status CallOnGoroutine(std::chrono::steady_clock::time_point deadline,
+                           std::function<void()> fn) override {
+        if (m_timed_out) return Error("context deadline exceeded");
+        auto box = std::make_unique<HostCallBox>();
+        box->fn = std::move(fn);
+        box->done = std::make_shared<HostCallDone>();
+        std::shared_ptr<HostCallDone> done = box->done;
+        vm::Word cap = reinterpret_cast<vm::Word>(box.get());
+        const vm::Closure* c = vm::new_closure(host_call_entry(), &cap);
+
+        if (m_call_sched) compile::register_streams(m_call_sched.get(), nullptr);
+        go::SchedulerOptions so;
+        so.run = vm::run_goroutine;
+        m_call_sched = go::Scheduler::create(so);
+        compile::register_streams(m_call_sched.get(), &m_streams);
+        attach_os(m_call_sched.get());
+        if (!vm::start_main(*m_call_sched, c)) return Error("cannot start a goroutine");
+        box.release();  // the entry owns it from here (a goroutine that never runs leaks it)
+
+        std::optional<go::Outcome> o = m_call_sched->wait_until(deadline);
+        if (!o) {
+            m_call_sched->cancel("context deadline exceeded");
+            return Error("context deadline exceeded");
+        }
+        if (o->ending != go::Ending::Returned) return Error(o->message);
+        std::lock_guard<std::mutex> lock(done->mu);
+        if (!done->error.empty()) return Error(done->error);
+        return Status();
     }
 
     std::map<std::string, Value> GlobalValues() override {
@@ -368,19 +440,14 @@ private:
         // os sees the options' private environment (unless the interpreter
         // runs unrestricted, on the process's own) and standard input.
         if (!m_opts.unrestricted) {
-            auto env = std::make_shared<stdlib::os::Environment>();
+            m_env = std::make_shared<stdlib::os::Environment>();
             for (const std::string& kv : m_opts.env) {
                 auto eq = kv.find('=');
-                if (eq != std::string::npos) env->vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+                if (eq != std::string::npos) m_env->vars[kv.substr(0, eq)] = kv.substr(eq + 1);
             }
-            stdlib::os::set_environment(m_sched.get(), env);
         }
-        if (m_opts.stdin) {
-            ReadFn in = m_opts.stdin;
-            stdlib::os::set_stdin(m_sched.get(), [in](char* buf, std::size_t n) {
-                return static_cast<std::int64_t>(in(buf, n));
-            });
-        }
+        m_timed_out = false;
+        attach_os(m_sched.get());
         if (!vm::start_main(*m_sched, entry.value()->closure)) {
             r.error = "cannot start the main goroutine";
             r.exit_code = 2;
@@ -389,6 +456,7 @@ private:
         std::optional<go::Outcome> o = m_sched->wait_until(deadline);
         if (!o) {
             m_sched->cancel("context deadline exceeded");
+            m_timed_out = true;
             r.error = "context deadline exceeded";
             r.exit_code = 1;
             return r;
@@ -419,7 +487,22 @@ private:
         return r;
     }
 
+    // The os package's view of a scheduler of this interpreter: the
+    // private environment (unless unrestricted) and standard input.
+    void attach_os(go::Scheduler* sched) {
+        if (m_env) stdlib::os::set_environment(sched, m_env);
+        if (m_opts.stdin) {
+            ReadFn in = m_opts.stdin;
+            stdlib::os::set_stdin(sched, [in](char* buf, std::size_t n) {
+                return static_cast<std::int64_t>(in(buf, n));
+            });
+        }
+    }
+
     InterpreterOptions m_opts;
+    std::shared_ptr<stdlib::os::Environment> m_env;
+    bool m_timed_out = false;                   // the last evaluation hit its deadline
+    std::shared_ptr<go::Scheduler> m_call_sched;  // CallOnGoroutine's
     StreamsImpl m_streams;
     SymbolTable m_table;                        // every symbol added, merged
     std::map<std::string, std::string> m_auto;  // short name -> import path

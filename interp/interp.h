@@ -134,6 +134,19 @@ public:
     // True when they have stopped, so globals and values the script shares
     // can be read without racing it.
     virtual bool WaitStopped(std::chrono::steady_clock::time_point limit) = 0;
+
+    // Runs fn on a goroutine of its own, with the last evaluation's streams
+    // and environment, so that host code may call script functions and
+    // methods (bind::Func, bind::call_method) after the evaluation has
+    // ended: a report calling a value's MarshalYAML, say. Returns once fn
+    // has returned; a panic of a script function that fn called and did not
+    // catch is the error (its Go text). At the deadline the goroutine is
+    // cancelled at its next safe point and not awaited: the error is
+    // "context deadline exceeded" and fn must own whatever it touches.
+    // Refused with "context deadline exceeded" after an evaluation that
+    // ended at its deadline: no script code of a stopped interpreter runs.
+    virtual Status CallOnGoroutine(std::chrono::steady_clock::time_point deadline,
+                                   std::function<void()> fn) = 0;
 };
 
 std::unique_ptr<Interpreter> NewInterpreter(const InterpreterOptions& options);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "interp/bind/dynamic.h"
 #include "interp/runtime/strings.h"
 
 namespace goi {
@@ -198,6 +199,61 @@ func main() { Count++; name += "y" }
     EXPECT_EQ(*static_cast<const std::int64_t*>(g["Limit"].data), 10);
     EXPECT_STREQ(g["t"].type->name, "main.T");
     EXPECT_FALSE(g.count("_"));
+}
+
+// After the evaluation, host code calls script methods on a goroutine of
+// the interpreter: results, printing to the run's streams, a panic's text,
+// a method that never returns cut off at the deadline, and refusal after an
+// evaluation that timed out.
+TEST(Interp, CallOnGoroutineRunsScriptMethodsAfterTheEvaluation) {
+    std::string out;
+    InterpreterOptions o;
+    o.stdout = [&out](std::string_view s) { out += s; };
+    auto in = NewInterpreter(o);
+    ASSERT_TRUE(in->AddSymbols(builtin_symbols()).ok());
+    EvalResult r = in->EvalText(std::chrono::steady_clock::now() + 20s, R"(package main
+import "fmt"
+type T struct{ N int }
+func (t T) Name() string { fmt.Println("naming", t.N); return fmt.Sprint("t", t.N) }
+func (t T) Boom() string { panic(fmt.Sprintf("boom %d", t.N)) }
+func (t T) Spin() string { for {} }
+var t = T{N: 7}
+func main() {}
+)");
+    ASSERT_EQ(r.error, "");
+    Value t = in->GlobalValues()["t"];
+    ASSERT_TRUE(t.type);
+    auto call = [&](const char* method, std::chrono::milliseconds limit, std::string* got) {
+        const go::Method* m = bind::method_of(t.type, method);
+        EXPECT_TRUE(m);
+        auto result = std::make_shared<std::string>();
+        Status st = in->CallOnGoroutine(std::chrono::steady_clock::now() + limit, [t, m, result] {
+            *result = std::string(bind::call_method<go::String>(t, m).view());
+        });
+        if (got) *got = *result;
+        return st;
+    };
+    std::string name;
+    Status ok = call("Name", 20s, &name);
+    EXPECT_TRUE(ok.ok()) << ok.error().message();
+    EXPECT_EQ(name, "t7");
+    EXPECT_EQ(out, "naming 7\n");
+
+    Status boom = call("Boom", 20s, nullptr);
+    ASSERT_FALSE(boom.ok());
+    EXPECT_EQ(boom.error().message(), "boom 7");
+
+    Status spin = call("Spin", 300ms, nullptr);
+    ASSERT_FALSE(spin.ok());
+    EXPECT_EQ(spin.error().message(), "context deadline exceeded");
+    EXPECT_TRUE(call("Name", 20s, &name).ok());  // the interpreter still serves calls
+
+    r = in->EvalText(std::chrono::steady_clock::now() + 200ms,
+                     "package main\nfunc main() { for {} }\n");
+    EXPECT_EQ(r.error, "context deadline exceeded");
+    Status refused = in->CallOnGoroutine(std::chrono::steady_clock::now() + 20s, [] {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), "context deadline exceeded");
 }
 
 }  // namespace

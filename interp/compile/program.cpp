@@ -116,9 +116,16 @@ std::vector<GlobalValue> Compiler::globals(const types::Package* p) {
             out.push_back(std::move(g));
         }
     }
+    // A type first described here (a global never boxed by the program) gets
+    // its method table now, so host code can call its methods.
+    m_unit->drain();
     return out;
 }
 
-const go::Type* Compiler::runtime_type(const types::Type* t) { return m_unit->rt(t); }
+const go::Type* Compiler::runtime_type(const types::Type* t) {
+    const go::Type* d = m_unit->rt(t);
+    m_unit->drain();
+    return d;
+}
 
 }  // namespace goi::compile
