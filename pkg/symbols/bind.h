@@ -7,7 +7,8 @@
 //   goi::bind::SymbolTable t;
 //   corvane::symbols::bind_uuid(t);   // "github.com/google/uuid/uuid": New, NewString
 //   corvane::symbols::bind_mergo(t);  // "dario.cat/mergo/mergo": Merge, WithOverride,
-//   WithoutDereference corvane::symbols::bind_exec(t);   // "os/exec/exec": Command, LookPath
+//                                     //   WithoutDereference
+//   corvane::symbols::bind_exec(t);   // "os/exec/exec": Command, CommandContext, LookPath
 //
 // Call them once, at start-up, on one thread.
 #pragma once
@@ -23,8 +24,8 @@ inline constexpr const char* kExecKey = "os/exec/exec";
 
 void bind_uuid(goi::bind::SymbolTable& t);
 void bind_mergo(goi::bind::SymbolTable& t);
-// "os/exec/exec": Command and LookPath (CommandContext waits for a bound
-// context package). Installs the stream hooks of the exec core.
+// "os/exec/exec": Command, CommandContext and LookPath. Installs the stream
+// hooks of the exec core.
 void bind_exec(goi::bind::SymbolTable& t);
 
 // Into the toolbox package "corvane/tools/tools": the placeholder handle

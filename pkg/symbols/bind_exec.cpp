@@ -1,5 +1,6 @@
 // The command-execution package as scripts see it: "os/exec/exec" with
-// Command and LookPath, the *exec.Cmd they hand out (fields and methods),
+// Command, CommandContext and LookPath, the *exec.Cmd they hand out (fields
+// and methods),
 // and the Go error values a failure becomes (*exec.Error, *fs.PathError,
 // *exec.ExitError with its *os.ProcessState).
 //
@@ -150,6 +151,25 @@ void declare_foreign_types() {
     });
 }
 
+// A script context.Context behind the core's Context: its Err method is
+// asked on the goroutine that runs Wait (a script-implemented context's
+// method runs there too).
+class ScriptContext : public exec::Context {
+  public:
+    explicit ScriptContext(go::Interface v) : m_value(v) {}
+    std::string err() const override {
+        bind::Error e = err_value();
+        return e.is_nil() ? std::string() : bind::error_text(e).str();
+    }
+    bind::Error err_value() const {
+        const go::Method* m = bind::method_of(m_value.type, "Err");
+        return m ? bind::call_method<bind::Error>(m_value, m) : bind::Error{};
+    }
+
+  private:
+    go::Interface m_value;
+};
+
 // A script io.Writer behind the core's Writer.
 class ScriptWriter : public exec::Writer {
   public:
@@ -216,8 +236,30 @@ void install_hooks() {
     exec::set_stream_hooks(h);
 }
 
-std::tuple<exec::Bytes, bind::Error> with_error(std::tuple<exec::Bytes, Failure> r) {
-    return {std::get<0>(r), to_go(std::get<1>(r))};
+// A command's failure as a Go error: one the context caused is that
+// context's own Err() value, so errors.Is finds context.Canceled or
+// context.DeadlineExceeded.
+bind::Error cmd_error(CmdView* c, const Failure& f) {
+    // Commands made here carry a ScriptContext, or none.
+    if (f.kind == Failure::Kind::Context && c->state->ctx) {
+        bind::Error e = static_cast<ScriptContext*>(c->state->ctx)->err_value();
+        if (!e.is_nil()) return e;
+    }
+    return to_go(f);
+}
+
+std::tuple<exec::Bytes, bind::Error> with_error(CmdView* c, std::tuple<exec::Bytes, Failure> r) {
+    return {std::get<0>(r), cmd_error(c, std::get<1>(r))};
+}
+
+// The context.Context interface of the standard table (context is bound
+// there before this package).
+const bind::TypeDesc* context_desc() {
+    const auto* pkg = goi::stdlib::standard_symbols().find("context");
+    if (!pkg) return nullptr;
+    auto it = pkg->symbols.find("Context");
+    if (it == pkg->symbols.end() || it->second.kind != bind::Symbol::Kind::Type) return nullptr;
+    return it->second.type;
 }
 
 }  // namespace
@@ -252,11 +294,12 @@ void bind_exec(bind::SymbolTable& t) {
         .field("Process", &CmdView::Process)
         .field("ProcessState", &CmdView::ProcessState)
         .field("Err", &CmdView::Err)
-        .method("Run", [](CmdView* c) { return to_go(core(c)->Run()); })
-        .method("Start", [](CmdView* c) { return to_go(core(c)->Start()); })
-        .method("Wait", [](CmdView* c) { return to_go(core(c)->Wait()); })
-        .method("Output", [](CmdView* c) { return with_error(core(c)->Output()); })
-        .method("CombinedOutput", [](CmdView* c) { return with_error(core(c)->CombinedOutput()); })
+        .method("Run", [](CmdView* c) { return cmd_error(c, core(c)->Run()); })
+        .method("Start", [](CmdView* c) { return cmd_error(c, core(c)->Start()); })
+        .method("Wait", [](CmdView* c) { return cmd_error(c, core(c)->Wait()); })
+        .method("Output", [](CmdView* c) { return with_error(c, core(c)->Output()); })
+        .method("CombinedOutput",
+                [](CmdView* c) { return with_error(c, core(c)->CombinedOutput()); })
         .method("String", [](CmdView* c) { return core(c)->String(); })
         .method("Environ", [](CmdView* c) { return core(c)->Environ(); });
     p.variadic("Command", [](go::String name, go::Slice<go::String> args) {
@@ -265,6 +308,23 @@ void bind_exec(bind::SymbolTable& t) {
         v->Err = to_go(c->lookup_failure());
         return v;
     });
+    if (const bind::TypeDesc* context = context_desc()) {
+        bind::BoundFn b = bind::bind_function(
+            [](go::Interface ctx, go::String name, go::Slice<go::String> args) {
+                if (!ctx.type) goi::stdlib::panic_value("nil Context");
+                auto* sc = new (go::alloc(sizeof(ScriptContext))) ScriptContext(ctx);
+                Cmd* c = exec::CommandContext(sc, name.view(), args);
+                auto* v = reinterpret_cast<CmdView*>(c);
+                v->ctx = ctx;
+                v->Err = to_go(c->lookup_failure());
+                return v;
+            },
+            true);
+        b.signature = bind::func_of({context, bind::basic(go::Kind::String),
+                                     bind::slice_of(bind::basic(go::Kind::String))},
+                                    {bind::type_desc<CmdView*>()}, true);
+        p.add_function("CommandContext", b);
+    }
     p.func("LookPath", [](go::String file) {
         auto [path, f] = exec::LookPath(file.view());
         return std::make_tuple(path, to_go(f));

@@ -1,8 +1,7 @@
 // Symbols: the system's own symbol table, the packages scripts import that
 // neither the interpreter's standard library nor the job's state supplies:
 //
-//   "os/exec/exec"                 Command, LookPath (CommandContext once
-//                                  context.Context can be bound)
+//   "os/exec/exec"                 Command, CommandContext, LookPath
 //   "corvane/tools/tools"          Docker, CloudFormation, Terraform, Git,
 //                                  AWS, SetLogger
 //   "github.com/google/uuid/uuid"  New, NewString
