@@ -1,0 +1,232 @@
+// Compiling Go-syntax regular expressions for RE2 and running one match.
+#include "interp/stdlib/regexp/program.h"
+
+#include <gc/gc.h>
+#include <re2/re2.h>
+
+#include <new>
+
+#include "interp/stdlib/unicode/utf8.h"
+
+namespace goi::stdlib::regexp {
+
+namespace {
+
+// Go's ErrorCode text for each RE2 error code.
+const char* code_text(RE2::ErrorCode c) {
+    switch (c) {
+        case RE2::ErrorBadEscape: return "invalid escape sequence";
+        case RE2::ErrorBadCharClass: return "invalid character class";
+        case RE2::ErrorBadCharRange: return "invalid character class range";
+        case RE2::ErrorMissingBracket: return "missing closing ]";
+        case RE2::ErrorMissingParen: return "missing closing )";
+        case RE2::ErrorUnexpectedParen: return "unexpected )";
+        case RE2::ErrorTrailingBackslash: return "trailing backslash at end of expression";
+        case RE2::ErrorRepeatArgument: return "missing argument to repetition operator";
+        case RE2::ErrorRepeatSize: return "invalid repeat count";
+        case RE2::ErrorRepeatOp: return "invalid nested repetition operator";
+        case RE2::ErrorBadPerlOp: return "invalid or unsupported Perl syntax";
+        case RE2::ErrorBadUTF8: return "invalid UTF-8";
+        case RE2::ErrorBadNamedCapture: return "invalid named capture";
+        case RE2::ErrorPatternTooLarge: return "expression too large";
+        default: return "regexp/syntax: internal error";
+    }
+}
+
+// The end of the character class that opens at expr[i] ('['), just past
+// its ']', or npos when it does not close. A ']' right after "[" or "[^"
+// is a member; "[:name:]" sits inside as a unit.
+std::size_t class_end(std::string_view expr, std::size_t i) {
+    std::size_t j = i + 1;
+    if (j < expr.size() && expr[j] == '^') ++j;
+    if (j < expr.size() && expr[j] == ']') ++j;
+    while (j < expr.size()) {
+        char c = expr[j];
+        if (c == '\\') {
+            j += 2;
+        } else if (c == '[' && j + 1 < expr.size() && expr[j + 1] == ':') {
+            std::size_t close = expr.find(":]", j + 2);
+            j = close == std::string_view::npos ? j + 1 : close + 2;
+        } else if (c == ']') {
+            return j + 1;
+        } else {
+            ++j;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The pattern RE2 should read for Go's expr, or false with *err set for
+// what Go rejects and RE2 accepts. \Z stands in for \C, so that RE2 reports
+// it where Go's parser would (an invalid escape, in parse order).
+bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxError* err) {
+    auto* b = reinterpret_cast<const std::uint8_t*>(expr.data());
+    for (std::size_t i = 0; i < expr.size();) {
+        utf8::Decoded d = utf8::decode(b + i, static_cast<go::Int>(expr.size() - i));
+        if (d.rune == utf8::kRuneError && d.size == 1) {
+            *err = {"invalid UTF-8", std::string(expr.substr(i))};
+            return false;
+        }
+        i += static_cast<std::size_t>(d.size);
+    }
+    out->clear();
+    out->reserve(expr.size() + 4);
+    for (std::size_t i = 0; i < expr.size();) {
+        char c = expr[i];
+        if (c == '\\' && i + 1 < expr.size()) {
+            char e = expr[i + 1];
+            if (syntax == Syntax::kPerl && e == 'Q') {
+                std::size_t end = expr.find("\\E", i + 2);
+                std::size_t stop = end == std::string_view::npos ? expr.size() : end + 2;
+                out->append(expr.substr(i, stop - i));
+                i = stop;
+                continue;
+            }
+            out->push_back('\\');
+            out->push_back(syntax == Syntax::kPerl && e == 'C' ? 'Z' : e);
+            i += 2;
+            continue;
+        }
+        if (c == '[') {
+            std::size_t end = class_end(expr, i);
+            if (end == std::string_view::npos) end = expr.size();
+            std::string_view cls = expr.substr(i, end - i);
+            if (syntax == Syntax::kPosix && cls.size() > 1 && cls[1] == '^') {
+                // Without Perl's flags Go keeps newlines out of negated classes.
+                std::size_t at = cls.size() > 2 && cls[2] == ']' ? 3 : 2;
+                out->append(cls.substr(0, at));
+                out->push_back('\n');
+                out->append(cls.substr(at));
+            } else {
+                out->append(cls);
+            }
+            i = end;
+            continue;
+        }
+        out->push_back(c);
+        ++i;
+    }
+    return true;
+}
+
+// Which of \C and \Z comes first outside classes and \Q...\E: the escape
+// RE2 reported as \Z.
+std::string first_bad_escape(std::string_view expr) {
+    for (std::size_t i = 0; i < expr.size();) {
+        if (expr[i] == '\\' && i + 1 < expr.size()) {
+            char e = expr[i + 1];
+            if (e == 'Q') {
+                std::size_t end = expr.find("\\E", i + 2);
+                if (end == std::string_view::npos) break;
+                i = end + 2;
+                continue;
+            }
+            if (e == 'C' || e == 'Z') return std::string("\\") + e;
+            i += 2;
+        } else if (expr[i] == '[') {
+            std::size_t end = class_end(expr, i);
+            if (end == std::string_view::npos) break;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return "\\Z";
+}
+
+RE2::Options options(Syntax syntax, Mode mode) {
+    RE2::Options o;
+    o.set_log_errors(false);
+    o.set_max_mem(64 << 20);
+    if (syntax == Syntax::kPosix) o.set_posix_syntax(true);
+    o.set_longest_match(syntax == Syntax::kPosix || mode == Mode::kLongest);
+    return o;
+}
+
+void destroy(void* obj, void*) { static_cast<Program*>(obj)->~Program(); }
+
+}  // namespace
+
+std::string SyntaxError::text() const { return "error parsing regexp: " + code + ": `" + expr + "`"; }
+
+Program::~Program() { delete m_longest.load(); }
+
+Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err) {
+    std::string pattern;
+    if (!translate(expr, syntax, &pattern, err)) return nullptr;
+    auto re = std::make_unique<re2::RE2>(pattern, options(syntax, Mode::kFirst));
+    if (!re->ok()) {
+        err->code = code_text(re->error_code());
+        err->expr = re->error_arg();
+        if (re->error_code() == RE2::ErrorBadEscape && err->expr == "\\Z") err->expr = first_bad_escape(expr);
+        if (re->error_code() == RE2::ErrorPatternTooLarge) err->expr = std::string(expr);
+        return nullptr;
+    }
+    void* mem = go::alloc(sizeof(Program));
+    auto* p = new (mem) Program();
+    GC_register_finalizer_no_order(mem, &destroy, nullptr, nullptr, nullptr);
+    p->m_num_subexp = re->NumberOfCapturingGroups();
+    p->m_names.assign(static_cast<std::size_t>(p->m_num_subexp + 1), std::string());
+    for (const auto& [index, name] : re->CapturingGroupNames())
+        if (index >= 0 && index <= p->m_num_subexp) p->m_names[static_cast<std::size_t>(index)] = name;
+    p->m_first = std::move(re);
+    p->m_pattern = std::move(pattern);
+    p->m_syntax = syntax;
+    literal_prefix(expr, syntax, &p->m_prefix, &p->m_prefix_complete);
+    return p;
+}
+
+const re2::RE2* Program::longest() const {
+    if (m_syntax == Syntax::kPosix) return m_first.get();
+    if (re2::RE2* r = m_longest.load(std::memory_order_acquire)) return r;
+    std::lock_guard<std::mutex> lock(m_mu);
+    if (re2::RE2* r = m_longest.load(std::memory_order_relaxed)) return r;
+    auto* r = new re2::RE2(m_pattern, options(m_syntax, Mode::kLongest));
+    m_longest.store(r, std::memory_order_release);
+    return r;
+}
+
+bool Program::exec(std::string_view text, std::size_t pos, Mode mode, int ncap, go::Int* out) const {
+    static const char kEmpty[1] = {0};
+    // RE2 cannot tell an empty group from a missing one in a null text.
+    re2::StringPiece t(text.data() ? text.data() : kEmpty, text.size());
+    const re2::RE2* re = mode == Mode::kLongest ? longest() : m_first.get();
+    re2::StringPiece small[16];
+    std::unique_ptr<re2::StringPiece[]> big;
+    re2::StringPiece* sub = small;
+    if (ncap > 16) {
+        big = std::make_unique<re2::StringPiece[]>(static_cast<std::size_t>(ncap));
+        sub = big.get();
+    }
+    if (!re->Match(t, pos, t.size(), RE2::UNANCHORED, sub, ncap)) return false;
+    for (int i = 0; i < ncap; ++i) {
+        if (sub[i].data() == nullptr) {
+            out[2 * i] = out[2 * i + 1] = -1;
+        } else {
+            out[2 * i] = sub[i].data() - t.data();
+            out[2 * i + 1] = out[2 * i] + static_cast<go::Int>(sub[i].size());
+        }
+    }
+    return true;
+}
+
+std::size_t rune_width(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return 0;
+    if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+    return static_cast<std::size_t>(
+        utf8::decode(reinterpret_cast<const std::uint8_t*>(text.data()) + pos, static_cast<go::Int>(text.size() - pos))
+            .size);
+}
+
+std::string quote_meta(std::string_view s) {
+    static constexpr std::string_view kSpecial = "\\.+*?()|[]{}^$";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char c : s) {
+        if (kSpecial.find(c) != std::string_view::npos) out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace goi::stdlib::regexp

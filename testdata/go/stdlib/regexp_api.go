@@ -1,0 +1,88 @@
+// regexp: the rest of the API: compile errors with Go's texts (also as
+// *syntax.Error and through MustCompile's panic), names of groups,
+// LiteralPrefix, String/Copy/Longest, the package-level
+// Match functions, and one Regexp shared by goroutines.
+package main
+
+import (
+	"errors"
+	"fmt"
+	"regexp"
+	"regexp/syntax"
+	"strings"
+	"sync"
+)
+
+func main() {
+	for _, p := range []string{
+		"(", ")", "a)", "(a))", "a**", "a*+", "a??*", "*", "+a", "a|*", "x{1001}", "x{2,1}", "[z-a]", "[a", "[]", `\8`,
+		`\C`, `\Z`, `\`, `a\`, "(?P<>a)", "(?<n>a)", "(?i", "(?z)", "(?P=n)", `\pX`, `\p{Foo}`, "[[:foo:]]",
+		`\x{110000}`, "((a{100}){100}){100}", "x{2}{3}", `[a-\d]`, "(?:", "a\xffb", `[\C]`, `\Cx\Z`, `\Zx\C`,
+		"(?P<n>a)(?P<n>b)", "a{,5}", `\Q\C\E`,
+	} {
+		_, err := regexp.Compile(p)
+		_, perr := regexp.CompilePOSIX(p)
+		fmt.Printf("%-22q %v | %v\n", p, err, perr)
+	}
+	_, err := regexp.Compile("a(b")
+	var se *syntax.Error
+	if errors.As(err, &se) {
+		fmt.Printf("code=%q expr=%q is-missing-paren=%v\n", string(se.Code), se.Expr, se.Code == syntax.ErrMissingParen)
+		fmt.Println(se.Code.String(), "|", se.Error())
+	}
+	for _, p := range []string{"(", "a\"`b(", "\xff"} {
+		func() {
+			defer func() { fmt.Println("panic:", recover()) }()
+			regexp.MustCompile(p)
+		}()
+	}
+	func() {
+		defer func() { fmt.Println("panic:", recover()) }()
+		regexp.MustCompilePOSIX(`\d`)
+	}()
+
+	// Group names.
+	re := regexp.MustCompile(`(?P<year>\d{4})-(\d{2})-(?P<day>\d{2})(?:T(?P<year>x))?`)
+	fmt.Printf("%q %d %d %d %d %d\n", re.SubexpNames(), re.NumSubexp(), re.SubexpIndex("day"), re.SubexpIndex("year"), re.SubexpIndex(""), re.SubexpIndex("nope"))
+	fmt.Println(re.ReplaceAllString("2024-02-29", "${day}.$2.${year}"))
+
+	// LiteralPrefix.
+	for _, p := range []string{"abc", "abc+", "abc*", "(abc)", "(?:abc)d", "a|b", "ab|ac", "^abc", "abc$", `a\.b`, "(?i)abc",
+		"a[b]c", "", "a.b", "日本語x?", `\Qa.b\E`, "abc(d)", "ab{2}", "a?", "x(?i)y", `\x41B`, "a{2,3}b", "(?i)1a"} {
+		pre, comp := regexp.MustCompile(p).LiteralPrefix()
+		fmt.Printf("LiteralPrefix(%q) = %q %v\n", p, pre, comp)
+	}
+
+	// String, Copy, Longest.
+	a := regexp.MustCompile("a+?")
+	b := a.Copy()
+	b.Longest()
+	fmt.Println(a.String(), b.String(), a.FindString("aaa"), b.FindString("aaa"), a == b)
+	fmt.Println(regexp.MustCompilePOSIX("a+|a+b").FindString("aab"), regexp.MustCompile("a+|a+b").FindString("aab"))
+
+	// Package-level functions.
+	ok, err := regexp.MatchString(`^\d+$`, "12345")
+	fmt.Println(ok, err)
+	ok, err = regexp.Match(`[`, []byte("x"))
+	fmt.Println(ok, err)
+	ok, err = regexp.MatchReader(`b+c`, strings.NewReader("abbbc"))
+	fmt.Println(ok, err)
+
+	// One Regexp in many goroutines.
+	shared := regexp.MustCompile(`(\w+)-(\d+)`)
+	var wg sync.WaitGroup
+	results := make([]string, 8)
+	for i := 0; i < 8; i++ {
+		wg.Add(1)
+		go func(i int) {
+			defer wg.Done()
+			s := ""
+			for j := 0; j < 200; j++ {
+				s = shared.ReplaceAllString(fmt.Sprintf("job-%d item-%d", i, j), "$2:$1")
+			}
+			results[i] = s
+		}(i)
+	}
+	wg.Wait()
+	fmt.Println(results)
+}

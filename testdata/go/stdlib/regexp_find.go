@@ -1,0 +1,106 @@
+// regexp: the Find family over a table of patterns and inputs, with Go's
+// iteration rule for empty matches, UTF-8 stepping, nil results and
+// leftmost-first against leftmost-longest (POSIX, Longest) semantics.
+package main
+
+import (
+	"fmt"
+	"regexp"
+	"strings"
+)
+
+type tcase struct {
+	pat, in string
+	posix   bool
+}
+
+var cases = []tcase{
+	{"a*", "baaab", false},
+	{"a*", "", false},
+	{"", "abc", false},
+	{"x*", "日本語", false},
+	{"a|ab", "abab", false},
+	{"a|ab", "abab", true},
+	{"(a|ab)(c|bcd)(d*)", "abcd", false},
+	{"(a|ab)(c|bcd)(d*)", "abcd", true},
+	{"(a+)(b+)?", "aab ab a", false},
+	{`(\w+)@(\w+)\.com`, "bob@example.com, amy@test.com", false},
+	{`(?P<first>\w+) (?P<last>\w+)`, "Ada Lovelace", false},
+	{"^", "a\nb", false},
+	{"(?m)^", "a\nb\n", false},
+	{"(?m)$", "a\nb\n", false},
+	{"^b", "a\nb", true},
+	{`\bfoo\b`, "foo foobar barfoo foo", false},
+	{"(?i)straße", "STRASSE Straße", false},
+	{".", "a日\n", false},
+	{"(?s).", "a\n", false},
+	{"[^a]", "abc\n", false},
+	{"[^a]", "abc\n", true},
+	{"a*?", "aaa", false},
+	{"a+?", "aaa", false},
+	{"(a*)*", "b", false},
+	{"(a*)+", "b", false},
+	{"(a|b)*", "abx", false},
+	{"x{2,3}", "xxxxxxx", false},
+	{`\d+`, "a1b22c333", false},
+	{`[[:alpha:]]+`, "ab12cd", false},
+	{`\pL+`, "héllo wörld", false},
+	{`\p{Greek}+`, "abc αβγ", false},
+	{`(?U)a+`, "aaa", false},
+	{`\Qa.b\E+`, "a.bbb a.b", false},
+	{`a\C`, "ab", false},
+}
+
+func show(c tcase) {
+	var re *regexp.Regexp
+	if c.posix {
+		re = regexp.MustCompilePOSIX(c.pat)
+	} else {
+		re = regexp.MustCompile(c.pat)
+	}
+	fmt.Printf("%q posix=%v on %q\n", c.pat, c.posix, c.in)
+	fmt.Printf("  FindString=%q FindStringIndex=%v Match=%v\n", re.FindString(c.in), re.FindStringIndex(c.in), re.MatchString(c.in))
+	fmt.Printf("  FindAllString=%q\n", re.FindAllString(c.in, -1))
+	fmt.Printf("  FindAllStringIndex=%v\n", re.FindAllStringIndex(c.in, -1))
+	fmt.Printf("  FindStringSubmatch=%q\n", re.FindStringSubmatch(c.in))
+	fmt.Printf("  FindAllStringSubmatchIndex=%v\n", re.FindAllStringSubmatchIndex(c.in, 2))
+	b := []byte(c.in)
+	fmt.Printf("  Find=%q FindAll=%q FindSubmatch=%q\n", re.Find(b), re.FindAll(b, -1), re.FindSubmatch(b))
+	fmt.Printf("  FindIndex=%v FindAllIndex=%v FindSubmatchIndex=%v\n", re.FindIndex(b), re.FindAllIndex(b, -1), re.FindSubmatchIndex(b))
+	fmt.Printf("  FindAllSubmatch=%q FindAllSubmatchIndex=%v\n", re.FindAllSubmatch(b, -1), re.FindAllSubmatchIndex(b, -1))
+	fmt.Printf("  Reader: %v %v %v\n", re.MatchReader(strings.NewReader(c.in)), re.FindReaderIndex(strings.NewReader(c.in)), re.FindReaderSubmatchIndex(strings.NewReader(c.in)))
+	re.Longest()
+	fmt.Printf("  Longest: %q\n", re.FindAllString(c.in, -1))
+}
+
+func main() {
+	for _, c := range cases {
+		if c.pat == `a\C` {
+			_, err := regexp.Compile(c.pat)
+			fmt.Println(err)
+			continue
+		}
+		show(c)
+	}
+
+	// nil results.
+	re := regexp.MustCompile("z")
+	fmt.Println(re.Find([]byte("abc")) == nil, re.FindAll([]byte("abc"), -1) == nil, re.FindIndex([]byte("a")) == nil)
+	fmt.Println(re.FindAllString("abc", -1) == nil, re.FindStringSubmatch("a") == nil, re.FindAllStringSubmatch("a", -1) == nil)
+	fmt.Println(re.FindSubmatch([]byte("a")) == nil, re.FindStringIndex("a") == nil, re.FindAllStringIndex("a", -1) == nil)
+	fmt.Printf("%q %v\n", re.FindString("abc"), re.FindAllString("zzz", 0) == nil)
+	opt := regexp.MustCompile("(a)|(b)")
+	sm := opt.FindSubmatch([]byte("b"))
+	fmt.Println(len(sm), sm[1] == nil, sm[2] != nil, opt.FindStringSubmatchIndex("b"))
+	fmt.Println(regexp.MustCompile("").Find(nil) == nil, regexp.MustCompile("").Find([]byte{}) == nil)
+	// A found []byte aliases the input with its capacity cut at the match.
+	in := []byte("xxabcxx")
+	f := regexp.MustCompile("abc").Find(in)
+	fmt.Println(len(f), cap(f))
+	f[0] = 'A'
+	fmt.Println(string(in))
+	// n limits.
+	fmt.Println(regexp.MustCompile("a").FindAllString("aaaa", 2), regexp.MustCompile("a").FindAllString("aaaa", 0))
+	// Invalid UTF-8 in the input: the search still steps byte by byte.
+	fmt.Println(regexp.MustCompile("x*").FindAllStringIndex("\xffa", -1))
+}
