@@ -84,7 +84,9 @@ std::vector<std::string> imports_of(const std::string& path, const std::string& 
 TEST(Embedded, ImportsAreEmbeddedOrHostAndAcyclic) {
     const std::set<std::string> host = {"bytes", "errors", "fmt", "strings", "strconv", "unicode",
                                         "unicode/utf8", "math", "math/bits", "io", "os",
-                                        "sync", "time", "reflect"};
+                                        "sync", "time", "reflect", "io/fs", "runtime",
+                                        "unsafe", "context", "path/filepath", "bufio",
+                                        "sync/atomic", "unicode/utf16"};
     std::map<std::string, std::set<std::string>> deps;  // embedded package -> embedded imports
     for (const auto& [path, text] : embedded_sources()) {
         std::string pkg = fs::path(path).parent_path().generic_string();

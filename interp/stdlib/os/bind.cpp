@@ -68,6 +68,7 @@ struct FileStat {
     Int64 mtime_sec;
     Int64 mtime_nsec;
     std::uint32_t mode;
+    std::uint64_t dev, ino;
 };
 // The DirEntry of ReadDir.
 struct DirEntry {
@@ -144,7 +145,8 @@ bool is_kind(Error err, const Error& sentinel) {
 std::string s(go::String v) { return v.str(); }
 
 go::Interface box_info(const os::FileStat& st) {
-    return bind::box(heap(FileStat{make_string(st.name), st.size, st.mtime_sec, st.mtime_nsec, st.mode}));
+    return bind::box(
+        heap(FileStat{make_string(st.name), st.size, st.mtime_sec, st.mtime_nsec, st.mode, st.dev, st.ino}));
 }
 
 File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false, 0}); }
@@ -470,7 +472,35 @@ void bind_os(bind::SymbolTable& t) {
         })
             .method("Chmod", [](File* f, FileMode m) {
                 return path_error("chmod", f->name.str(), ::fchmod(static_cast<int>(f->fd), m.m & 07777) == 0 ? 0 : errno);
+            })
+            .method("Chown", [](File* f, Int uid, Int gid) {
+                int r = ::fchown(static_cast<int>(f->fd), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+                return path_error("chown", f->name.str(), r == 0 ? 0 : errno);
             });
+        // Readdir: the next n entries as FileInfo values (Lstat of each; an
+        // entry removed meanwhile is left out, as Go leaves it out).
+        bind::BoundFn rdi = bind::bind_method<File>(+[](File* f, Int n) {
+            auto [entries, err] = read_dir_next(f, n);
+            std::vector<go::Interface> infos;
+            for (Int i = 0; i < entries.len; ++i) {
+                auto* d = static_cast<DirEntry*>(entries[i].data);
+                os::FileStat st;
+                if (os::stat(s(d->dir) + "/" + s(d->name), false, &st) == 0) infos.push_back(box_info(st));
+            }
+            auto k = static_cast<Int>(infos.size());
+            go::Slice<go::Interface> out{
+                k ? static_cast<go::Interface*>(go::alloc(sizeof(go::Interface) * infos.size())) : nullptr, k, k};
+            for (Int i = 0; i < k; ++i) out.ptr[i] = infos[static_cast<std::size_t>(i)];
+            return std::make_tuple(out, err);
+        });
+        rdi.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(file_info), err});
+        if (bind::TypeDesc* fdd = bind::mutable_registered(std::type_index(typeid(File)))) {
+            bind::MethodDesc m;
+            m.name = "Readdir";
+            m.signature = rdi.signature;
+            m.fn = p.make_function("os.(*File).Readdir", rdi);
+            fdd->methods.push_back(m);
+        }
         bind::BoundFn rd = bind::bind_method<File>(&read_dir_next);
         rd.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(dir_entry), err});
         bind::TypeDesc* fd_desc = bind::mutable_registered(std::type_index(typeid(File)));
@@ -632,6 +662,15 @@ void bind_os(bind::SymbolTable& t) {
         .func("Truncate", [](go::String name, Int64 size) {
             return path_error("truncate", s(name), ::truncate(s(name).c_str(), size) == 0 ? 0 : errno);
         })
+        .func("Chown", [](go::String name, Int uid, Int gid) {
+            int r = ::chown(s(name).c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+            return path_error("chown", s(name), r == 0 ? 0 : errno);
+        })
+        .func("Lchown", [](go::String name, Int uid, Int gid) {
+            int r = ::lchown(s(name).c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+            return path_error("lchown", s(name), r == 0 ? 0 : errno);
+        })
+
         .func("Executable", [] {
             char buf[4096];
             ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
@@ -657,6 +696,31 @@ void bind_os(bind::SymbolTable& t) {
     explicit_sig(p, "Stat", [](go::String n) { return do_stat(n, true); }, {str}, {file_info, err});
     explicit_sig(p, "Lstat", [](go::String n) { return do_stat(n, false); }, {str}, {file_info, err});
     explicit_sig(p, "ReadDir", &read_dir, {str}, {bind::slice_of(dir_entry), err});
+    explicit_sig(p, "Chtimes", [](go::String name, tm::Time atime, tm::Time mtime) {
+        // The zero time leaves that time as it is, as Go does.
+        auto spec = [](const tm::Time& t) {
+            struct timespec ts {};
+            if (t.sec == 0 && t.nsec == 0) {
+                ts.tv_nsec = UTIME_OMIT;
+            } else {
+                ts.tv_sec = tm::unix_sec(t);
+                ts.tv_nsec = t.nsec;
+            }
+            return ts;
+        };
+        struct timespec ts[2] = {spec(atime), spec(mtime)};
+        int r = ::utimensat(AT_FDCWD, s(name).c_str(), ts, 0);
+        return path_error("chtimes", s(name), r == 0 ? 0 : errno);
+    }, {str, bind::type_desc<tm::Time>(), bind::type_desc<tm::Time>()}, {err});
+    // SameFile: whether two FileInfo values from this package describe the
+    // same file (device and inode); false for any other FileInfo.
+    explicit_sig(p, "SameFile", [](go::Interface a, go::Interface b) {
+        const go::Type* fs = bind::runtime_type_of<FileStat*>();
+        if (a.type != fs || b.type != fs || !a.data || !b.data) return false;
+        auto* x = static_cast<const FileStat*>(a.data);
+        auto* y = static_cast<const FileStat*>(b.data);
+        return x->dev == y->dev && x->ino == y->ino;
+    }, {file_info, file_info}, {boolean});
 
     // io/fs: the same types and error values under their fs names (os's
     // are aliases of these in Go, so either spelling is the one type).

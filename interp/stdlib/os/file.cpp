@@ -56,6 +56,8 @@ void fill(const struct stat& st, const std::string& name, FileStat* out) {
     out->mode = go_mode(st.st_mode);
     out->mtime_sec = st.st_mtim.tv_sec;
     out->mtime_nsec = st.st_mtim.tv_nsec;
+    out->dev = st.st_dev;
+    out->ino = st.st_ino;
 }
 
 std::string random_name() {

@@ -78,6 +78,7 @@ struct FileStat {
     std::uint32_t mode = 0;     // Go FileMode
     std::int64_t mtime_sec = 0;
     std::int64_t mtime_nsec = 0;
+    std::uint64_t dev = 0, ino = 0;  // identity, for SameFile
 };
 // Stat (follow) / Lstat.
 int stat(const std::string& path, bool follow, FileStat* out);
