@@ -85,6 +85,70 @@ std::string key_identity(const Node& k) {
     }
 }
 
+Node make(PlainKind k, const PlainValue& v, std::string text) {
+    Node n;
+    switch (k) {
+        case PlainKind::Null:
+            n = Node::null();
+            break;
+        case PlainKind::Bool:
+            n = Node::boolean(v.b);
+            break;
+        case PlainKind::Int:
+            n = v.is_unsigned ? Node::uinteger(v.u) : Node::integer(v.i);
+            break;
+        case PlainKind::Float:
+            n = Node::floating(v.f);
+            break;
+        case PlainKind::Timestamp:
+            n = Node::timestamp("");
+            break;
+        case PlainKind::Merge:
+        case PlainKind::String:
+            n = Node::string("");
+            break;
+    }
+    n.set_text(std::move(text));
+    return n;
+}
+
+
+goi::Result<Node> scalar_node(std::string value, const std::string& tag, bool plain, bool* merge) {
+    if (tag.empty()) {
+        if (!plain) return Node::string(std::move(value));
+        PlainValue v;
+        PlainKind k = resolve_plain(value, &v);
+        if (k == PlainKind::Merge) *merge = true;
+        return make(k, v, std::move(value));
+    }
+    if (tag == "!!str") return Node::string(std::move(value));
+    if (tag == "!!binary") {
+        std::string bytes;
+        if (!base64_decode(value, &bytes))
+            return goi::Error("yaml: !!binary value contains invalid base64 data");
+        Node n = Node::binary(std::move(bytes));
+        return n;
+    }
+    static const std::set<std::string> kTyped = {"!!null",  "!!bool",      "!!int",
+                                                 "!!float", "!!timestamp", "!!merge"};
+    if (kTyped.count(tag) == 0) return Node::string(std::move(value));  // the text itself
+    PlainValue v;
+    PlainKind k = resolve_plain(value, &v);
+    if (tag == "!!float" && k == PlainKind::Int) {
+        k = PlainKind::Float;
+        v.f = v.is_unsigned ? static_cast<double>(v.u) : static_cast<double>(v.i);
+    }
+    if (tag == "!!merge" && value == "<<") {
+        *merge = true;
+        return Node::string(std::move(value));
+    }
+    if (plain_tag(k) != tag)
+        return goi::Error("yaml: cannot decode " + std::string(plain_tag(k)) + " `" + value +
+                          "` as a " + tag);
+    return make(k, v, std::move(value));
+}
+
+
 // A collection being read.
 struct Frame {
     Node node;
@@ -94,31 +158,46 @@ struct Frame {
 
 class Builder {
   public:
-    explicit Builder(size_t max_documents) : m_max_documents(max_documents) {}
+    Builder(std::string_view text, size_t max_documents, bool presentation)
+        : m_max_documents(max_documents), m_presentation(presentation) {
+        m_ok = yaml_parser_initialize(&m_parser) != 0;
+        if (m_ok)
+            yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size());
+    }
+    ~Builder() {
+        if (m_ok) yaml_parser_delete(&m_parser);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
-    goi::Result<std::vector<Node>> run(std::string_view text) {
-        yaml_parser_t parser;
-        if (!yaml_parser_initialize(&parser)) return goi::Error("yaml: out of memory");
-        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                     text.size());
-        goi::Status status;
+    goi::Result<std::vector<Node>> run() {
         // A document is taken once it has ended, so faults anywhere in it
         // count; the documents after the last one taken are not read.
-        while (m_docs_ended < m_max_documents) {
-            yaml_event_t event;
-            if (!yaml_parser_parse(&parser, &event)) {
-                status = parse_error(parser);
-                break;
-            }
-            bool stream_ended = event.type == YAML_STREAM_END_EVENT;
-            status = handle(event);
-            yaml_event_delete(&event);
-            if (!status.ok() || stream_ended) break;
-        }
-        yaml_parser_delete(&parser);
-        if (!status.ok()) return status.error();
+        while (!m_done && m_docs_ended < m_max_documents) GOI_TRY(step());
         return std::move(m_docs);
     }
+
+    // Reads up to the end of the next document (or of the stream); the
+    // documents taken so far are in m_docs. After a failure, every later
+    // call fails alike.
+    goi::Status step() {
+        if (!m_failure.ok()) return m_failure;
+        if (!m_ok) return m_failure = goi::Error("yaml: out of memory");
+        size_t ended = m_docs_ended;
+        while (!m_done && m_docs_ended == ended) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&m_parser, &event)) return m_failure = parse_error(m_parser);
+            m_done = event.type == YAML_STREAM_END_EVENT;
+            goi::Status status = handle(event);
+            yaml_event_delete(&event);
+            if (!status.ok()) return m_failure = status;
+        }
+        return {};
+    }
+
+    bool done() const { return m_done; }
+    std::vector<Node>& docs() { return m_docs; }
 
   private:
     // The parser's problem, with the line yaml.v3 names: the line of the
@@ -148,7 +227,9 @@ class Builder {
                 bool merge = false;
                 Node n = GOI_TRY(scalar(e, &merge));
                 n.set_position(line, col);
-                GOI_TRY(remember(str(e.data.scalar.anchor), n));
+                std::string anchor = str(e.data.scalar.anchor);
+                if (m_presentation && !anchor.empty()) n.mutable_presentation().anchor = anchor;
+                GOI_TRY(remember(anchor, n));
                 return attach(std::move(n), merge);
             }
             case YAML_ALIAS_EVENT: {
@@ -162,7 +243,13 @@ class Builder {
                 if (m_alias_nodes > kMaxAliasNodes)
                     return goi::Error("yaml: document contains excessive aliasing");
                 bool merge = false;
-                return attach(it->second.node, merge);
+                if (!m_presentation) return attach(it->second.node, merge);
+                Node copy = it->second.node;
+                Presentation& p = copy.mutable_presentation();
+                p.alias = name;
+                p.alias_line = line;
+                p.alias_column = col;
+                return attach(std::move(copy), merge);
             }
             case YAML_SEQUENCE_START_EVENT:
             case YAML_MAPPING_START_EVENT: {
@@ -175,6 +262,18 @@ class Builder {
                 f.node.set_position(line, col);
                 f.anchor = str(seq ? e.data.sequence_start.anchor : e.data.mapping_start.anchor);
                 if (!f.anchor.empty()) m_open_anchors.insert(f.anchor);
+                if (m_presentation) {
+                    std::string tag = short_tag(str(seq ? e.data.sequence_start.tag : e.data.mapping_start.tag));
+                    bool flow = seq ? e.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE
+                                    : e.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE;
+                    uint32_t style = (tag.empty() ? 0 : Presentation::kTagged) | (flow ? Presentation::kFlow : 0);
+                    if (style != 0 || !f.anchor.empty()) {
+                        Presentation& p = f.node.mutable_presentation();
+                        p.style = style;
+                        p.tag = tag;
+                        p.anchor = f.anchor;
+                    }
+                }
                 m_stack.push_back(std::move(f));
                 return {};
             }
@@ -203,64 +302,22 @@ class Builder {
         std::string value(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
         std::string tag = short_tag(str(e.data.scalar.tag));
         bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
-        if (tag.empty()) {
-            if (!plain) return Node::string(std::move(value));
-            PlainValue v;
-            PlainKind k = resolve_plain(value, &v);
-            if (k == PlainKind::Merge) *merge = true;
-            return make(k, v, std::move(value));
+        Node n = GOI_TRY(scalar_node(std::move(value), tag, plain, merge));
+        if (m_presentation) {
+            uint32_t style = tag.empty() ? 0 : Presentation::kTagged;
+            switch (e.data.scalar.style) {
+                case YAML_SINGLE_QUOTED_SCALAR_STYLE: style |= Presentation::kSingleQuoted; break;
+                case YAML_DOUBLE_QUOTED_SCALAR_STYLE: style |= Presentation::kDoubleQuoted; break;
+                case YAML_LITERAL_SCALAR_STYLE: style |= Presentation::kLiteral; break;
+                case YAML_FOLDED_SCALAR_STYLE: style |= Presentation::kFolded; break;
+                default: break;
+            }
+            if (style != 0) {
+                Presentation& p = n.mutable_presentation();
+                p.style = style;
+                p.tag = tag;
+            }
         }
-        if (tag == "!!str") return Node::string(std::move(value));
-        if (tag == "!!binary") {
-            std::string bytes;
-            if (!base64_decode(value, &bytes))
-                return goi::Error("yaml: !!binary value contains invalid base64 data");
-            Node n = Node::binary(std::move(bytes));
-            return n;
-        }
-        static const std::set<std::string> kTyped = {"!!null",  "!!bool",      "!!int",
-                                                     "!!float", "!!timestamp", "!!merge"};
-        if (kTyped.count(tag) == 0) return Node::string(std::move(value));  // the text itself
-        PlainValue v;
-        PlainKind k = resolve_plain(value, &v);
-        if (tag == "!!float" && k == PlainKind::Int) {
-            k = PlainKind::Float;
-            v.f = v.is_unsigned ? static_cast<double>(v.u) : static_cast<double>(v.i);
-        }
-        if (tag == "!!merge" && value == "<<") {
-            *merge = true;
-            return Node::string(std::move(value));
-        }
-        if (plain_tag(k) != tag)
-            return goi::Error("yaml: cannot decode " + std::string(plain_tag(k)) + " `" + value +
-                              "` as a " + tag);
-        return make(k, v, std::move(value));
-    }
-
-    static Node make(PlainKind k, const PlainValue& v, std::string text) {
-        Node n;
-        switch (k) {
-            case PlainKind::Null:
-                n = Node::null();
-                break;
-            case PlainKind::Bool:
-                n = Node::boolean(v.b);
-                break;
-            case PlainKind::Int:
-                n = v.is_unsigned ? Node::uinteger(v.u) : Node::integer(v.i);
-                break;
-            case PlainKind::Float:
-                n = Node::floating(v.f);
-                break;
-            case PlainKind::Timestamp:
-                n = Node::timestamp("");
-                break;
-            case PlainKind::Merge:
-            case PlainKind::String:
-                n = Node::string("");
-                break;
-        }
-        n.set_text(std::move(text));
         return n;
     }
 
@@ -375,6 +432,11 @@ class Builder {
     };
 
     size_t m_max_documents;
+    bool m_presentation;
+    yaml_parser_t m_parser;
+    bool m_ok = false;
+    bool m_done = false;
+    goi::Status m_failure;
     std::vector<Node> m_docs;
     std::vector<Frame> m_stack;
     std::map<std::string, Anchored> m_anchors;
@@ -387,8 +449,43 @@ class Builder {
 }  // namespace
 
 goi::Result<std::vector<Node>> decode(std::string_view text, size_t max_documents) {
-    Builder b(max_documents);
-    return b.run(text);
+    Builder b(text, max_documents, false);
+    return b.run();
+}
+
+goi::Result<std::vector<Node>> decode(std::string_view text, const DecodeOptions& options) {
+    Builder b(text, options.max_documents, options.presentation);
+    return b.run();
+}
+
+struct DocumentStream::Impl {
+    std::string text;
+    Builder builder;
+    size_t taken = 0;
+    Impl(std::string t, bool presentation)
+        : text(std::move(t)), builder(text, std::numeric_limits<size_t>::max(), presentation) {}
+};
+
+DocumentStream::DocumentStream(std::string text, bool presentation)
+    : m_impl(std::make_unique<Impl>(std::move(text), presentation)) {}
+
+DocumentStream::~DocumentStream() = default;
+
+goi::Result<bool> DocumentStream::next(Node* out) {
+    Impl& s = *m_impl;
+    while (s.taken >= s.builder.docs().size()) {
+        if (s.builder.done()) return false;
+        GOI_TRY(s.builder.step());
+    }
+    *out = std::move(s.builder.docs()[s.taken]);
+    s.builder.docs()[s.taken] = Node();
+    s.taken++;
+    return true;
+}
+
+goi::Result<Node> typed_scalar(std::string value, std::string_view tag, bool plain) {
+    bool merge = false;
+    return scalar_node(std::move(value), std::string(tag), plain, &merge);
 }
 
 }  // namespace corvane::yaml

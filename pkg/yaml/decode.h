@@ -23,6 +23,8 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +39,37 @@ namespace corvane::yaml {
 // \"a\" already defined at line M" for a repeated key.
 goi::Result<std::vector<Node>> decode(std::string_view text,
                                       size_t max_documents = std::numeric_limits<size_t>::max());
+
+struct DecodeOptions {
+    size_t max_documents = std::numeric_limits<size_t>::max();
+    // Record each node's Presentation: quoting and block styles, flow
+    // collections, explicit tags, anchors, and for an alias's expansion the
+    // alias (what a script's yaml.Node shows). Comments are not kept.
+    bool presentation = false;
+};
+goi::Result<std::vector<Node>> decode(std::string_view text, const DecodeOptions& options);
+
+// A stream of documents taken one at a time, each only as far as it is
+// read (the yaml Decoder): a fault in a later document is met when that
+// document is asked for.
+class DocumentStream {
+  public:
+    explicit DocumentStream(std::string text, bool presentation = false);
+    ~DocumentStream();
+    DocumentStream(const DocumentStream&) = delete;
+    DocumentStream& operator=(const DocumentStream&) = delete;
+
+    // The next document into *out; false at the end of the stream. An
+    // empty document yields a null node.
+    goi::Result<bool> next(Node* out);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The node a scalar written as value decodes to, with its tag (short form;
+// empty when none) and whether it was plain: as decode() types scalars.
+goi::Result<Node> typed_scalar(std::string value, std::string_view tag, bool plain);
 
 }  // namespace corvane::yaml

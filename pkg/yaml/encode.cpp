@@ -18,7 +18,7 @@
 namespace corvane::yaml {
 namespace {
 
-enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal };
+enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
 
 // What the characters of a scalar allow.
 struct Analysis {
@@ -204,10 +204,35 @@ std::string binary_text(std::string_view bytes) {
 struct Scalar {
     std::string value;
     bool binary_tag = false;
+    std::string tag;  // an explicit tag to write before it (a yaml.Node's), as written
     Style style = Style::Plain;
 };
 
+// How an explicit tag is written: short forms as they are, the standard
+// long form with the "!!" handle, any other in verbatim form.
+std::string written_tag(const std::string& tag) {
+    constexpr std::string_view kPrefix = "tag:yaml.org,2002:";
+    if (tag.empty() || tag[0] == '!') return tag;
+    if (tag.starts_with(kPrefix)) return "!!" + tag.substr(kPrefix.size());
+    return "!<" + tag + ">";
+}
+
+// A yaml.Node's scalar: its text with the style it asks for.
+Scalar verbatim_scalar(const Node& n, const Presentation& p) {
+    Scalar s;
+    s.value = n.text();
+    s.tag = written_tag(p.tag);
+    if (p.style & Presentation::kDoubleQuoted) s.style = Style::DoubleQuoted;
+    else if (p.style & Presentation::kSingleQuoted) s.style = Style::SingleQuoted;
+    else if (p.style & Presentation::kLiteral) s.style = Style::Literal;
+    else if (p.style & Presentation::kFolded) s.style = Style::Folded;
+    else if (s.value.find('\n') != std::string::npos) s.style = Style::Literal;
+    else if (p.force_quote) s.style = Style::DoubleQuoted;
+    return s;
+}
+
 Scalar make_scalar(const Node& n) {
+    if (const Presentation* p = n.presentation(); p && p->verbatim) return verbatim_scalar(n, *p);
     Scalar s;
     switch (n.kind()) {
         case Node::Kind::Null:
@@ -274,13 +299,25 @@ class Emitter {
 
     bool node(const Node& n, Ctx ctx, int depth) {
         if (depth > kMaxDepth) return false;
+        bool flow = n.flow();
+        if (const Presentation* p = n.presentation(); p && p->verbatim) {
+            if (!p->alias.empty()) {
+                write_indicator("*" + p->alias, true, false, false);
+                // An alias as a simple key needs a blank before its ':'.
+                if (ctx.simple_key) put(' ');
+                return true;
+            }
+            if (!p->anchor.empty()) write_indicator("&" + p->anchor, true, false, false);
+            if (!n.is_scalar() && !p->tag.empty()) write_indicator(written_tag(p->tag), true, false, false);
+            flow = flow || (p->style & Presentation::kFlow) != 0;
+        }
         switch (n.kind()) {
             case Node::Kind::Sequence:
-                if (m_flow_level > 0 || n.flow() || n.content().empty())
+                if (m_flow_level > 0 || flow || n.content().empty())
                     return flow_sequence(n, ctx, depth);
                 return block_sequence(n, ctx, depth);
             case Node::Kind::Mapping:
-                if (m_flow_level > 0 || n.flow() || n.content().empty())
+                if (m_flow_level > 0 || flow || n.content().empty())
                     return flow_mapping(n, ctx, depth);
                 return block_mapping(n, ctx, depth);
             default:
@@ -294,7 +331,7 @@ class Emitter {
     bool simple_key(const Node& key, const Scalar* s) {
         if (!key.is_scalar()) return key.content().empty();
         if (analyze(s->value).multiline) return false;
-        size_t length = s->value.size() + (s->binary_tag ? 8 : 0);
+        size_t length = s->value.size() + (s->binary_tag ? 8 : 0) + s->tag.size();
         return length <= 128;
     }
 
@@ -373,7 +410,9 @@ class Emitter {
     }
 
     bool key_node(const Node& key, const Scalar& ks, Ctx ctx, int depth) {
-        if (!key.is_scalar()) return node(key, ctx, depth + 1);
+        const Presentation* p = key.presentation();
+        if (!key.is_scalar() || (p && p->verbatim && (!p->alias.empty() || !p->anchor.empty())))
+            return node(key, ctx, depth + 1);
         scalar(ks, ctx);
         return true;
     }
@@ -390,8 +429,10 @@ class Emitter {
                 style = Style::SingleQuoted;
         }
         if (style == Style::SingleQuoted && !a.single_quoted_allowed) style = Style::DoubleQuoted;
-        if (style == Style::Literal && (!a.block_allowed || m_flow_level > 0 || ctx.simple_key))
+        if ((style == Style::Literal || style == Style::Folded) &&
+            (!a.block_allowed || m_flow_level > 0 || ctx.simple_key))
             style = Style::DoubleQuoted;
+        if (!s.tag.empty()) write_indicator(s.tag, true, false, false);
 
         if (s.binary_tag) {
             if (!m_whitespace) put(' ');
@@ -413,7 +454,10 @@ class Emitter {
                 write_double_quoted(s.value);
                 break;
             case Style::Literal:
-                write_literal(s.value);
+                write_literal(s.value, false);
+                break;
+            case Style::Folded:
+                write_literal(s.value, true);
                 break;
         }
         pop_indent();
@@ -616,8 +660,11 @@ class Emitter {
         m_indention = false;
     }
 
-    void write_literal(std::string_view value) {
-        write_indicator("|", true, false, false);
+    // A literal block, or with folded a folded one (">"), where each line
+    // break of the text is written as an empty line so that folding gives
+    // it back.
+    void write_literal(std::string_view value, bool folded) {
+        write_indicator(folded ? ">" : "|", true, false, false);
         // An indentation indicator when the content's first line starts with
         // a space, a tab or is empty, so a reader does not take it for
         // indentation (or refuse a tab where it looks for indentation).
@@ -652,11 +699,20 @@ class Emitter {
         put_break();
         m_whitespace = true;
         bool breaks = true;
+        bool leading_spaces = true;
         for (size_t i = 0; i < value.size();) {
             if (is_break(value, i)) {
+                // Folding joins two lines that do not start with a blank:
+                // an extra break keeps the text's own.
+                if (folded && !breaks && !leading_spaces && value[i] == '\n') {
+                    size_t k = i;
+                    while (k < value.size() && is_break(value, k)) k++;
+                    if (!is_blankz(value, k)) put_break();
+                }
                 write_break(value, &i);
                 breaks = true;
             } else {
+                if (breaks) leading_spaces = is_blank(value, i);
                 if (breaks) write_indent();
                 write(value, &i);
                 m_indention = false;

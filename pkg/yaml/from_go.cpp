@@ -1,6 +1,7 @@
 // Go values to yaml::Node, driven by run-time type descriptors.
 #include "pkg/yaml/from_go.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,12 @@ bool tag_lookup(std::string_view tag, std::string_view key, std::string& out) {
 FieldTag parse_field_tag(const char* tag) {
     FieldTag ft;
     std::string v;
-    if (!tag || !tag_lookup(tag, "yaml", v)) return ft;
+    if (!tag) return ft;
+    // An old-style tag without any "key:" is the yaml tag itself.
+    if (!tag_lookup(tag, "yaml", v)) {
+        if (!*tag || std::strchr(tag, ':')) return ft;
+        v = tag;
+    }
     if (v == "-") {
         ft.skip = true;
         return ft;
@@ -83,19 +89,6 @@ bool all_zero_bytes(const void* p, std::size_t n) {
     return true;
 }
 
-// Whether a value counts as empty for omitempty: the zero value, and for
-// slices and maps also a length of zero.
-bool is_empty(const go::Type* t, const void* p) {
-    switch (t->kind) {
-        case go::Kind::Slice: return static_cast<const go::Slice<char>*>(p)->len == 0;
-        case go::Kind::Map: return go::map_len(*static_cast<const go::Map*>(p)) == 0;
-        case go::Kind::String: return static_cast<const go::String*>(p)->len == 0;
-        case go::Kind::Float32: return *static_cast<const float*>(p) == 0;
-        case go::Kind::Float64: return *static_cast<const double*>(p) == 0;
-        default: return all_zero_bytes(p, t->size);
-    }
-}
-
 std::string complex_text(double re, double im, bool bits32) {
     auto part = [&](double v) {
         std::string s = format_float(v, bits32);
@@ -111,10 +104,13 @@ std::string complex_text(double re, double im, bool bits32) {
 
 class Converter {
 public:
-    explicit Converter(const FromGoOptions& o) : m_options(o) {}
+    explicit Converter(const FromGoOptions& o) : m_options(o), m_hooks(o.failure ? o.hooks : nullptr) {}
 
     Node value(const go::Type* t, const void* p, int depth) {
         if (depth > kMaxDepth) return unrepresentable("nesting too deep");
+        if (failed()) return Node::null();
+        if (m_hooks && t->kind == go::Kind::Struct && t->named() && m_hooks->is_node(t))
+            return m_hooks->node(p, m_options.failure);
         if (std::strcmp(t->name, "time.Duration") == 0 && t->kind == go::Kind::Int64)
             return Node::string(go::format_duration(*static_cast<const std::int64_t*>(p)));
         // A point in time: RFC 3339 with as many fractional digits as needed.
@@ -122,6 +118,18 @@ public:
             t->size == sizeof(goi::stdlib::time::Time))
             return Node::timestamp(goi::stdlib::time::format(
                 *static_cast<const goi::stdlib::time::Time*>(p), "2006-01-02T15:04:05.999999999Z07:00"));
+        if (m_hooks && t->methods) {
+            if (t->kind == go::Kind::Pointer && !*static_cast<const void* const*>(p)) return Node::null();
+            switch (m_hooks->marshal_method(t)) {
+                case FromGoHooks::Marshal::kYAML: {
+                    go::Interface v = m_hooks->marshal_yaml(t, p, m_options.failure);
+                    if (failed() || v.is_nil()) return Node::null();
+                    return value(v.type, v.value_ptr(), depth + 1);
+                }
+                case FromGoHooks::Marshal::kText: return Node::string(m_hooks->marshal_text(t, p, m_options.failure));
+                case FromGoHooks::Marshal::kNone: break;
+            }
+        }
         switch (t->kind) {
             case go::Kind::Bool: return Node::boolean(*static_cast<const bool*>(p));
             case go::Kind::Int: case go::Kind::Int64: return Node::integer(*static_cast<const std::int64_t*>(p));
@@ -207,6 +215,21 @@ private:
         try {
             go::MapIter it;
             go::map_iter_init(&it, m);
+            if (m_hooks && t->key->methods) {
+                // Keys written through their methods are ordered by their own values.
+                std::vector<std::pair<Node, std::pair<Node, Node>>> entries;
+                while (go::map_iter_next(&it)) {
+                    FromGoHooks* hooks = m_hooks;
+                    m_hooks = nullptr;
+                    Node raw = value(t->key, it.key, depth + 1);
+                    m_hooks = hooks;
+                    entries.push_back({std::move(raw), {value(t->key, it.key, depth + 1), value(t->elem, it.value, depth + 1)}});
+                }
+                std::stable_sort(entries.begin(), entries.end(),
+                                 [](const auto& a, const auto& b) { return key_less(a.first, b.first); });
+                for (auto& e : entries) out.add(std::move(e.second.first), std::move(e.second.second));
+                return out;
+            }
             while (go::map_iter_next(&it))
                 out.add(value(t->key, it.key, depth + 1), value(t->elem, it.value, depth + 1));
         } catch (const go::Fatal& f) {
@@ -233,10 +256,15 @@ private:
             FieldTag tag = parse_field_tag(f.tag);
             if (tag.skip) continue;
             const void* fp = static_cast<const char*>(p) + f.offset;
-            if (tag.omitempty && is_empty(f.type, fp)) continue;
+            if (tag.omitempty && is_zero(f.type, fp)) continue;
             if (tag.inline_) {
                 if (f.type->kind == go::Kind::Struct) {
                     add_fields(out, f.type, fp, depth + 1);
+                    continue;
+                }
+                if (f.type->kind == go::Kind::Pointer && f.type->elem->kind == go::Kind::Struct) {
+                    if (const void* target = *static_cast<const void* const*>(fp))
+                        add_fields(out, f.type->elem, target, depth + 1);
                     continue;
                 }
                 if (f.type->kind == go::Kind::Map) {
@@ -252,7 +280,52 @@ private:
         }
     }
 
+    bool failed() const { return m_options.failure && m_options.failure->failed(); }
+
+    // Whether a field's value counts as empty for omitempty: what its
+    // IsZero method says (a nil pointer or interface is empty), else the
+    // zero number, false, nil, length 0, or a struct whose exported fields
+    // are all empty. Arrays never are.
+    bool is_zero(const go::Type* t, const void* p) {
+        if (m_hooks && t->methods) {
+            if (t->kind == go::Kind::Pointer && !*static_cast<const void* const*>(p)) return true;
+            int z = m_hooks->is_zero(t, p);
+            if (z >= 0) return z != 0;
+        }
+        switch (t->kind) {
+            case go::Kind::Slice: return static_cast<const go::Slice<char>*>(p)->len == 0;
+            case go::Kind::Map: return go::map_len(*static_cast<const go::Map*>(p)) == 0;
+            case go::Kind::String: return static_cast<const go::String*>(p)->len == 0;
+            case go::Kind::Float32: return *static_cast<const float*>(p) == 0;
+            case go::Kind::Float64: return *static_cast<const double*>(p) == 0;
+            case go::Kind::Interface: {
+                const auto* i = static_cast<const go::Interface*>(p);
+                if (i->is_nil()) return true;
+                if (m_hooks && i->type->methods) return m_hooks->is_zero(i->type, i->value_ptr()) == 1;
+                return false;
+            }
+            case go::Kind::Array: return false;
+            case go::Kind::Func:
+            case go::Kind::Chan:
+            case go::Kind::Pointer:
+            case go::Kind::UnsafePointer: return *static_cast<const void* const*>(p) == nullptr;
+            case go::Kind::Struct: {
+                // time.Time without hooks: its own IsZero (all its fields are unexported).
+                if (!m_hooks && std::strcmp(t->name, "time.Time") == 0) return all_zero_bytes(p, t->size);
+                const auto* info = static_cast<const go::StructInfo*>(t->extra);
+                for (std::int32_t i = 0; info && i < info->num_fields; ++i) {
+                    const go::FieldInfo& f = info->fields[i];
+                    if (f.pkg_path && *f.pkg_path) continue;
+                    if (!is_zero(f.type, static_cast<const char*>(p) + f.offset)) return false;
+                }
+                return true;
+            }
+            default: return all_zero_bytes(p, t->size);
+        }
+    }
+
     const FromGoOptions& m_options;
+    FromGoHooks* m_hooks;
     std::vector<std::pair<const void*, const go::Type*>> m_path;  // references being written
 };
 

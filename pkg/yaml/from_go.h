@@ -31,10 +31,38 @@
 
 namespace corvane::yaml {
 
+// A method of a value that failed: the error it returned (or, without
+// one, a text), which stops the conversion.
+struct FromGoFailure {
+    go::Error err;
+    std::string text;
+    bool failed() const { return !err.is_nil() || !text.empty(); }
+};
+
+// The binding's door to script methods and yaml.Node values. Asked only
+// about types that have methods (t->methods) or, for is_node, named structs.
+class FromGoHooks {
+  public:
+    enum class Marshal { kNone, kYAML, kText };
+    virtual ~FromGoHooks() = default;
+    // Whether t is yaml.Node; node() its tree as the encoder writes it.
+    virtual bool is_node(const go::Type* t) = 0;
+    virtual Node node(const void* p, FromGoFailure* failure) = 0;
+    // Which of MarshalYAML() (interface{}, error) and MarshalText() ([]byte,
+    // error) t's method set has, MarshalYAML first.
+    virtual Marshal marshal_method(const go::Type* t) = 0;
+    virtual go::Interface marshal_yaml(const go::Type* t, const void* p, FromGoFailure* failure) = 0;
+    virtual std::string marshal_text(const go::Type* t, const void* p, FromGoFailure* failure) = 0;
+    // IsZero() of t's value at p; -1 when t has no such method.
+    virtual int is_zero(const go::Type* t, const void* p) = 0;
+};
+
 struct FromGoOptions {
     // Called once per value written as null because YAML cannot show it,
     // with a short reason ("func() value", "cycle").
     std::function<void(const std::string& reason)> unrepresentable;
+    FromGoHooks* hooks = nullptr;       // nullptr: no method is called
+    FromGoFailure* failure = nullptr;   // receives a method's failure (needed with hooks)
 };
 
 // The node for the value of type t at p.

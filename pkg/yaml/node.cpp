@@ -80,6 +80,12 @@ void Node::add(Node key, Node value) {
     m_content.push_back(std::move(value));
 }
 
+Presentation& Node::mutable_presentation() {
+    if (!m_presentation) m_presentation = std::make_shared<Presentation>();
+    else if (m_presentation.use_count() > 1) m_presentation = std::make_shared<Presentation>(*m_presentation);
+    return *m_presentation;
+}
+
 void Node::sort_keys() {
     if (m_kind != Kind::Mapping || m_content.size() <= 2) return;
     std::vector<size_t> order(m_content.size() / 2);

@@ -17,11 +17,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvane::yaml {
+
+// How a node is written, beyond its value: what a decoded document said
+// about it (quoting, block or flow, explicit tag, anchor, alias) and what a
+// script's yaml.Node asks the encoder for. The style bits are those of Go's
+// yaml.Style.
+struct Presentation {
+    static constexpr uint32_t kTagged = 1;
+    static constexpr uint32_t kDoubleQuoted = 2;
+    static constexpr uint32_t kSingleQuoted = 4;
+    static constexpr uint32_t kLiteral = 8;
+    static constexpr uint32_t kFolded = 16;
+    static constexpr uint32_t kFlow = 32;
+    uint32_t style = 0;
+    std::string tag;     // the tag as written, short form ("!!str", "!local"); empty: none
+    std::string anchor;  // "&name" on this node
+    std::string alias;   // decoded: this node is the expansion of "*alias"; to encode: write "*alias"
+    int alias_line = 0, alias_column = 0;  // where the alias was written
+    std::string head_comment, line_comment, foot_comment;
+    // To encode: the scalar is a yaml.Node's own text, written with the tag
+    // and style above instead of the quoting its value type asks for;
+    // force_quote: it must be quoted (a !!str whose text reads as another type).
+    bool verbatim = false;
+    bool force_quote = false;
+};
 
 class Node {
   public:
@@ -81,6 +106,13 @@ class Node {
     bool flow() const { return m_flow; }
     void set_flow(bool flow) { m_flow = flow; }
 
+    // Presentation details; null for most nodes (values converted from Go
+    // and documents decoded without them).
+    const Presentation* presentation() const { return m_presentation.get(); }
+    // The presentation to change, made first if there is none (nodes that
+    // share one, after a copy, get their own).
+    Presentation& mutable_presentation();
+
     // Sequence items, or mapping keys and values alternating (key, value, ...).
     const std::vector<Node>& content() const { return m_content; }
     std::vector<Node>& content() { return m_content; }
@@ -110,6 +142,7 @@ class Node {
     double m_float = 0;
     std::string m_text;
     std::vector<Node> m_content;
+    std::shared_ptr<Presentation> m_presentation;
 };
 
 // The order of mapping keys. Numbers and truth values (as 0 and 1) come first,

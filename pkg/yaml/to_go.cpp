@@ -150,7 +150,9 @@ class Decoder {
     explicit Decoder(const ToGoOptions& o) : m_opt(o) {}
 
     // Decodes n into (t, p); false when it did not fit (reported).
-    bool value(const Node& n, const go::Type* t, void* p, int depth) {
+    // via_pointer: p was reached through a pointer, where yaml.v3 takes a
+    // yaml.Node target for a plain struct.
+    bool value(const Node& n, const go::Type* t, void* p, int depth, bool via_pointer = false) {
         if (depth > 10000) {
             fatal("yaml: exceeded max depth of 10000");
             return false;
@@ -158,7 +160,7 @@ class Decoder {
         if (!m_result.fatal.empty()) return false;
         // Only defined types and structs can be yaml.Node or have methods.
         ToGoHooks* hooks = m_opt.hooks && (t->named() || t->kind == go::Kind::Struct) ? m_opt.hooks : nullptr;
-        if (hooks && t->kind != go::Kind::Pointer && hooks->is_node(t)) {
+        if (hooks && !via_pointer && t->kind != go::Kind::Pointer && hooks->is_node(t)) {
             hooks->store_node(t, p, n);
             return true;
         }
@@ -177,7 +179,7 @@ class Decoder {
         if (t->kind == go::Kind::Pointer) {
             void*& target = *static_cast<void**>(p);
             if (!target) target = new_value(t->elem);
-            return value(n, t->elem, target, depth + 1);
+            return value(n, t->elem, target, depth + 1, true);
         }
         if (t->kind == go::Kind::Interface) {
             auto* iface = static_cast<go::Interface*>(p);

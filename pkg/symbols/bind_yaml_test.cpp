@@ -1,0 +1,97 @@
+// The YAML package from Go scripts: each testdata/yaml/NAME.go runs through
+// an interpreter with the standard library and the system table, and its
+// output must be NAME.out, which the same program printed when built with
+// Go and the real gopkg.in/yaml.v3. A few C++ checks cover the table entry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "interp/interp.h"
+#include "pkg/symbols/symbols.h"
+
+namespace corvane::symbols {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kDir = fs::path(CORVANE_SOURCE_DIR) / "pkg/symbols/testdata/yaml";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    std::string out, error;
+};
+
+Outcome run(const std::string& src) {
+    Outcome r;
+    goi::InterpreterOptions o;
+    o.stdout = [&r](std::string_view s) { r.out += s; };
+    o.stderr = [&r](std::string_view s) { r.out += s; };
+    auto in = goi::NewInterpreter(o);
+    EXPECT_TRUE(in->AddSymbols(goi::builtin_symbols()).ok());
+    EXPECT_TRUE(in->AddSymbols(init_symbols()).ok());
+    r.error = in->EvalText(std::chrono::steady_clock::now() + 60s, src).error;
+    return r;
+}
+
+class YamlScript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(YamlScript, PrintsWhatGoPrints) {
+    const fs::path go = kDir / (GetParam() + ".go");
+    Outcome r = run(slurp(go));
+    ASSERT_EQ(r.error, "") << r.out;
+    EXPECT_EQ(r.out, slurp(kDir / (GetParam() + ".out")));
+}
+
+std::vector<std::string> programs() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(kDir))
+        if (e.path().extension() == ".go") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, YamlScript, ::testing::ValuesIn(programs()),
+                         [](const auto& info) { return info.param; });
+
+TEST(YamlTable, TwentySevenSymbolsWithWrappers) {
+    const auto& syms = init_symbols().packages().at("gopkg.in/yaml.v3/yaml").symbols;
+    EXPECT_EQ(syms.size(), 27u);
+    for (const char* name : {"Marshal", "Unmarshal", "NewEncoder", "NewDecoder", "Decoder", "Encoder", "IsZeroer",
+                             "Kind", "Marshaler", "Node", "Style", "TypeError", "Unmarshaler", "DocumentNode",
+                             "AliasNode", "FlowStyle", "_IsZeroer", "_Marshaler", "_Unmarshaler"})
+        EXPECT_EQ(syms.count(name), 1u) << name;
+}
+
+TEST(YamlTable, PointerNodeTargetsAreDecodedAsRecords) {
+    // Through a pointer, yaml.v3 fills a yaml.Node field by field.
+    Outcome r = run(R"(package main
+
+import (
+	"fmt"
+
+	"gopkg.in/yaml.v3"
+)
+
+func main() {
+	var d struct{ P *yaml.Node }
+	fmt.Println(yaml.Unmarshal([]byte("p: {kind: 8, value: x, line: 3}\n"), &d), d.P.Kind, d.P.Value, d.P.Line)
+	fmt.Println(yaml.Unmarshal([]byte("p: hello\n"), &d))
+}
+)");
+    ASSERT_EQ(r.error, "") << r.out;
+    EXPECT_EQ(r.out, "<nil> 8 x 3\nyaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `hello` into yaml.Node\n");
+}
+
+}  // namespace
+}  // namespace corvane::symbols
