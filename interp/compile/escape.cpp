@@ -1,11 +1,15 @@
 // Escape analysis: a variable lives in a heap cell when its address is taken
 // (&x, x[:] of an array, a pointer-method call on it) or a function literal
 // other than its declaring function uses it. Everything else stays in frame
-// slots.
+// slots. The body of a range-over-func loop is a closure too: it owns the
+// variables it declares, and those it uses from outside live in cells; its
+// defer statements belong to the enclosing function.
 #include <unordered_set>
 
 #include "interp/compile/func.h"
+#include "interp/compile/rangefunc.h"
 #include "interp/compile/walk.h"
+#include "interp/types/predicates.h"
 
 namespace goi::compile {
 
@@ -49,6 +53,7 @@ struct EscapeVisitor {
     BodyFacts& facts;
     std::vector<const syn::Node*> fns;
     std::unordered_map<const types::Var*, const syn::Node*> owner;
+    int lits = 0;  // function literals entered
 
     void def(const types::Object* o) {
         if (is_local_var(o)) {
@@ -59,7 +64,21 @@ struct EscapeVisitor {
     }
     bool pre(const syn::Node* n) {
         switch (n->kind) {
-            case syn::NodeKind::FuncLit: fns.push_back(n); break;
+            case syn::NodeKind::FuncLit:
+                fns.push_back(n);
+                ++lits;
+                break;
+            case syn::NodeKind::RangeStmt: {
+                auto* r = static_cast<const syn::RangeStmt*>(n);
+                if (!ranges_over_func(info, r)) break;
+                walk(r->x, *this);
+                fns.push_back(n);
+                walk(r->key, *this);
+                walk(r->value, *this);
+                walk(r->body, *this);
+                fns.pop_back();
+                return false;
+            }
             case syn::NodeKind::Name: {
                 auto* nm = static_cast<const syn::Name*>(n);
                 if (auto it = info.defs.find(nm); it != info.defs.end()) def(it->second);
@@ -100,7 +119,7 @@ struct EscapeVisitor {
             }
             case syn::NodeKind::CallStmt: {
                 auto* c = static_cast<const syn::CallStmt*>(n);
-                if (c->tok == syn::Token::Defer && fns.size() == 1) facts.has_defer = true;
+                if (c->tok == syn::Token::Defer && lits == 0) facts.has_defer = true;
                 break;
             }
             default: break;
@@ -108,7 +127,10 @@ struct EscapeVisitor {
         return true;
     }
     void post(const syn::Node* n) {
-        if (n->kind == syn::NodeKind::FuncLit) fns.pop_back();
+        if (n->kind == syn::NodeKind::FuncLit) {
+            fns.pop_back();
+            --lits;
+        }
     }
 };
 
@@ -135,7 +157,55 @@ struct FreeVisitor {
     void post(const syn::Node*) {}
 };
 
+// Labels of one body level, and whether it returns values.
+struct LevelVisitor {
+    types::Info& info;
+    bool into_range_bodies;
+    std::unordered_set<std::string_view> labels;
+    bool returns_values = false;
+    bool pre(const syn::Node* n) {
+        switch (n->kind) {
+            case syn::NodeKind::FuncLit: return false;
+            case syn::NodeKind::RangeStmt:
+                return into_range_bodies || !ranges_over_func(info, static_cast<const syn::RangeStmt*>(n));
+            case syn::NodeKind::LabeledStmt:
+                labels.insert(static_cast<const syn::LabeledStmt*>(n)->label->value);
+                return true;
+            case syn::NodeKind::ReturnStmt:
+                if (!static_cast<const syn::ReturnStmt*>(n)->results.empty()) returns_values = true;
+                return true;
+            default: return true;
+        }
+    }
+    void post(const syn::Node*) {}
+};
+
 }  // namespace
+
+bool ranges_over_func(types::Info& info, const syn::RangeStmt* s) {
+    const Type* t = info.type_of(s->x);
+    if (!t) return false;
+    if (t->kind() == types::TypeKind::TypeParam) t = types::core_type(t);
+    return t && t->underlying() && t->underlying()->kind() == types::TypeKind::Signature;
+}
+
+std::vector<const types::Var*> free_variables_in(types::Info& info, std::initializer_list<const syn::Node*> nodes) {
+    FreeVisitor v{info, {}, {}, {}};
+    for (const syn::Node* n : nodes) walk(n, v);
+    return v.out;
+}
+
+std::unordered_set<std::string_view> body_labels(types::Info& info, const syn::BlockStmt* body) {
+    LevelVisitor v{info, false, {}, false};
+    walk(body, v);
+    return std::move(v.labels);
+}
+
+bool body_returns_values(types::Info& info, const syn::BlockStmt* body) {
+    LevelVisitor v{info, true, {}, false};
+    walk(body, v);
+    return v.returns_values;
+}
 
 BodyFacts analyse_body(types::Info& info, const syn::Field* recv, const syn::FuncType* ftype,
                        const syn::BlockStmt* body) {

@@ -3,6 +3,7 @@
 // range expression is evaluated once; iteration variables declared with :=
 // are new in each iteration.
 #include "interp/compile/natives.h"
+#include "interp/compile/rangefunc.h"
 #include "interp/compile/unit.h"
 #include "interp/types/predicates.h"
 
@@ -160,8 +161,8 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         m_top = save;
         return;
     }
-    if (xu->kind() == TypeKind::Signature) {
-        m_unit.error("range over function is not supported");
+    if (xu->kind() == TypeKind::Signature || xt->kind() == TypeKind::TypeParam) {
+        m_unit.range_func(*this, s, label);
         m_top = save;
         return;
     }

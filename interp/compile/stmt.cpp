@@ -3,6 +3,7 @@
 // if/for/switch, returns through the epilogue when deferred calls or named
 // results need it, labels, break/continue/goto/fallthrough.
 #include "interp/compile/natives.h"
+#include "interp/compile/rangefunc.h"
 #include "interp/compile/unit.h"
 #include "interp/types/predicates.h"
 
@@ -21,6 +22,10 @@ const syn::Expr* unparen(const syn::Expr* e) {
 
 void FnCompiler::block(const syn::BlockStmt* b) {
     if (!b) return;
+    if (RangeBody* rb = m_unit.range_body_of(this); rb && !rb->started && rb->stmt->body == b) {
+        m_unit.range_body_block(*this, rb, b);
+        return;
+    }
     std::uint32_t save = m_top;
     stmts(b->stmts);
     m_top = save;
@@ -237,6 +242,10 @@ void FnCompiler::assign(const syn::AssignStmt* s) {
 }
 
 void FnCompiler::return_stmt(const syn::ReturnStmt* s) {
+    if (RangeBody* rb = m_unit.range_body_of(this)) {
+        m_unit.range_body_return(*this, rb, s);
+        return;
+    }
     if (s->results.empty()) {
         emit_return_sequence();
         return;
@@ -574,6 +583,7 @@ void FnCompiler::select_stmt(const syn::SelectStmt* s, const syn::Name* label) {
 }
 
 void FnCompiler::branch(const syn::BranchStmt* s) {
+    if (RangeBody* rb = m_unit.range_body_of(this); rb && m_unit.range_body_branch(*this, rb, s)) return;
     switch (s->tok) {
         case syn::Token::Goto: m_b.jump(goto_label(s->label->value)); return;
         case syn::Token::Fallthrough: m_b.jump(m_fallthrough); return;
@@ -649,7 +659,11 @@ void FnCompiler::stmt(const syn::Stmt* s) {
         }
         case syn::NodeKind::CallStmt: {
             auto* cs = static_cast<const syn::CallStmt*>(s);
-            if (auto* c = syn::as<syn::CallExpr>(unparen(cs->call))) go_or_defer(c, cs->tok == syn::Token::Go);
+            if (auto* c = syn::as<syn::CallExpr>(unparen(cs->call))) {
+                go_or_defer(c, cs->tok == syn::Token::Go);
+                if (cs->tok == syn::Token::Defer)
+                    if (RangeBody* rb = m_unit.range_body_of(this)) m_unit.range_body_defer(*this, rb);
+            }
             return;
         }
         case syn::NodeKind::ReturnStmt: {

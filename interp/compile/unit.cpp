@@ -2,6 +2,7 @@
 // functions, generic instances, methods reached through method tables),
 // globals, and the wrappers that method tables, method values and method
 // expressions need.
+#include "interp/compile/rangefunc.h"
 #include "interp/compile/unit.h"
 
 #include "interp/runtime/heap.h"

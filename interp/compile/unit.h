@@ -18,6 +18,9 @@
 
 namespace goi::compile {
 
+struct RangeBody;
+struct RangeRoot;
+
 class Unit : public MethodSource {
 public:
     Unit(types::TypeContext& ctx, types::Checker& checker);
@@ -84,6 +87,26 @@ public:
 
     Subst method_subst(const types::Func* m);
 
+    // Range over functions (rangefunc.cpp). The loop body is compiled as a
+    // closure passed to the iterator; these hooks let the statements of
+    // such a body (compiled by their own FnCompiler) reach the loop.
+    void range_func(FnCompiler& fc, const syn::RangeStmt* s, const syn::Name* label);
+    // The loop whose body fc compiles, or null.
+    RangeBody* range_body_of(const FnCompiler* fc) {
+        if (m_range_bodies.empty()) return nullptr;
+        auto it = m_range_bodies.find(fc);
+        return it == m_range_bodies.end() ? nullptr : it->second;
+    }
+    // The body's own block: state checks around its statements.
+    void range_body_block(FnCompiler& fc, RangeBody* rb, const syn::BlockStmt* b);
+    // break/continue/goto leaving the body; false when fc handles it itself.
+    bool range_body_branch(FnCompiler& fc, RangeBody* rb, const syn::BranchStmt* s);
+    // return from the enclosing function.
+    void range_body_return(FnCompiler& fc, RangeBody* rb, const syn::ReturnStmt* s);
+    // After a defer statement in the body: hands the call to the function
+    // the loop is in.
+    void range_body_defer(FnCompiler& fc, RangeBody* rb);
+
 private:
     struct Job {
         std::unique_ptr<vm::FunctionBuilder> b;
@@ -111,6 +134,10 @@ private:
     std::vector<std::unique_ptr<vm::FunctionBuilder>> m_keep;
     std::vector<std::string> m_errors;
     int m_lit_count = 0;
+    std::unordered_map<const FnCompiler*, RangeBody*> m_range_bodies;
+    std::vector<std::unique_ptr<RangeBody>> m_range_keep;
+    std::vector<std::unique_ptr<RangeRoot>> m_range_roots;
+    const vm::Function* m_range_noop = nullptr;
 };
 
 }  // namespace goi::compile

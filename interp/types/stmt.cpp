@@ -322,6 +322,7 @@ void PackageChecker::range_stmt(const syn::RangeStmt* s, StmtContext ctx) {
     const Type* key = nullptr;
     const Type* val = nullptr;
     std::size_t max_vars = 2;
+    std::string cause;  // why a function cannot be ranged over
     if (!x.invalid()) {
         const Type* u = shape_type(x.type);
         if (u && u->kind() == TypeKind::Pointer && u->as<Pointer>()->elem()->underlying() &&
@@ -365,12 +366,21 @@ void PackageChecker::range_stmt(const syn::RangeStmt* s, StmtContext ctx) {
                     max_vars = 1;
                     break;
                 case TypeKind::Signature: {
-                    // func(yield func(K, V) bool)
+                    // Go spec: For statements with range clause (function
+                    // iterators): func(yield func(K, V) bool), with at most
+                    // two yield parameters.
                     const Signature* sig = u->as<Signature>();
-                    const Signature* yield = sig->params()->size() == 1 ? sig->params()->at(0)->underlying()->as<Signature>()
-                                                                        : nullptr;
-                    if (!yield || sig->results()->size() != 0 || yield->results()->size() != 1 ||
-                        !is_boolean(yield->results()->at(0)) || yield->params()->size() > 2) {
+                    const Signature* yield = sig->params()->size() == 1 && sig->params()->at(0)->underlying()
+                                                 ? sig->params()->at(0)->underlying()->as<Signature>()
+                                                 : nullptr;
+                    if (sig->params()->size() != 1) cause = "wrong argument count";
+                    else if (sig->results()->size() != 0) cause = "wrong result count";
+                    else if (!yield) cause = "argument is not func";
+                    else if (yield->params()->size() > 2) cause = "yield func has too many parameters";
+                    else if (yield->results()->size() != 1 || !is_boolean(yield->results()->at(0)))
+                        cause = "yield func does not return bool";
+                    if (!cause.empty()) {
+                        cause = "func must be func(yield func(...) bool): " + cause;
                         ok = false;
                         break;
                     }
@@ -384,15 +394,15 @@ void PackageChecker::range_stmt(const syn::RangeStmt* s, StmtContext ctx) {
             }
         }
         if (!ok && !x.invalid() && (!u || u->kind() != TypeKind::Chan)) {
-            error(syn::start_pos(s->x), "cannot range over " + operand_string(x));
+            error(syn::start_pos(s->x), "cannot range over " + operand_string(x) + (cause.empty() ? "" : ": " + cause));
             x.mode = Mode::Invalid;
         }
     }
     std::size_t nvars = (s->key ? 1 : 0) + (s->value ? 1 : 0);
     if (!x.invalid() && nvars > max_vars) {
         const syn::Expr* extra = max_vars == 0 ? s->key : s->value;
-        error(syn::start_pos(extra), "range over " + operand_string(x) + " permits only " +
-                                         std::string(max_vars == 1 ? "one iteration variable" : "no iteration variables"));
+        error(syn::start_pos(extra), "range over " + operand_string(x) + " permits " +
+                                         std::string(max_vars == 1 ? "only one iteration variable" : "no iteration variables"));
     }
     const syn::Expr* lhs[2] = {s->key, s->value};
     const Type* types[2] = {key, val};
