@@ -5,6 +5,7 @@
 #include "interp/bind/rtype.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/fmt/print.h"
+#include "interp/stdlib/fmt/scan.h"
 #include "interp/stdlib/fmt/value.h"
 #include "interp/stdlib/io/io.h"
 #include "interp/stdlib/output.h"
@@ -84,6 +85,7 @@ void bind_fmt(bind::SymbolTable& t) {
     p.variadic("Appendln", &fmt::appendln);
     p.variadic("Appendf", &fmt::appendf);
     p.variadic("Errorf", &errorf);
+    fmt::bind_scan(p);
 }
 
 }  // namespace goi::stdlib
