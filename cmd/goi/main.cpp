@@ -6,17 +6,42 @@
 //   goi check FILE.go...|DIR   (check.cpp)
 //
 // Runs a main package as `go run` does: the program's output, its exit
-// status from os.Exit, and for an unrecovered panic "panic: " and the value
-// on standard error with exit status 2.
+// status from os.Exit, and for an unrecovered panic "panic: ", the value and
+// the panicking goroutine's traceback on standard error, with exit status 2.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interp/interp.h"
+#include "interp/vm/panic.h"
 
 int parse_command(int argc, char** argv);
 int check_command(int argc, char** argv);
+
+namespace {
+
+// The tracebacks of goroutines that died of a panic, with the panic's text:
+// the evaluation's error names the one that ended the program.
+std::mutex g_crash_mu;
+std::vector<std::pair<std::string, std::string>> g_crashes;
+
+void keep_crash(const std::string& text, const std::string& traceback) {
+    std::lock_guard<std::mutex> lock(g_crash_mu);
+    g_crashes.emplace_back(text, traceback);
+}
+
+std::string crash_traceback(const std::string& text) {
+    std::lock_guard<std::mutex> lock(g_crash_mu);
+    for (auto& [t, tb] : g_crashes)
+        if (t == text) return tb;
+    return "goroutine 1 [running]:\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "parse") == 0) return parse_command(argc, argv);
@@ -30,6 +55,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
     opts.args = args;
     opts.unrestricted = true;
+    goi::vm::set_crash_sink(&keep_crash);
     auto in = goi::NewInterpreter(opts);
     (void)in->AddSymbols(goi::builtin_symbols());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
@@ -38,7 +64,7 @@ int main(int argc, char** argv) {
     if (r.error.empty()) return 0;
     if (r.exited) return r.exit_code;
     if (r.panicked) {
-        std::fprintf(stderr, "panic: %s\n\ngoroutine 1 [running]:\nmain.main()\n\t?\nexit status 2\n", r.error.c_str());
+        std::fprintf(stderr, "panic: %s\n\n%sexit status 2\n", r.error.c_str(), crash_traceback(r.error).c_str());
         return 2;
     }
     if (r.fatal) {

@@ -1,13 +1,16 @@
 // Run-time error values, raising from host code, and the text of a panic.
 #include "interp/vm/panic.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "interp/runtime/goroutine.h"
 #include "interp/vm/call.h"
+#include "interp/vm/callers.h"
 #include "interp/vm/methods.h"
 #include "interp/vm/stack.h"
 
@@ -128,8 +131,8 @@ void install_error_methods() {
             ms[0].fn = new_host_function("Error", &error_method, 1, 2);
             ms[1].name = "RuntimeError";
             ms[1].fn = new_host_function("RuntimeError", &runtime_error_marker, 1, 0);
-            // Plain errors are not runtime.Error in Go only by name; both have Error().
-            t->methods = make_method_table(ms, cls == ErrorClass::Plain ? 1 : 2);
+            // Every class is a runtime.Error, runtime.plainError included.
+            t->methods = make_method_table(ms, 2);
         }
     });
 }
@@ -151,6 +154,12 @@ std::string panic_value_text(Stack& stack, const go::Interface& v) {
     return std::string("(") + v.type->name + ") " + buf;
 }
 
+namespace {
+std::atomic<CrashSink> g_crash_sink{nullptr};
+}  // namespace
+
+void set_crash_sink(CrashSink sink) { g_crash_sink.store(sink); }
+
 std::string panic_chain_text(Stack& stack) {
     // The chain links newest to oldest; Go prints oldest first.
     std::string out;
@@ -163,6 +172,10 @@ std::string panic_chain_text(Stack& stack) {
         if (!out.empty()) out += "\n\tpanic: ";
         out += panic_value_text(stack, p->value);
         if (p->recovered) out += " [recovered]";
+    }
+    if (CrashSink sink = g_crash_sink.load()) {
+        go::Goroutine* g = stack.goroutine();
+        sink(out, goroutine_traceback(stack, g ? g->id : 1));
     }
     return out;
 }

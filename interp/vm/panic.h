@@ -50,8 +50,16 @@ std::string panic_value_text(Stack& stack, const go::Interface& v);
 
 // The same for the panic chain of a goroutine that died of it: each earlier
 // panic first, marked " [recovered]" when it was, each later one on a new
-// line after a tab (what Go prints after the first "panic: ").
+// line after a tab (what Go prints after the first "panic: "). When a crash
+// sink is set, also hands it the text and the goroutine's traceback.
 std::string panic_chain_text(Stack& stack);
+
+// Receives, for each goroutine that dies of a panic, the panic chain's text
+// and its "goroutine N [running]:" traceback (callers.h), for a command-line
+// runner that prints them as Go does. Called on the dying goroutine's
+// thread; several goroutines may die at once. Null (the default): none.
+using CrashSink = void (*)(const std::string& panic_text, const std::string& traceback);
+void set_crash_sink(CrashSink sink);
 
 // Installs Error() and RuntimeError() on the runtime's error types, so that
 // scripts call them as on any error. Idempotent; execute() calls it.

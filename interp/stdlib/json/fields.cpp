@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "interp/runtime/heap.h"
 #include "interp/stdlib/strings/search.h"
 #include "interp/stdlib/unicode/unicode.h"
 #include "interp/stdlib/unicode/utf8.h"
@@ -240,8 +241,14 @@ void write_string(std::string& out, std::string_view s, bool html) {
 }
 
 const std::vector<Field>& struct_fields(const go::Type* t) {
+    // The table's nodes live in scanned memory, so a listed type stays alive:
+    // a collected type's address, reused by a later interpreter's type,
+    // would otherwise find the old type's fields.
+    using Entry = std::pair<const go::Type* const, std::unique_ptr<const std::vector<Field>>>;
     static std::mutex mu;
-    static std::unordered_map<const go::Type*, std::unique_ptr<const std::vector<Field>>> cache;
+    static auto& cache = *new std::unordered_map<const go::Type*, std::unique_ptr<const std::vector<Field>>,
+                                                 std::hash<const go::Type*>, std::equal_to<const go::Type*>,
+                                                 go::GcAllocator<Entry>>();
     {
         std::lock_guard<std::mutex> lock(mu);
         auto it = cache.find(t);
