@@ -134,6 +134,10 @@ const types::Type* HostImporter::realise_named(types::TypeContext& ctx, const Ty
     auto* obj = ctx.make<types::TypeName>(pkg, ctx.intern(d->name), nullptr);
     types::Named* n = ctx.new_named(obj);
     w.types.emplace(d, n);
+    // The descriptor first: realising the underlying type and the methods
+    // may need the signature tokens of types that mention this one, and
+    // those must spell it by its process-wide descriptor.
+    if (!n->runtime()) n->set_runtime(runtime_type_shell(d));
     n->set_underlying(d->underlying ? realise(ctx, d->underlying)->underlying() : ctx.invalid());
     const types::Type* ptr = ctx.pointer(n);
     for (const MethodDesc& m : d->methods) {
@@ -146,7 +150,7 @@ const types::Type* HostImporter::realise_named(types::TypeContext& ctx, const Ty
         f->set_data(const_cast<vm::Function*>(m.fn));
         n->add_method(f);
     }
-    attach(n, d);
+    runtime_type(d);  // fills the descriptor hung on n
     attach(ptr, pointer_to(d));
     return n;
 }

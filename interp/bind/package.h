@@ -87,9 +87,23 @@ public:
         return *this;
     }
 
+    // A method of T itself (value receiver, callable on values that are
+    // not addressable): a callable whose first parameter is T.
+    template <typename M>
+    TypeBuilder& value_method(std::string_view name, const M& m) {
+        if (m_fresh) add_value_method(name, bind_value_method<T>(m));
+        return *this;
+    }
+    template <typename M>
+    TypeBuilder& variadic_value_method(std::string_view name, const M& m) {
+        if (m_fresh) add_value_method(name, bind_value_method<T>(m, true));
+        return *this;
+    }
+
     const TypeDesc* desc() const { return m_desc; }
 
 private:
+    void add_value_method(std::string_view name, const BoundValueMethod& b);
     static bool types_exported(std::string_view n) { return !n.empty() && n[0] >= 'A' && n[0] <= 'Z'; }
     void m_fields_add(const FieldDesc& f);
     void add_method(std::string_view name, const BoundFn& b);
@@ -230,6 +244,18 @@ void TypeBuilder<T>::add_method(std::string_view name, const BoundFn& b) {
     m.signature = b.signature;
     m.pointer_receiver = true;
     m.fn = m_pkg.make_function(m_desc->pkg_name + ".(*" + m_desc->name + ")." + std::string(name), b);
+    m_desc->methods.push_back(m);
+}
+
+template <typename T>
+void TypeBuilder<T>::add_value_method(std::string_view name, const BoundValueMethod& b) {
+    MethodDesc m;
+    m.name = std::string(name);
+    m.signature = b.direct.signature;
+    m.pointer_receiver = false;
+    m.fn = m_pkg.make_function(m_desc->pkg_name + "." + m_desc->name + "." + std::string(name), b.direct);
+    m.table_fn = m_pkg.make_function(m_desc->pkg_name + ".(*" + m_desc->name + ")." + std::string(name),
+                                     b.via_pointer);
     m_desc->methods.push_back(m);
 }
 

@@ -95,16 +95,19 @@ void fill_interface(go::Type* t, const std::vector<MethodDesc>& methods) {
     t->extra = info;
 }
 
-// The method table of *N for a host named type N: every host method.
-void fill_methods(go::Type* ptr, const TypeDesc* named) {
+// The method table of *N for a host named type N: every host method
+// (value methods through their pointer entries); with values_only, the
+// table of N itself: its value methods.
+void fill_methods(go::Type* ptr, const TypeDesc* named, bool values_only = false) {
     // Scanned memory: the names are on the collector's heap.
     std::vector<go::Method, go::GcAllocator<go::Method>> table;
     for (const MethodDesc& m : named->methods) {
+        if (values_only && m.pointer_receiver) continue;
         go::Method gm;
         gm.name = dup(m.name);
         gm.pkg_path = "";
         gm.func = signature_token(m.signature);
-        gm.fn = m.fn;
+        gm.fn = !m.pointer_receiver && m.table_fn ? m.table_fn : m.fn;
         table.push_back(gm);
     }
     std::sort(table.begin(), table.end(),
@@ -112,9 +115,18 @@ void fill_methods(go::Type* ptr, const TypeDesc* named) {
     if (!table.empty()) ptr->methods = vm::make_method_table(table.data(), static_cast<std::int32_t>(table.size()));
 }
 
+// Named descriptors handed out before they are filled (runtime_type_shell).
+std::unordered_map<const TypeDesc*, go::Type*> g_shells;
+
 go::Type* make(const TypeDesc* d) {
-    auto* t = new (go::alloc(sizeof(go::Type))) go::Type();
-    keep_alive(t);
+    go::Type* t;
+    if (auto it = g_shells.find(d); it != g_shells.end()) {
+        t = it->second;
+        g_shells.erase(it);
+    } else {
+        t = new (go::alloc(sizeof(go::Type))) go::Type();
+        keep_alive(t);
+    }
     g_types[d] = t;
     const TypeDesc* u = under(d);
     t->size = d->size();
@@ -184,10 +196,24 @@ go::Type* make(const TypeDesc* d) {
     go::install_hash_equal(t);
     if (d->kind == TypeDesc::Kind::Pointer && d->elem->kind == TypeDesc::Kind::Named)
         fill_methods(t, d->elem);
+    if (d->kind == TypeDesc::Kind::Named && !t->direct() &&
+        std::any_of(d->methods.begin(), d->methods.end(),
+                    [](const MethodDesc& m) { return !m.pointer_receiver && m.table_fn; }))
+        fill_methods(t, d, true);
     return t;
 }
 
 }  // namespace
+
+const go::Type* runtime_type_shell(const TypeDesc* d) {
+    std::lock_guard lock(descriptor_mutex());
+    if (auto it = g_types.find(d); it != g_types.end()) return it->second;
+    if (auto it = g_shells.find(d); it != g_shells.end()) return it->second;
+    auto* t = new (go::alloc(sizeof(go::Type))) go::Type();
+    keep_alive(t);
+    g_shells[d] = t;
+    return t;
+}
 
 const go::Type* runtime_type(const TypeDesc* d) {
     if (!d) return nullptr;

@@ -27,6 +27,12 @@ namespace goi::bind {
 // fields and methods registered).
 const go::Type* runtime_type(const TypeDesc* d);
 
+// The descriptor object runtime_type(d) will return, for a named d, maybe
+// not filled yet: the importer hangs it on the checker type before it
+// realises the types d's methods mention (their signature tokens spell d by
+// this address), then fills it with runtime_type(d).
+const go::Type* runtime_type_shell(const TypeDesc* d);
+
 // The descriptor of the Go type that C++ type T spells.
 template <typename T>
 const go::Type* runtime_type_of() {

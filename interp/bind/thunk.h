@@ -209,4 +209,68 @@ BoundFn bind_method(M m, bool variadic = false) {
     return b;
 }
 
+namespace detail {
+
+// A value-receiver method reached through a method table: slot 0 holds a
+// pointer to the receiver (the interface's boxed copy), the rest the
+// arguments; the callable takes the receiver by value.
+template <typename F, typename C, typename R, typename Args>
+struct ValueViaPointerThunk;
+
+template <typename F, typename C, typename R, typename... A>
+struct ValueViaPointerThunk<F, C, R, std::tuple<C, A...>> {
+    static void run(vm::HostCall& call) {
+        guarded([&] {
+            const F& f = *static_cast<const F*>(call.fn->host_data);
+            CallingStack scope(call.stack);
+            const C* self = read_slots<const C*>(call.args());
+            if (!self) go::raise(go::ErrorCode::NilDereference);
+            C recv = *self;
+            auto args = read_args<A...>(call.args() + 1, std::index_sequence_for<A...>{});
+            auto invoke = [&](auto&... a) -> decltype(auto) { return f(recv, a...); };
+            if constexpr (std::is_void_v<R>) {
+                std::apply(invoke, args);
+            } else {
+                R r = std::apply(invoke, args);
+                write_results(r, call.results());
+            }
+        });
+    }
+};
+
+}  // namespace detail
+
+// A value-receiver method of C: a callable whose first parameter is C
+// itself. direct is the entry compiled calls use (receiver in its slots),
+// via_pointer the one method tables hold (receiver word: a C*).
+struct BoundValueMethod {
+    BoundFn direct;
+    BoundFn via_pointer;
+};
+
+template <typename C, typename M>
+BoundValueMethod bind_value_method(const M& m, bool variadic = false) {
+    using S = Signature<M>;
+    using Args = typename S::Args;
+    using R = typename S::Result;
+    static_assert(!S::kMethod, "bind: a value method is given as a callable taking the receiver first");
+    static_assert(std::is_same_v<std::decay_t<typename detail::FirstOf<Args>::type>, C>,
+                  "bind: a value method's callable takes the receiver (T) first");
+    BoundValueMethod out;
+    auto params = detail::tail_descs(static_cast<Args*>(nullptr));
+    if (variadic && (params.empty() || params.back()->kind != TypeDesc::Kind::Slice))
+        throw std::logic_error("bind: a variadic method's last parameter must be a go::Slice");
+    const TypeDesc* sig = func_of(std::move(params), ResultsOf<R>::get(), variadic);
+    void* data = keep_callable(m);
+    out.direct.signature = sig;
+    out.direct.thunk = &detail::FuncThunk<M, R, Args>::run;
+    out.direct.param_words = detail::arg_words(static_cast<Args*>(nullptr));
+    out.direct.result_words = ResultsOf<R>::words();
+    out.direct.data = data;
+    out.via_pointer = out.direct;
+    out.via_pointer.thunk = &detail::ValueViaPointerThunk<M, C, R, Args>::run;
+    out.via_pointer.param_words = out.direct.param_words - words_of<C>() + 1;
+    return out;
+}
+
 }  // namespace goi::bind

@@ -41,6 +41,9 @@ struct MethodDesc {
     const TypeDesc* signature = nullptr;  // a Func description, without the receiver
     bool pointer_receiver = true;         // declared on *T (host methods always are)
     const vm::Function* fn = nullptr;     // named types: the host function, receiver first
+    // Value-receiver methods (pointer_receiver false) of host named types:
+    // the entry method tables hold, whose receiver word points to the value.
+    const vm::Function* table_fn = nullptr;
 };
 
 struct TypeDesc {

@@ -1,0 +1,209 @@
+// reflect's package functions: TypeOf and ValueOf, the makers of values
+// (New, Zero, MakeSlice, MakeMap, MakeChan, MakeFunc, Append, Copy,
+// Swapper) and of types (PtrTo, SliceOf, MapOf, ChanOf, ArrayOf, FuncOf),
+// DeepEqual and Indirect.
+#include <cstring>
+
+#include "interp/bind/package.h"
+#include "interp/bind/rtype.h"
+#include "interp/runtime/chan.h"
+#include "interp/runtime/map.h"
+#include "interp/runtime/slice.h"
+#include "interp/stdlib/reflect/bind_internal.h"
+#include "interp/stdlib/reflect/call.h"
+#include "interp/stdlib/reflect/type.h"
+
+namespace goi::stdlib::reflect {
+
+namespace {
+
+using go::Int;
+
+const Type* type_arg(const TypeI& t, const char* what) {
+    const Type* d = from_type_i(t);
+    if (!d) panic_text(std::string("reflect: ") + what + "(nil)");
+    return d;
+}
+
+// Grows the slice in v (a slice Value) by n elements, as append does.
+Value extend(const Value& v, Int n) {
+    go::AnySlice s;
+    std::memcpy(&s, v.data(), sizeof s);
+    const Type* et = v.typ->elem;
+    if (s.len + n > s.cap) s = go::grow_slice(et, s, s.len + n);
+    else s.len += n;
+    return value_of_bytes(v.typ, &s);
+}
+
+Value slice_elem_at(const Value& s, Int i) {
+    auto* h = static_cast<const go::Slice<char>*>(s.data());
+    return value_at(s.typ->elem, h->ptr + i * static_cast<Int>(s.typ->elem->size), 0);
+}
+
+void set_elem(const Value& dst_slot, const Value& x) {
+    must_be_exported(x, "reflect.Set");
+    Value y = assign_to(x, dst_slot.typ, "reflect.Set");
+    store(y, dst_slot.ptr);
+}
+
+const Type* func_type_of_swapper() {
+    static const Type* t = bind::runtime_type_of<bind::Func<void(Int, Int)>>();
+    return t;
+}
+
+}  // namespace
+
+void bind_makers(bind::Package& p) {
+    p.func("TypeOf", [](go::Interface i) { return type_i(i.type); });
+    p.func("ValueOf", [](go::Interface i) { return value_of(i); });
+    p.func("DeepEqual", [](go::Interface x, go::Interface y) {
+        if (x.is_nil() || y.is_nil()) return x.is_nil() && y.is_nil();
+        if (x.type != y.type) return false;
+        return deep_equal(value_of(x), value_of(y));
+    });
+    p.func("Indirect", [](Value v) { return v.kind() == Kind::Pointer ? elem(v) : v; });
+    p.func("New", [](TypeI t) {
+        const Type* d = type_arg(t, "New");
+        Value v;
+        v.typ = pointer_to(d);
+        v.ptr = d->pointer_free() ? go::alloc_atomic(d->size ? d->size : 1) : go::alloc(d->size ? d->size : 1);
+        std::memset(v.ptr, 0, d->size);
+        return v;
+    });
+    p.func("NewAt", [](TypeI t, void* ptr) {
+        Value v;
+        v.typ = pointer_to(type_arg(t, "NewAt"));
+        v.ptr = ptr;
+        return v;
+    });
+    p.func("Zero", [](TypeI t) { return zero_of(type_arg(t, "Zero")); });
+    p.func("MakeSlice", [](TypeI t, Int len, Int cap) {
+        const Type* d = type_arg(t, "MakeSlice");
+        if (d->kind != Kind::Slice) panic_text("reflect.MakeSlice of non-slice type");
+        if (len < 0) panic_text("reflect.MakeSlice: negative len");
+        if (cap < 0) panic_text("reflect.MakeSlice: negative cap");
+        if (len > cap) panic_text("reflect.MakeSlice: len > cap");
+        go::AnySlice s = go::make_slice(d->elem, len, cap);
+        return value_of_bytes(d, &s);
+    });
+    auto make_map = [](TypeI t, Int n) {
+        const Type* d = type_arg(t, "MakeMapWithSize");
+        if (d->kind != Kind::Map) panic_text("reflect.MakeMapWithSize of non-map type");
+        go::Map m = go::make_map(d, n);
+        return value_of_bytes(d, &m);
+    };
+    p.func("MakeMapWithSize", make_map);
+    p.func("MakeMap", [](TypeI t) {
+        const Type* d = type_arg(t, "MakeMapWithSize");
+        if (d->kind != Kind::Map) panic_text("reflect.MakeMapWithSize of non-map type");
+        go::Map m = go::make_map(d, 0);
+        return value_of_bytes(d, &m);
+    });
+    p.func("MakeChan", [](TypeI t, Int n) {
+        const Type* d = type_arg(t, "MakeChan");
+        if (d->kind != Kind::Chan) panic_text("reflect.MakeChan of non-chan type");
+        if (n < 0) panic_text("reflect.MakeChan: negative buffer size");
+        if (chan_dir(d) != ChanDirection::Both) panic_text("reflect.MakeChan: unidirectional channel type");
+        go::Chan* c = go::make_chan(d, n);
+        return value_of_bytes(d, &c);
+    });
+    p.func("MakeFunc", [](TypeI t, bind::Func<go::Slice<Value>(go::Slice<Value>)> fn) {
+        const Type* d = type_arg(t, "MakeFunc");
+        if (d->kind != Kind::Func) panic_text("reflect: call of MakeFunc with non-Func type");
+        return make_func(d, fn.closure());
+    });
+    p.variadic("Append", [](Value s, go::Slice<Value> xs) {
+        must_be(s, Kind::Slice, "reflect.Append");
+        Int n = value_len(s);
+        Value out = extend(s, xs.len);
+        for (Int i = 0; i < xs.len; ++i) set_elem(slice_elem_at(out, n + i), xs[i]);
+        return out;
+    });
+    p.func("AppendSlice", [](Value s, Value t) {
+        must_be(s, Kind::Slice, "reflect.AppendSlice");
+        must_be(t, Kind::Slice, "reflect.AppendSlice");
+        if (s.typ->elem != t.typ->elem)
+            panic_text("reflect.AppendSlice: " + std::string(s.typ->name) + " != " + t.typ->name);
+        Int ns = value_len(s), nt = value_len(t);
+        Value out = extend(s, nt);
+        auto* src = static_cast<const go::Slice<char>*>(t.data());
+        auto* dst = static_cast<const go::Slice<char>*>(out.data());
+        std::memmove(dst->ptr + ns * static_cast<Int>(s.typ->elem->size), src->ptr,
+                     static_cast<std::size_t>(nt) * s.typ->elem->size);
+        return out;
+    });
+    p.func("Copy", [](Value dst, Value src) {
+        Kind dk = dst.kind();
+        if (dk != Kind::Array && dk != Kind::Slice) value_error("reflect.Copy", dk);
+        if (dk == Kind::Array) must_be_assignable(dst, "reflect.Copy");
+        must_be_exported(dst, "reflect.Copy");
+        Kind sk = src.kind();
+        const Type* de = dst.typ->elem;
+        bool string_src = sk == Kind::String && de->kind == Kind::Uint8;
+        if (sk != Kind::Array && sk != Kind::Slice && !string_src) value_error("reflect.Copy", sk);
+        must_be_exported(src, "reflect.Copy");
+        if (!string_src && de != src.typ->elem)
+            panic_text("reflect.Copy: " + std::string(de->name) + " != " + src.typ->elem->name);
+        char* dp;
+        Int dn;
+        if (dk == Kind::Array) {
+            dp = static_cast<char*>(dst.ptr);
+            dn = dst.typ->len;
+        } else {
+            auto* h = static_cast<const go::Slice<char>*>(dst.data());
+            dp = h->ptr;
+            dn = h->len;
+        }
+        const char* sp;
+        Int sn;
+        if (sk == Kind::Array) {
+            sp = static_cast<const char*>(src.data());
+            sn = src.typ->len;
+        } else if (sk == Kind::String) {
+            auto* s = static_cast<const go::String*>(src.data());
+            sp = reinterpret_cast<const char*>(s->ptr);
+            sn = s->len;
+        } else {
+            auto* h = static_cast<const go::Slice<char>*>(src.data());
+            sp = h->ptr;
+            sn = h->len;
+        }
+        Int n = dn < sn ? dn : sn;
+        if (n > 0) std::memmove(dp, sp, static_cast<std::size_t>(n) * de->size);
+        return n;
+    });
+    p.func("Swapper", [](go::Interface slice) {
+        Value v = value_of(slice);
+        if (v.kind() != Kind::Slice) value_error("Swapper", v.kind());
+        Value f = swapper(v.typ->elem, *static_cast<const go::Slice<char>*>(v.data()), func_type_of_swapper());
+        return bind::Func<void(Int, Int)>(static_cast<const vm::Closure*>(f.ptr));
+    });
+
+    auto ptr_to = [](TypeI t) { return type_i(pointer_to(type_arg(t, "PtrTo"))); };
+    p.func("PtrTo", ptr_to);
+    p.func("PointerTo", ptr_to);
+    p.func("SliceOf", [](TypeI t) { return type_i(slice_of(type_arg(t, "SliceOf"))); });
+    p.func("ArrayOf", [](Int n, TypeI t) {
+        if (n < 0) panic_text("reflect: negative length passed to ArrayOf");
+        return type_i(array_of(type_arg(t, "ArrayOf"), n));
+    });
+    p.func("MapOf", [](TypeI k, TypeI e) {
+        const Type* kt = type_arg(k, "MapOf");
+        if (!kt->comparable()) panic_text("reflect.MapOf: invalid key type " + std::string(kt->name));
+        return type_i(map_of(kt, type_arg(e, "MapOf")));
+    });
+    p.func("ChanOf", [](ChanDirT dir, TypeI t) {
+        if (dir.d < 1 || dir.d > 3) panic_text("reflect.ChanOf: invalid dir");
+        return type_i(chan_of(static_cast<ChanDirection>(dir.d), type_arg(t, "ChanOf")));
+    });
+    p.func("FuncOf", [](go::Slice<TypeI> in, go::Slice<TypeI> out, bool variadic) {
+        std::vector<const Type*> ins, outs;
+        for (const TypeI& t : in) ins.push_back(type_arg(t, "FuncOf"));
+        for (const TypeI& t : out) outs.push_back(type_arg(t, "FuncOf"));
+        if (variadic && (ins.empty() || ins.back()->kind != Kind::Slice))
+            panic_text("reflect.FuncOf: last arg of variadic func must be slice");
+        return type_i(func_of(ins, outs, variadic));
+    });
+}
+
+}  // namespace goi::stdlib::reflect

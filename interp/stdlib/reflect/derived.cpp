@@ -1,0 +1,175 @@
+// Descriptors reflect makes at run time (PtrTo, SliceOf, MapOf, ChanOf,
+// ArrayOf, FuncOf, method types): laid out as the compiler lays out the
+// same types, named in reflect's style, and made once per distinct type for
+// the process so that two requests for one type give one descriptor.
+//
+// The table holds its descriptors strongly (scanned memory): a descriptor
+// made here lives for the process, with the component descriptors it names.
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "interp/runtime/heap.h"
+#include "interp/stdlib/reflect/type.h"
+#include "interp/vm/function.h"
+
+namespace goi::stdlib::reflect {
+
+namespace {
+
+using Key = std::string;
+
+std::mutex& table_mutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+
+// Descriptors by key, in collector-scanned memory.
+struct Table {
+    std::map<Key, go::Type*, std::less<>, go::GcAllocator<std::pair<const Key, go::Type*>>> by_key;
+};
+Table& table() {
+    static auto* t = new (go::alloc_uncollectable(sizeof(Table))) Table();
+    return *t;
+}
+
+std::string ptr_key(const void* p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", p);
+    return buf;
+}
+
+go::Type* fresh(const std::string& name, Kind kind, std::size_t size, std::uint32_t align) {
+    auto* t = new (go::alloc(sizeof(go::Type))) go::Type();
+    t->name = vm::gc_strdup(name.c_str());
+    t->kind = kind;
+    t->size = size;
+    t->align = align;
+    return t;
+}
+
+template <typename Make>
+const Type* intern(const Key& key, Make make) {
+    std::lock_guard lock(table_mutex());
+    auto& m = table().by_key;
+    if (auto it = m.find(key); it != m.end()) return it->second;
+    go::Type* t = make();
+    go::install_hash_equal(t);
+    m.emplace(key, t);
+    return t;
+}
+
+// A component's name inside a composite one ("func()" needs no parentheses
+// after "[]"; a receive-only chan after "chan" does).
+std::string elem_name(const Type* e) { return e->name; }
+
+}  // namespace
+
+const Type* pointer_to(const Type* elem) {
+    return intern("*" + ptr_key(elem), [&] {
+        go::Type* t = fresh("*" + elem_name(elem), Kind::Pointer, 8, 8);
+        t->elem = elem;
+        t->flags = go::kComparable;
+        return t;
+    });
+}
+
+const Type* slice_of(const Type* elem) {
+    return intern("[]" + ptr_key(elem), [&] {
+        go::Type* t = fresh("[]" + elem_name(elem), Kind::Slice, 24, 8);
+        t->elem = elem;
+        return t;
+    });
+}
+
+const Type* array_of(const Type* elem, std::int64_t len) {
+    return intern("[" + std::to_string(len) + "]" + ptr_key(elem), [&] {
+        go::Type* t = fresh("[" + std::to_string(len) + "]" + elem_name(elem), Kind::Array,
+                            elem->size * static_cast<std::size_t>(len), elem->align);
+        t->elem = elem;
+        t->len = len;
+        std::uint8_t f = 0;
+        if (len == 0 || elem->pointer_free()) f |= go::kPointerFree;
+        if (elem->comparable()) f |= go::kComparable;
+        t->flags = f;
+        return t;
+    });
+}
+
+const Type* map_of(const Type* key, const Type* elem) {
+    return intern("map[" + ptr_key(key) + "]" + ptr_key(elem), [&] {
+        go::Type* t = fresh("map[" + std::string(key->name) + "]" + elem_name(elem), Kind::Map, 8, 8);
+        t->key = key;
+        t->elem = elem;
+        return t;
+    });
+}
+
+const Type* chan_of(ChanDirection dir, const Type* elem) {
+    std::string k = "chan" + std::to_string(static_cast<int>(dir)) + " " + ptr_key(elem);
+    return intern(k, [&] {
+        std::string e = elem->name;
+        std::string name;
+        switch (dir) {
+            case ChanDirection::Recv: name = "<-chan " + e; break;
+            case ChanDirection::Send: name = "chan<- " + e; break;
+            default:
+                // "chan (<-chan int)": otherwise it would read as chan<- chan int.
+                name = e.starts_with("<-chan") ? "chan (" + e + ")" : "chan " + e;
+                break;
+        }
+        go::Type* t = fresh(name, Kind::Chan, 8, 8);
+        t->elem = elem;
+        t->flags = go::kComparable;
+        return t;
+    });
+}
+
+const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic) {
+    std::string k = variadic ? "func...(" : "func(";
+    for (const Type* p : in) k += ptr_key(p) + ",";
+    k += ")(";
+    for (const Type* r : out) k += ptr_key(r) + ",";
+    k += ")";
+    return intern(k, [&] {
+        std::string name = "func(";
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (i) name += ", ";
+            if (variadic && i + 1 == in.size()) name += "..." + std::string(in[i]->elem->name);
+            else name += in[i]->name;
+        }
+        name += ")";
+        if (out.size() == 1) name += " " + std::string(out[0]->name);
+        if (out.size() > 1) {
+            name += " (";
+            for (std::size_t i = 0; i < out.size(); ++i) name += (i ? ", " : "") + std::string(out[i]->name);
+            name += ")";
+        }
+        go::Type* t = fresh(name, Kind::Func, 8, 8);
+        auto n = in.size() + out.size();
+        auto* ps = static_cast<const Type**>(go::alloc(sizeof(void*) * (n + 1)));
+        for (std::size_t i = 0; i < in.size(); ++i) ps[i] = in[i];
+        for (std::size_t i = 0; i < out.size(); ++i) ps[in.size() + i] = out[i];
+        auto* info = static_cast<go::FuncInfo*>(go::alloc(sizeof(go::FuncInfo)));
+        info->params = ps;
+        info->results = ps + in.size();
+        info->num_params = static_cast<std::int32_t>(in.size());
+        info->num_results = static_cast<std::int32_t>(out.size());
+        info->variadic = variadic;
+        t->extra = info;
+        return t;
+    });
+}
+
+const Type* method_type(const Type* recv, const Type* sig_token) {
+    const go::FuncInfo* f = func_info(sig_token);
+    std::vector<const Type*> in, out;
+    if (recv) in.push_back(recv);
+    for (std::int32_t i = 0; i < f->num_params; ++i) in.push_back(f->params[i]);
+    for (std::int32_t i = 0; i < f->num_results; ++i) out.push_back(f->results[i]);
+    return func_of(in, out, f->variadic);
+}
+
+}  // namespace goi::stdlib::reflect
