@@ -35,9 +35,10 @@ func UnquoteUsage(flag *Flag) (name string, usage string) {
 	return "value", usage
 }
 
-// zeroText returns what the String method of the zero value of v's type
-// gives, and whether that is known. For this package's values it is; for
-// others it is taken to be one of the usual empty renderings.
+// zeroText reports whether def, a flag's default as text, is what the
+// zero value of v's type prints, so that PrintDefaults leaves it out. For
+// this package's values that text is known; for others (reflect being out
+// of reach) def is compared with the usual renderings of empty values.
 func zeroText(v Value, def string) bool {
 	switch v.(type) {
 	case *boolValue:
