@@ -415,7 +415,11 @@ void FnCompiler::compare(syn::Token op, const Type* t, std::uint32_t a, std::uin
         return;
     }
     if (types::is_interface(t)) {
-        eqne(Op::IfaceEq);
+        // Through the interface type's equality, which panics when the
+        // dynamic types are equal but uncomparable (maps, funcs, slices, or
+        // arrays and structs reaching one), element by element as Go does.
+        m_b.abcx(Op::EqualT, dst, a, b, reinterpret_cast<vm::Word>(rt(t)));
+        if (op == syn::Token::Neq) m_b.ab(Op::Not, dst, dst);
         return;
     }
     if (u->kind() == TypeKind::Struct || u->kind() == TypeKind::Array) {
