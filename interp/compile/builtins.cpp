@@ -14,6 +14,25 @@ using types::BasicKind;
 using types::BuiltinId;
 using types::TypeKind;
 
+// defer recover(): the recover call is made by the function that deferred
+// it, at its return. It stops a panic only when that function is itself a
+// deferred call that the panic on top runs (Go: recover works when called
+// directly by a deferred function); run by a panic's unwinding, or in a
+// function that no panic called, it does nothing. The thunk's own frame is
+// the top one (a native pushes none); a0:2 receives the value.
+void deferred_recover(vm::Stack& st, vm::Word* a) {
+    a[0] = a[1] = 0;
+    std::uint32_t d = st.depth();
+    if (d < 2) return;
+    const vm::Frame& self = st.frame(d - 1);
+    const vm::Frame& caller = st.frame(d - 2);
+    vm::Panic* p = st.panics();
+    if ((self.flags & vm::kPanicDefer) || !(caller.flags & vm::kPanicDefer) || !p || caller.panic != p ||
+        p->recovered || p->goexit)
+        return;
+    p->recovered = true;
+}
+
 const syn::Expr* unparen_expr(const syn::Expr* e) {
     while (auto* p = syn::as<syn::ParenExpr>(e)) e = p->x;
     return e;
@@ -446,7 +465,7 @@ const vm::Function* Unit::builtin_thunk(BuiltinId id, const std::vector<const Ty
         }
         case BuiltinId::Recover: {
             std::uint32_t a = fc.tmp(2);
-            b->a(Op::Recover, a);
+            fc.native(deferred_recover, a);
             break;
         }
         case BuiltinId::Copy: {
