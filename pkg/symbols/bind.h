@@ -15,12 +15,14 @@
 
 #include "interp/bind/package.h"
 #include "interp/bind/symbol_table.h"
+#include "interp/bind/values.h"
 
 namespace corvane::symbols {
 
 inline constexpr const char* kUuidKey = "github.com/google/uuid/uuid";
 inline constexpr const char* kMergoKey = "dario.cat/mergo/mergo";
 inline constexpr const char* kExecKey = "os/exec/exec";
+inline constexpr const char* kTfexecKey = "github.com/hashicorp/terraform-exec/tfexec/tfexec";
 
 void bind_uuid(goi::bind::SymbolTable& t);
 void bind_mergo(goi::bind::SymbolTable& t);
@@ -37,7 +39,34 @@ void bind_tool_placeholders(goi::bind::Package& tools);
 // The whole re-exported packages, each with its wrapper types; one source
 // file each. Called after the four packages above, in this order.
 void bind_json_reexport(goi::bind::SymbolTable& t);  // "encoding/json/json"
-void bind_tfexec(goi::bind::SymbolTable& t);  // ".../terraform-exec/tfexec/tfexec"
-void bind_yaml(goi::bind::SymbolTable& t);    // "gopkg.in/yaml.v3/yaml"
+void bind_tfexec(goi::bind::SymbolTable& t);         // ".../terraform-exec/tfexec/tfexec"
+void bind_yaml(goi::bind::SymbolTable& t);           // "gopkg.in/yaml.v3/yaml"
+
+// What the exec and Terraform bindings share.
+namespace exec {
+class Context;
+}
+namespace tfexec {
+struct Failure;
+}
+// The standard table's context.Context.
+const goi::bind::TypeDesc* context_type();
+// A script context.Context as the exec core's Context (on the Go heap);
+// nullptr for a nil one.
+exec::Context* script_context(const go::Interface& ctx);
+// ctx.Err() of a script context (nil for a nil context).
+goi::bind::Error context_err(const go::Interface& ctx);
+// A Terraform runner failure as the Go error the package returns; ctx is
+// the context the call was given (for the errors it caused).
+goi::bind::Error tfexec_error(const tfexec::Failure& f, const go::Interface& ctx);
+
+// tfexec.NextMessage: one message of QueryJSON.
+struct NextMessage {
+    go::Interface Msg;  // tfjson.LogMsg: a *tfjson.LogMessage, nil for the last
+    goi::bind::Error Err;
+};
+// The methods of *tfexec.Terraform (bind_tfexec_runner.cpp); option_sets
+// are the option interfaces in OptionSet order.
+void bind_tfexec_runner(goi::bind::Package& p, const goi::bind::TypeDesc* const* option_sets);
 
 }  // namespace corvane::symbols

@@ -252,9 +252,9 @@ std::tuple<exec::Bytes, bind::Error> with_error(CmdView* c, std::tuple<exec::Byt
     return {std::get<0>(r), cmd_error(c, std::get<1>(r))};
 }
 
-// The context.Context interface of the standard table (context is bound
-// there before this package).
-const bind::TypeDesc* context_desc() {
+}  // namespace
+
+const bind::TypeDesc* context_type() {
     const auto* pkg = goi::stdlib::standard_symbols().find("context");
     if (!pkg) return nullptr;
     auto it = pkg->symbols.find("Context");
@@ -262,7 +262,15 @@ const bind::TypeDesc* context_desc() {
     return it->second.type;
 }
 
-}  // namespace
+exec::Context* script_context(const go::Interface& ctx) {
+    if (!ctx.type) return nullptr;
+    return new (go::alloc(sizeof(ScriptContext))) ScriptContext(ctx);
+}
+
+bind::Error context_err(const go::Interface& ctx) {
+    if (!ctx.type) return {};
+    return ScriptContext(ctx).err_value();
+}
 
 void bind_exec(bind::SymbolTable& t) {
     goi::stdlib::standard_symbols();  // io.Writer and errors' types come first
@@ -308,21 +316,20 @@ void bind_exec(bind::SymbolTable& t) {
         v->Err = to_go(c->lookup_failure());
         return v;
     });
-    if (const bind::TypeDesc* context = context_desc()) {
+    if (const bind::TypeDesc* context = context_type()) {
         bind::BoundFn b = bind::bind_function(
             [](go::Interface ctx, go::String name, go::Slice<go::String> args) {
                 if (!ctx.type) goi::stdlib::panic_value("nil Context");
-                auto* sc = new (go::alloc(sizeof(ScriptContext))) ScriptContext(ctx);
-                Cmd* c = exec::CommandContext(sc, name.view(), args);
+                Cmd* c = exec::CommandContext(script_context(ctx), name.view(), args);
                 auto* v = reinterpret_cast<CmdView*>(c);
                 v->ctx = ctx;
                 v->Err = to_go(c->lookup_failure());
                 return v;
             },
             true);
-        b.signature = bind::func_of({context, bind::basic(go::Kind::String),
-                                     bind::slice_of(bind::basic(go::Kind::String))},
-                                    {bind::type_desc<CmdView*>()}, true);
+        b.signature = bind::func_of(
+            {context, bind::basic(go::Kind::String), bind::slice_of(bind::basic(go::Kind::String))},
+            {bind::type_desc<CmdView*>()}, true);
         p.add_function("CommandContext", b);
     }
     p.func("LookPath", [](go::String file) {

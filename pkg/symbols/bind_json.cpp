@@ -26,7 +26,8 @@ void bind_json_reexport(goi::bind::SymbolTable& t) {
         if (!name.starts_with("_")) t.add(kJsonKey, name, sym);
     for (const char* iface : kWrapped) {
         auto it = std_json->symbols.find(iface);
-        if (it == std_json->symbols.end() || it->second.kind != goi::bind::Symbol::Kind::Type) continue;
+        if (it == std_json->symbols.end() || it->second.kind != goi::bind::Symbol::Kind::Type)
+            continue;
         goi::bind::add_wrapper(p, it->second.type);
     }
 }

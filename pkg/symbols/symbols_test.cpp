@@ -48,7 +48,8 @@ TEST(Symbols, PackagesInOrderWithTheirSymbols) {
     EXPECT_EQ(&t, &Symbols());
     std::map<std::string, std::set<std::string>> want = {
         {"os/exec/exec", {"Command", "CommandContext", "LookPath"}},
-        {"corvane/tools/tools", {"AWS", "CloudFormation", "Docker", "Git", "SetLogger", "Terraform"}},
+        {"corvane/tools/tools",
+         {"AWS", "CloudFormation", "Docker", "Git", "SetLogger", "Terraform"}},
         {"github.com/google/uuid/uuid", {"New", "NewString"}},
         {"dario.cat/mergo/mergo", {"Merge", "WithOverride", "WithoutDereference"}},
     };
@@ -78,6 +79,7 @@ TEST(Symbols, KeysAndSymbolCounts) {
         {"github.com/google/uuid/uuid", 2},
         {"dario.cat/mergo/mergo", 3},
         {"encoding/json/json", 28},
+        {"github.com/hashicorp/terraform-exec/tfexec/tfexec", 168},
     };
     for (const auto& [key, n] : want) {
         ASSERT_TRUE(t.packages().count(key)) << key;
@@ -114,8 +116,9 @@ func main() {
         EXPECT_NE(r.result.error, "") << bad;
     }
     // ImportAll: exec without an import declaration.
-    Outcome auto_import = eval("package main\nfunc main() { _, err := exec.LookPath(\"sh\"); println(err == nil) }\n",
-                               true);
+    Outcome auto_import =
+        eval("package main\nfunc main() { _, err := exec.LookPath(\"sh\"); println(err == nil) }\n",
+             true);
     ASSERT_EQ(auto_import.result.error, "") << auto_import.out;
     EXPECT_EQ(auto_import.out, "true\n");
 }
@@ -175,12 +178,34 @@ func main() {
 TEST(Symbols, JsonReExportSharesTheFunctionsAndHasItsOwnWrappers) {
     const auto& sys = init_symbols().packages().at("encoding/json/json").symbols;
     const auto& std_json = goi::builtin_symbols().packages().at("encoding/json/json").symbols;
-    std::set<std::string> want = {
-        "Compact", "HTMLEscape", "Indent", "Marshal", "MarshalIndent", "NewDecoder", "NewEncoder",
-        "Unmarshal", "Valid", "Decoder", "Delim", "Encoder", "InvalidUTF8Error",
-        "InvalidUnmarshalError", "Marshaler", "MarshalerError", "Number", "RawMessage",
-        "SyntaxError", "Token", "UnmarshalFieldError", "UnmarshalTypeError", "Unmarshaler",
-        "UnsupportedTypeError", "UnsupportedValueError", "_Marshaler", "_Token", "_Unmarshaler"};
+    std::set<std::string> want = {"Compact",
+                                  "HTMLEscape",
+                                  "Indent",
+                                  "Marshal",
+                                  "MarshalIndent",
+                                  "NewDecoder",
+                                  "NewEncoder",
+                                  "Unmarshal",
+                                  "Valid",
+                                  "Decoder",
+                                  "Delim",
+                                  "Encoder",
+                                  "InvalidUTF8Error",
+                                  "InvalidUnmarshalError",
+                                  "Marshaler",
+                                  "MarshalerError",
+                                  "Number",
+                                  "RawMessage",
+                                  "SyntaxError",
+                                  "Token",
+                                  "UnmarshalFieldError",
+                                  "UnmarshalTypeError",
+                                  "Unmarshaler",
+                                  "UnsupportedTypeError",
+                                  "UnsupportedValueError",
+                                  "_Marshaler",
+                                  "_Token",
+                                  "_Unmarshaler"};
     EXPECT_EQ(names(init_symbols(), "encoding/json/json"), want);
     for (const auto& [name, sym] : sys) {
         const auto& s = std_json.at(name);
@@ -198,10 +223,12 @@ TEST(Symbols, JsonReExportSharesTheFunctionsAndHasItsOwnWrappers) {
         std::vector<std::pair<std::string, std::string>> fields;
         std::vector<std::string> methods;
     } cases[] = {
-        {"_Marshaler", "_encoding_json_Marshaler",
+        {"_Marshaler",
+         "_encoding_json_Marshaler",
          {{"IValue", "interface {}"}, {"WMarshalJSON", "func() ([]uint8, error)"}},
          {"MarshalJSON"}},
-        {"_Unmarshaler", "_encoding_json_Unmarshaler",
+        {"_Unmarshaler",
+         "_encoding_json_Unmarshaler",
          {{"IValue", "interface {}"}, {"WUnmarshalJSON", "func([]uint8) error"}},
          {"UnmarshalJSON"}},
         {"_Token", "_encoding_json_Token", {{"IValue", "interface {}"}}, {}},

@@ -205,6 +205,15 @@ class Terraform {
     Failure WorkspaceNew(Context* ctx, std::string_view workspace, Options opts);
     Failure WorkspaceSelect(Context* ctx, std::string_view workspace, Options opts);
     std::tuple<go::String, Failure> WorkspaceShow(Context* ctx, Options opts);
+    // QueryJSON: the options' or version's failure up front; else runs the
+    // query to its end and yields its standard output lines (one JSON
+    // message each) and how the run ended.
+    struct QueryResult {
+        Failure up_front;
+        std::vector<std::string> lines;
+        Failure run;
+    };
+    QueryResult QueryJSON(Context* ctx, Options opts);
 
     // What the next command would get as its environment (sorted "K=V"),
     // with extra per-command variables merged in.

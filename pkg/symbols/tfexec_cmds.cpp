@@ -797,6 +797,28 @@ Failure Terraform::Upgrade013(Context* ctx, Options opts) {
 }
 
 // ---------------------------------------------------------------------------
+// query
+
+Terraform::QueryResult Terraform::QueryJSON(Context* ctx, Options opts) {
+    QueryResult r;
+    Settings s;
+    r.up_front = collect(opts, OptionSet::Query, &s);
+    if (r.up_front.ok())
+        r.up_front = wrap("terraform query was added in 1.14.0", compatible(ctx, "1.14.0", ""));
+    if (!r.up_front.ok()) return r;
+    Args a = {"query", "-no-color"};
+    flag_if(a, s, K::GenerateConfigOut, "-generate-config-out");
+    each(a, s, K::VarFile, "-var-file");
+    vars(a, s);
+    a.push_back("-json");
+    positional(a, s, K::Dir);
+    tools::docker::BufferWriter out;
+    r.run = run(ctx, a, reattach_env(s), &out);
+    r.lines = nonempty_lines(out.text());
+    return r;
+}
+
+// ---------------------------------------------------------------------------
 // workspaces
 
 namespace {
