@@ -3,6 +3,7 @@
 // thunks that let go and defer statements run builtins later.
 #include "interp/compile/natives.h"
 #include "interp/compile/unit.h"
+#include "interp/types/lookup.h"
 #include "interp/types/predicates.h"
 #include "interp/types/sizes.h"
 
@@ -312,22 +313,21 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
             return dst;
         }
         case BuiltinId::Offsetof: {
+            // Constant unless the struct's layout depends on type arguments:
+            // the field's path is looked up again in the instance's type.
             std::uint32_t dst = tmp(1);
             std::int64_t off = 0;
-            auto* s = syn::as<syn::SelectorExpr>(unparen_expr(args[0]));
-            auto it = s ? m_info.selections.find(s) : m_info.selections.end();
-            if (it != m_info.selections.end()) {
+            if (auto* s = syn::as<syn::SelectorExpr>(unparen_expr(args[0]))) {
                 const Type* ct = type_of(s->x);
                 if (auto* p = ct->underlying()->as<types::Pointer>()) ct = p->elem();
-                // Offset relative to the struct holding the field (after
-                // embedded pointers, only the last hop counts).
-                for (int idx : it->second.sel.index) {
-                    auto* st = ct->underlying()->as<types::Struct>();
-                    if (!st) break;
-                    off += std::max<std::int64_t>(0, field_offset(st, idx));
-                    ct = sub(st->field(idx)->type());
-                    if (ct->underlying()->kind() == TypeKind::Pointer) off = 0, ct = ct->underlying()->as<types::Pointer>()->elem();
-                }
+                types::Selection sel = types::lookup_field_or_method(m_unit.ctx(), ct, s->sel->value, m_pkg);
+                if (sel.kind == types::Selection::Kind::Field)
+                    for (int idx : sel.index) {
+                        auto* st = ct->underlying()->as<types::Struct>();
+                        if (!st) break;
+                        off += std::max<std::int64_t>(0, field_offset(st, idx));
+                        ct = sub(st->field(idx)->type());
+                    }
             }
             m_b.load_int(dst, off);
             return dst;
