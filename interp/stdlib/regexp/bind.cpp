@@ -155,9 +155,10 @@ std::string replace_all(const Regexp* re, std::string_view src, int ncap, F repl
     const Program& p = re->program();
     std::string out;
     std::vector<Int> m(static_cast<std::size_t>(2 * ncap));
+    const regexp::Subject subject(src);
     std::size_t last_end = 0, pos = 0;
     while (pos <= src.size()) {
-        if (!p.exec(src, pos, re->mode(), ncap, m.data())) break;
+        if (!p.exec(subject, pos, re->mode(), ncap, m.data())) break;
         out.append(src.substr(last_end, static_cast<std::size_t>(m[0]) - last_end));
         if (static_cast<std::size_t>(m[1]) > last_end || m[0] == 0) repl(out, m.data());
         last_end = static_cast<std::size_t>(m[1]);

@@ -6,6 +6,7 @@
 // that literal. The expression is valid (RE2 accepted it).
 #include <cctype>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "interp/stdlib/regexp/program.h"
@@ -19,6 +20,9 @@ namespace {
 struct Lit {
     std::string prefix;
     bool complete = true;  // the subexpression is exactly prefix
+    bool capture = false;  // a capturing group (repeating it is not empty)
+    bool plain = false;    // one literal rune, unquantified
+    std::string lead;      // a concatenation's leading plain runes
 };
 
 Lit other() { return {"", false}; }
@@ -28,47 +32,79 @@ public:
     PrefixReader(std::string_view s, Syntax syntax) : m_s(s), m_perl(syntax == Syntax::kPerl) {}
 
     Lit read() { return alternation(false); }
+    bool top_alternation() const { return m_top_alternation; }
 
 private:
     bool at_end() const { return m_i >= m_s.size(); }
     char peek() const { return m_s[m_i]; }
 
-    // alternation := concat { '|' concat }
+    // alternation := concat { '|' concat }. Branches share the literal
+    // text they all begin with (Go factors it out of them).
     Lit alternation(bool fold) {
-        Lit first = concat(fold);
-        bool several = false;
+        std::vector<Lit> branches{concat(fold)};
         while (!at_end() && peek() == '|') {
+            if (m_depth == 0) m_top_alternation = true;
             ++m_i;
-            Lit next = concat(fold);
-            several = true;
-            std::size_t n = 0;
-            while (n < first.prefix.size() && n < next.prefix.size() && first.prefix[n] == next.prefix[n]) ++n;
-            // Cut at a rune boundary.
-            while (n > 0 && n < first.prefix.size() && (static_cast<unsigned char>(first.prefix[n]) & 0xC0) == 0x80) --n;
-            first.prefix.resize(n);
+            branches.push_back(concat(fold));
         }
-        if (several) first.complete = false;
-        return first;
+        if (branches.size() == 1) {
+            branches[0].capture = false;
+            branches[0].plain = false;
+            return branches[0];
+        }
+        bool all_same = true;
+        std::string common = branches[0].lead;
+        for (const Lit& b : branches) {
+            all_same = all_same && b.complete && b.prefix == branches[0].prefix;
+            std::size_t n = 0;
+            while (n < common.size() && n < b.lead.size() && common[n] == b.lead[n]) ++n;
+            // Cut at a rune boundary.
+            while (n > 0 && n < common.size() && (static_cast<unsigned char>(common[n]) & 0xC0) == 0x80) --n;
+            common.resize(n);
+        }
+        if (all_same) return {branches[0].prefix, true};
+        return {common, false};
     }
 
-    // concat := { atom [quantifier] }, up to '|' or ')'.
+    // concat := { atom [quantifier] }, up to '|' or ')'. Its lead is the
+    // literal text of its leading plain runes.
     Lit concat(bool fold) {
-        Lit out;
+        std::vector<Lit> items;
         while (!at_end() && peek() != '|' && peek() != ')') {
-            std::vector<Lit> items = atom(fold);
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                Lit item = items[k];
-                if (k + 1 == items.size()) item = quantified(item);
-                if (!out.complete) continue;
-                out.prefix += item.prefix;
-                out.complete = item.complete;
+            std::vector<Lit> got = atom(fold);
+            if (got.empty()) {
+                // (?flags) and \Q\E match nothing: a quantifier after them
+                // applies to the item before.
+                if (!items.empty()) items.back() = quantified(items.back());
+                continue;
             }
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                Lit item = got[k];
+                if (k + 1 == got.size()) item = quantified(item);
+                items.push_back(item);
+            }
+        }
+        Lit out;
+        bool leading = true;
+        for (const Lit& item : items) {
+            if (leading && item.plain) out.lead += item.prefix;
+            else leading = false;
+            if (!out.complete) continue;
+            out.prefix += item.prefix;
+            out.complete = item.complete;
         }
         return out;
     }
 
-    // A quantifier after item, if any.
+    // The quantifiers after item, if any (POSIX syntax may stack them).
     Lit quantified(Lit item) {
+        for (;;) {
+            std::size_t at = m_i;
+            item = quantified_once(item);
+            if (m_i == at || m_perl) return item;
+        }
+    }
+    Lit quantified_once(Lit item) {
         if (at_end()) return item;
         char c = peek();
         Lit out;
@@ -107,13 +143,17 @@ private:
             return item;
         }
         if (!at_end() && m_perl && peek() == '?') ++m_i;  // non-greedy
+        // Repeating an empty non-capturing group leaves it empty.
+        if (item.complete && item.prefix.empty() && !item.capture) return Lit{};
         return out;
     }
 
     Lit rune_lit(utf8::Rune r, bool fold) {
-        if (fold && unicode::simple_fold(r) != r) return other();
+        // Folded runes, and U+FFFD (which also stands for invalid bytes), are no literal text.
+        if ((fold && unicode::simple_fold(r) != r) || r == utf8::kRuneError) return other();
         Lit l;
         utf8::append(l.prefix, r);
+        l.plain = true;
         return l;
     }
 
@@ -121,7 +161,11 @@ private:
     // after \E takes the last.
     std::vector<Lit> atom(bool& fold) {
         char c = peek();
-        if (c == '(') return {group(fold)};
+        if (c == '(') {
+            std::optional<Lit> g = group(fold);
+            if (!g) return {};
+            return {*g};
+        }
         if (c == '[') return {char_class(fold)};
         if (c == '.' || c == '^' || c == '$') {
             ++m_i;
@@ -133,13 +177,16 @@ private:
         return {rune_lit(d.rune, fold)};
     }
 
-    Lit group(bool& fold) {
+    std::optional<Lit> group(bool& fold) {
         ++m_i;  // '('
         bool inner = fold;
+        bool capture = true;
         if (m_perl && m_i < m_s.size() && peek() == '?') {
             ++m_i;
+            capture = false;
             if (m_i < m_s.size() && (peek() == 'P' || peek() == '<')) {
                 m_i = m_s.find('>', m_i) + 1;  // a named group
+                capture = true;
             } else {
                 // Flags: (?flags) changes the enclosing group, (?flags:re) its own.
                 bool on = true, set_fold = fold;
@@ -151,14 +198,17 @@ private:
                 if (m_i < m_s.size() && peek() == ')') {
                     ++m_i;
                     fold = set_fold;
-                    return {};
+                    return std::nullopt;
                 }
                 ++m_i;  // ':'
                 inner = set_fold;
             }
         }
+        ++m_depth;
         Lit l = alternation(inner);
+        --m_depth;
         if (!at_end()) ++m_i;  // ')'
+        l.capture = capture;
         return l;
     }
 
@@ -196,7 +246,6 @@ private:
                 items.push_back(rune_lit(d.rune, fold));
                 k += static_cast<std::size_t>(d.size);
             }
-            if (items.empty()) items.push_back(Lit{});
             return items;
         }
         switch (e) {
@@ -241,11 +290,40 @@ private:
     std::string_view m_s;
     std::size_t m_i = 0;
     bool m_perl;
+    int m_depth = 0;                  // groups open
+    bool m_top_alternation = false;  // a '|' outside every group
 };
+
+// Whether expr ends with $ or \z that no backslash escapes.
+bool ends_anchored(std::string_view expr, std::size_t* anchor_len) {
+    std::size_t n = expr.size();
+    std::size_t len = 0;
+    if (n >= 1 && expr[n - 1] == '$') len = 1;
+    else if (n >= 2 && expr[n - 1] == 'z' && expr[n - 2] == '\\') len = 2;
+    if (len == 0) return false;
+    std::size_t slashes = 0;
+    for (std::size_t i = n - len; i > 0 && expr[i - 1] == '\\'; --i) ++slashes;
+    *anchor_len = len;
+    return slashes % 2 == 0;
+}
 
 }  // namespace
 
 void literal_prefix(std::string_view expr, Syntax syntax, std::string* prefix, bool* complete) {
+    // An expression anchored at both ends of the text runs on Go's one-pass
+    // matcher, whose prefix is the literal after the start anchor,
+    // complete when the end anchor follows it.
+    std::size_t head = expr.starts_with("^") ? 1 : expr.starts_with("\\A") ? 2 : 0;
+    std::size_t tail = 0;
+    if (syntax == Syntax::kPerl && head > 0 && expr.size() >= head && ends_anchored(expr.substr(head), &tail)) {
+        PrefixReader middle(expr.substr(head, expr.size() - head - tail), syntax);
+        Lit l = middle.read();
+        if (!middle.top_alternation()) {
+            *prefix = l.prefix;
+            *complete = l.complete && !l.prefix.empty();
+            return;
+        }
+    }
     PrefixReader r(expr, syntax);
     Lit l = r.read();
     *prefix = l.prefix;

@@ -4,6 +4,7 @@
 #include <gc/gc.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <new>
 
 #include "interp/stdlib/unicode/utf8.h"
@@ -134,6 +135,82 @@ std::string first_bad_escape(std::string_view expr) {
     return "\\Z";
 }
 
+// The first repetition error in Go's order of parsing: a bad count in
+// {n,m} is found when the braces are read, a stacked operator (Perl
+// syntax only) when the second operator is; RE2 checks these in another
+// order and quotes a count with its non-greedy '?'.
+bool repeat_error(std::string_view expr, Syntax syntax, SyntaxError* err) {
+    const bool perl = syntax == Syntax::kPerl;
+    std::size_t last = std::string_view::npos;  // where the previous operator began
+    std::size_t i = 0;
+    auto number = [&](std::size_t& j, long* v) {
+        std::size_t start = j;
+        *v = 0;
+        while (j < expr.size() && expr[j] >= '0' && expr[j] <= '9') {
+            if (*v < 100000) *v = *v * 10 + (expr[j] - '0');
+            ++j;
+        }
+        return j > start;
+    };
+    while (i < expr.size()) {
+        char c = expr[i];
+        std::size_t op = i;
+        if (c == '*' || c == '+' || c == '?') {
+            ++i;
+        } else if (c == '{') {
+            std::size_t j = i + 1;
+            long lo = 0, hi = 0;
+            bool ok = number(j, &lo);
+            if (ok && j < expr.size() && expr[j] == ',') {
+                ++j;
+                if (!number(j, &hi)) hi = -1;
+            } else {
+                hi = lo;
+            }
+            if (!ok || j >= expr.size() || expr[j] != '}') {  // a literal '{'
+                ++i;
+                last = std::string_view::npos;
+                continue;
+            }
+            i = j + 1;
+            if (lo > 1000 || hi > 1000 || (hi >= 0 && lo > hi)) {
+                *err = {"invalid repeat count", std::string(expr.substr(op, i - op))};
+                return true;
+            }
+        } else {
+            if (c == '\\' && i + 1 < expr.size()) {
+                char e = expr[i + 1];
+                if (perl && e == 'Q') {
+                    std::size_t end = expr.find("\\E", i + 2);
+                    i = end == std::string_view::npos ? expr.size() : end + 2;
+                } else if ((e == 'x' || e == 'p' || e == 'P') && i + 2 < expr.size() && expr[i + 2] == '{') {
+                    std::size_t end = expr.find('}', i + 2);
+                    i = end == std::string_view::npos ? expr.size() : end + 1;
+                } else {
+                    i += 2;
+                }
+            } else if (c == '[') {
+                std::size_t end = class_end(expr, i);
+                i = end == std::string_view::npos ? expr.size() : end;
+            } else if (c == '(' && perl && i + 1 < expr.size() && expr[i + 1] == '?') {
+                std::size_t end = expr.find_first_of(":)>", i + 2);
+                i = end == std::string_view::npos ? expr.size() : end + 1;
+            } else {
+                ++i;
+            }
+            last = std::string_view::npos;
+            continue;
+        }
+        if (perl && i < expr.size() && expr[i] == '?') ++i;
+        if (perl && last != std::string_view::npos) {
+            *err = {"invalid nested repetition operator", std::string(expr.substr(last, i - last))};
+            return true;
+        }
+        last = op;
+    }
+    return false;
+}
+
 RE2::Options options(Syntax syntax, Mode mode) {
     RE2::Options o;
     o.set_log_errors(false);
@@ -156,10 +233,26 @@ Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err) {
     if (!translate(expr, syntax, &pattern, err)) return nullptr;
     auto re = std::make_unique<re2::RE2>(pattern, options(syntax, Mode::kFirst));
     if (!re->ok()) {
-        err->code = code_text(re->error_code());
-        err->expr = re->error_arg();
-        if (re->error_code() == RE2::ErrorBadEscape && err->expr == "\\Z") err->expr = first_bad_escape(expr);
-        if (re->error_code() == RE2::ErrorPatternTooLarge) err->expr = std::string(expr);
+        RE2::ErrorCode code = re->error_code();
+        std::string arg = re->error_arg();
+        if (syntax == Syntax::kPosix && pattern != expr) {
+            // The fragments of the expression as written, not as translated.
+            re2::RE2 original(re2::StringPiece(expr.data(), expr.size()), options(syntax, Mode::kFirst));
+            if (!original.ok()) {
+                code = original.error_code();
+                arg = original.error_arg();
+            }
+        } else if (code == RE2::ErrorBadEscape && arg == "\\Z") {
+            arg = first_bad_escape(expr);
+        } else if (pattern != expr) {
+            // \C became \Z in place: the same offsets.
+            std::size_t at = pattern.find(arg);
+            if (at != std::string::npos) arg = std::string(expr.substr(at, arg.size()));
+        }
+        if ((code == RE2::ErrorRepeatOp || code == RE2::ErrorRepeatSize) && repeat_error(expr, syntax, err))
+            return nullptr;
+        err->code = code_text(code);
+        err->expr = code == RE2::ErrorPatternTooLarge ? std::string(expr) : arg;
         return nullptr;
     }
     void* mem = go::alloc(sizeof(Program));
@@ -186,8 +279,43 @@ const re2::RE2* Program::longest() const {
     return r;
 }
 
-bool Program::exec(std::string_view text, std::size_t pos, Mode mode, int ncap, go::Int* out) const {
+Subject::Subject(std::string_view text) : m_text(text) {
+    auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (utf8::valid(b, static_cast<go::Int>(text.size()))) return;
+    m_fixed.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        utf8::Decoded d = utf8::decode(b + i, static_cast<go::Int>(text.size() - i));
+        if (d.rune == utf8::kRuneError && d.size == 1) {
+            m_bad.push_back(i);
+            m_fixed.append("\xEF\xBF\xBD");
+        } else {
+            m_fixed.append(text.substr(i, static_cast<std::size_t>(d.size)));
+        }
+        i += static_cast<std::size_t>(d.size);
+    }
+}
+
+std::size_t Subject::to_inner(std::size_t pos) const {
+    if (m_bad.empty()) return pos;
+    auto k = static_cast<std::size_t>(std::lower_bound(m_bad.begin(), m_bad.end(), pos) - m_bad.begin());
+    return pos + 2 * k;
+}
+
+go::Int Subject::to_outer(go::Int pos) const {
+    if (m_bad.empty() || pos < 0) return pos;
+    // The bad bytes before pos: those whose replacement starts before it.
+    std::size_t lo = 0, hi = m_bad.size();
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (static_cast<go::Int>(m_bad[mid] + 2 * mid) < pos) lo = mid + 1;
+        else hi = mid;
+    }
+    return pos - static_cast<go::Int>(2 * lo);
+}
+
+bool Program::exec(const Subject& subject, std::size_t pos, Mode mode, int ncap, go::Int* out) const {
     static const char kEmpty[1] = {0};
+    std::string_view text = subject.inner();
     // RE2 cannot tell an empty group from a missing one in a null text.
     re2::StringPiece t(text.data() ? text.data() : kEmpty, text.size());
     const re2::RE2* re = mode == Mode::kLongest ? longest() : m_first.get();
@@ -198,13 +326,24 @@ bool Program::exec(std::string_view text, std::size_t pos, Mode mode, int ncap, 
         big = std::make_unique<re2::StringPiece[]>(static_cast<std::size_t>(ncap));
         sub = big.get();
     }
-    if (!re->Match(t, pos, t.size(), RE2::UNANCHORED, sub, ncap)) return false;
+    std::size_t from = subject.to_inner(pos);
+    int want = ncap > 0 ? ncap : 1;
+    for (;;) {
+        if (!re->Match(t, from, t.size(), RE2::UNANCHORED, sub, want)) return false;
+        // RE2 reads bytes, so an empty-width assertion (\B) may hold inside
+        // a multi-byte rune; Go only looks between runes.
+        auto start = static_cast<std::size_t>(sub[0].data() - t.data());
+        if (start >= t.size() || (static_cast<unsigned char>(t[start]) & 0xC0) != 0x80) break;
+        from = start + 1;
+        while (from < t.size() && (static_cast<unsigned char>(t[from]) & 0xC0) == 0x80) ++from;
+    }
     for (int i = 0; i < ncap; ++i) {
         if (sub[i].data() == nullptr) {
             out[2 * i] = out[2 * i + 1] = -1;
         } else {
-            out[2 * i] = sub[i].data() - t.data();
-            out[2 * i + 1] = out[2 * i] + static_cast<go::Int>(sub[i].size());
+            go::Int a = sub[i].data() - t.data();
+            out[2 * i] = subject.to_outer(a);
+            out[2 * i + 1] = subject.to_outer(a + static_cast<go::Int>(sub[i].size()));
         }
     }
     return true;

@@ -42,13 +42,34 @@ struct SyntaxError {
     std::string text() const;
 };
 
+// The text matches run on. Go reads each byte of invalid UTF-8 as U+FFFD,
+// which RE2 would match with nothing, so such bytes are replaced (three
+// bytes each) in a private copy, and positions are mapped between the two.
+// Made once per operation: valid text costs one validity scan.
+class Subject {
+public:
+    explicit Subject(std::string_view text);
+    std::string_view original() const { return m_text; }
+    std::string_view inner() const { return m_bad.empty() ? m_text : std::string_view(m_fixed); }
+    std::size_t to_inner(std::size_t pos) const;
+    go::Int to_outer(go::Int pos) const;
+
+private:
+    std::string_view m_text;
+    std::string m_fixed;
+    std::vector<std::size_t> m_bad;  // offsets of the invalid bytes in m_text
+};
+
 class Program {
 public:
-    // Go's semantics of one match from pos in text (text before pos is
-    // context for ^ and \b). ncap pairs of positions are stored in out (-1
-    // for groups that did not take part); ncap 0 only reports whether
+    // Go's semantics of one match from pos in the subject (text before pos
+    // is context for ^ and \b). ncap pairs of positions are stored in out
+    // (-1 for groups that did not take part); ncap 0 only reports whether
     // there is a match.
-    bool exec(std::string_view text, std::size_t pos, Mode mode, int ncap, go::Int* out) const;
+    bool exec(const Subject& text, std::size_t pos, Mode mode, int ncap, go::Int* out) const;
+    bool exec(std::string_view text, std::size_t pos, Mode mode, int ncap, go::Int* out) const {
+        return exec(Subject(text), pos, mode, ncap, out);
+    }
 
     int num_subexp() const { return m_num_subexp; }
     // The group names, index 0 the whole match (""), unnamed groups "".
@@ -105,11 +126,12 @@ template <typename F>
 void each_match(const Program& p, Mode mode, std::string_view text, go::Int n, int ncap, F f) {
     if (n < 0) n = static_cast<go::Int>(text.size()) + 1;
     std::vector<go::Int> m(static_cast<std::size_t>(2 * (ncap < 1 ? 1 : ncap)));
+    const Subject subject(text);
     go::Int found = 0;
     go::Int prev_end = -1;
     std::size_t pos = 0;
     while (found < n && pos <= text.size()) {
-        if (!p.exec(text, pos, mode, ncap < 1 ? 1 : ncap, m.data())) break;
+        if (!p.exec(subject, pos, mode, ncap < 1 ? 1 : ncap, m.data())) break;
         bool accept = true;
         if (static_cast<std::size_t>(m[1]) == pos) {
             // An empty match where the previous one ended would repeat it.

@@ -18,7 +18,8 @@ func main() {
 		"(", ")", "a)", "(a))", "a**", "a*+", "a??*", "*", "+a", "a|*", "x{1001}", "x{2,1}", "[z-a]", "[a", "[]", `\8`,
 		`\C`, `\Z`, `\`, `a\`, "(?P<>a)", "(?<n>a)", "(?i", "(?z)", "(?P=n)", `\pX`, `\p{Foo}`, "[[:foo:]]",
 		`\x{110000}`, "((a{100}){100}){100}", "x{2}{3}", `[a-\d]`, "(?:", "a\xffb", `[\C]`, `\Cx\Z`, `\Zx\C`,
-		"(?P<n>a)(?P<n>b)", "a{,5}", `\Q\C\E`,
+		"(?P<n>a)(?P<n>b)", "a{,5}", `\Q\C\E`, "x{2}{1001}", "[ab]{1001}??", "a{2}{3,1}", "a*{2}?", "x{2}*?*",
+		`[^\n](`, `[^a]*)`, `a)\C`, "a{99999}", "a{1000,1001}",
 	} {
 		_, err := regexp.Compile(p)
 		_, perr := regexp.CompilePOSIX(p)
@@ -48,9 +49,15 @@ func main() {
 
 	// LiteralPrefix.
 	for _, p := range []string{"abc", "abc+", "abc*", "(abc)", "(?:abc)d", "a|b", "ab|ac", "^abc", "abc$", `a\.b`, "(?i)abc",
-		"a[b]c", "", "a.b", "日本語x?", `\Qa.b\E`, "abc(d)", "ab{2}", "a?", "x(?i)y", `\x41B`, "a{2,3}b", "(?i)1a"} {
+		"a[b]c", "", "a.b", "日本語x?", `\Qa.b\E`, "abc(d)", "ab{2}", "a?", "x(?i)y", `\x41B`, "a{2,3}b", "(?i)1a",
+		"(?:)*", "a(?:){1,2}", "()*", "a(|)", "^abc$", `\A{,2}\z`, "^$", `^ab\$`, "abc|abd", "日{1,2}x|日{2}", "ab(?U){0,}c",
+		`\x{FFFD}a`, `a\Q\E*b`, "(?i)k", "(?i:1)2"} {
 		pre, comp := regexp.MustCompile(p).LiteralPrefix()
 		fmt.Printf("LiteralPrefix(%q) = %q %v\n", p, pre, comp)
+	}
+	for _, p := range []string{"x{2}{2}", "K+?", "a+b*?", "ab{2}"} {
+		pre, comp := regexp.MustCompilePOSIX(p).LiteralPrefix()
+		fmt.Printf("POSIX LiteralPrefix(%q) = %q %v\n", p, pre, comp)
 	}
 
 	// String, Copy, Longest.

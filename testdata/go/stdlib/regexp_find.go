@@ -101,6 +101,15 @@ func main() {
 	fmt.Println(string(in))
 	// n limits.
 	fmt.Println(regexp.MustCompile("a").FindAllString("aaaa", 2), regexp.MustCompile("a").FindAllString("aaaa", 0))
-	// Invalid UTF-8 in the input: the search still steps byte by byte.
-	fmt.Println(regexp.MustCompile("x*").FindAllStringIndex("\xffa", -1))
+	// Invalid UTF-8 in the input: each bad byte is one U+FFFD, which '.',
+	// negated classes and U+FFFD itself match.
+	bad := "x\xffa\xe6\x97!\xe6"
+	for _, p := range []string{"x*", ".", "[^a]", `\x{FFFD}+`, `\W`, "(.)(.)"} {
+		r := regexp.MustCompile(p)
+		fmt.Printf("%q: %v %q %q\n", p, r.FindAllStringIndex(bad, -1), r.ReplaceAllString(bad, "<$0>"), r.FindAllSubmatch([]byte(bad), -1))
+	}
+	fmt.Println(regexp.MustCompilePOSIX("[^a]+").FindAllStringIndex(bad, -1))
+	// Empty-width assertions hold only between runes.
+	fmt.Println(regexp.MustCompile(`\B`).FindAllStringIndex("AkK\u212a 日本 a", -1))
+	fmt.Println(regexp.MustCompile(`\B|x`).ReplaceAllString("é日x", "-"))
 }
