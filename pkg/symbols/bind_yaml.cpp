@@ -34,8 +34,17 @@ go::String type_error_text(TypeError* e) {
     return go::String::from(out);
 }
 
+// Documents are read with their presentation: yaml.Node targets and
+// UnmarshalYAML methods see styles, tags, anchors and merge keys.
+y::DecodeOptions first_document() {
+    y::DecodeOptions o;
+    o.max_documents = 1;
+    o.presentation = true;
+    return o;
+}
+
 Error unmarshal(Bytes data, go::Interface v) {
-    auto docs = y::decode(goi::stdlib::view(data), 1);
+    auto docs = y::decode(goi::stdlib::view(data), first_document());
     if (!docs.ok()) return error_value(docs.error().message());
     if (docs.value().empty()) return {};
     return decode_into(docs.value()[0], v, false);
@@ -48,10 +57,7 @@ bool into_node(go::Interface v) {
 }
 
 Error unmarshal_node(std::string_view text, ScriptNode* out) {
-    y::DecodeOptions o;
-    o.max_documents = 1;
-    o.presentation = true;
-    auto docs = y::decode(text, o);
+    auto docs = y::decode(text, first_document());
     if (!docs.ok()) return error_value(docs.error().message());
     if (!docs.value().empty()) *out = *to_script(docs.value()[0], true);
     return {};
@@ -67,7 +73,7 @@ std::tuple<Bytes, Error> marshal(go::Interface v) {
 // parser needs the text), then documents are taken one at a time.
 struct DecoderState {
     go::Interface reader;
-    std::unique_ptr<y::DocumentStream> plain, shown;  // typed / with presentation (for yaml.Node)
+    std::unique_ptr<y::DocumentStream> stream;
     std::string text;
     bool read = false;
     Error read_err;
@@ -94,33 +100,18 @@ struct Decoder {
             s.read_err = err;
         }
         if (!s.read_err.is_nil()) return s.read_err;
-        bool node = into_node(v);
-        auto& stream = node ? s.shown : s.plain;
-        // One stream serves a decoder; a switch between Node and other
-        // targets re-reads up to the same document.
-        if (!stream) {
-            stream = std::make_unique<y::DocumentStream>(s.text, node);
-            auto& other = node ? s.plain : s.shown;
-            for (std::size_t i = 0; other && i < taken; ++i) {
-                y::Node skip;
-                (void)stream->next(&skip);
-            }
-            other.reset();
-        }
+        if (!s.stream) s.stream = std::make_unique<y::DocumentStream>(s.text, true);
         y::Node doc;
-        auto more = stream->next(&doc);
+        auto more = s.stream->next(&doc);
         if (!more.ok()) return error_value(more.error().message());
         if (!more.value()) return io::eof();
-        ++taken;
-        if (node) {
+        if (into_node(v)) {
             *static_cast<ScriptNode*>(v.data) = *to_script(doc, true);
             return {};
         }
         return decode_into(doc, v, known_fields);
     }
     void set_known_fields(bool on) { known_fields = on; }
-
-    std::size_t taken;
 };
 
 struct EncoderState {

@@ -234,16 +234,30 @@ Error error_value(const std::string& text) {
 }
 
 Error decode_into(const y::Node& n, go::Interface v, bool known_fields) {
-    if (v.is_nil() || v.type->kind != go::Kind::Pointer || !v.data)
-        throw bd::HostPanic("reflect: reflect.Value.Set using unaddressable value");
+    constexpr const char* kUnaddressable = "reflect: reflect.Value.Set using unaddressable value";
+    if (v.is_nil()) throw bd::HostPanic("reflect: call of reflect.Value.Type on zero Value");
     goi::stdlib::json_bind::learn_pointers(v.type);
     y::ToGoOptions o;
     o.types = g_types;
     o.known_fields = known_fields;
     o.hooks = &hooks();
-    y::ToGoResult r = y::to_go(n, v.type->elem, v.data, o);
+    const go::Type* t = v.type;
+    void* p;
+    bool settable = t->kind == go::Kind::Pointer && v.data;
+    if (settable) {
+        t = t->elem;
+        p = v.data;
+    } else {
+        // Not a pointer: what does not fit is reported, a map is filled in
+        // place, and storing anything else fails as reflect's Set does.
+        p = go::alloc(t->size ? t->size : 1);
+        std::memcpy(p, v.value_ptr(), t->size);
+    }
+    y::ToGoResult r = y::to_go(n, t, p, o);
     if (!r.fatal.empty()) return r.fatal_cause.is_nil() ? error_value(r.fatal) : Error(r.fatal_cause);
     if (!r.errors.empty()) return type_error(std::move(r.errors));
+    if (!settable && !(t->kind == go::Kind::Map && v.data && n.kind() == y::Node::Kind::Mapping) && !n.is_null())
+        throw bd::HostPanic(kUnaddressable);
     return {};
 }
 

@@ -149,6 +149,52 @@ goi::Result<Node> scalar_node(std::string value, const std::string& tag, bool pl
 }
 
 
+// Replaces the merge keys of mapping (the entries at merge_keys) by the
+// entries of the last one's value, a mapping or a sequence of mappings,
+// that the mapping does not set itself.
+goi::Status merge_into(Node& mapping, const std::vector<size_t>& merge_keys) {
+    std::vector<Node>& c = mapping.content();
+    std::vector<bool> is_merge(c.size() / 2, false);
+    for (size_t i : merge_keys) is_merge[i] = true;
+    Node merged_value = std::move(c[2 * merge_keys.back() + 1]);
+    Node out = Node::mapping();
+    out.set_position(mapping.line(), mapping.column());
+    if (const Presentation* p = mapping.presentation()) out.mutable_presentation() = *p;
+    std::unordered_set<std::string> present;
+    for (size_t i = 0; i < is_merge.size(); i++) {
+        if (is_merge[i]) continue;
+        present.insert(key_identity(c[2 * i]));
+        out.add(std::move(c[2 * i]), std::move(c[2 * i + 1]));
+    }
+    auto merge_from = [&](Node& m) -> goi::Status {
+        if (has_merge_keys(m)) m = GOI_TRY(apply_merges(m));
+        for (size_t i = 0; i < m.size(); i++) {
+            std::string id = key_identity(m.key_at(i));
+            if (!id.empty() && !present.insert(id).second) continue;
+            out.add(m.content()[2 * i], m.content()[2 * i + 1]);
+        }
+        return {};
+    };
+    const char* kWantMap = "yaml: map merge requires map or sequence of maps as the value";
+    if (merged_value.kind() == Node::Kind::Mapping) {
+        GOI_TRY(merge_from(merged_value));
+    } else if (merged_value.kind() == Node::Kind::Sequence) {
+        for (Node& m : merged_value.content()) {
+            if (m.kind() != Node::Kind::Mapping) return goi::Error(kWantMap);
+            GOI_TRY(merge_from(m));
+        }
+    } else {
+        return goi::Error(kWantMap);
+    }
+    mapping = std::move(out);
+    return {};
+}
+
+bool is_merge_key(const Node& k) {
+    const Presentation* p = k.presentation();
+    return p && k.kind() == Node::Kind::String && p->tag == "!!merge";
+}
+
 // A collection being read.
 struct Frame {
     Node node;
@@ -303,6 +349,7 @@ class Builder {
         std::string tag = short_tag(str(e.data.scalar.tag));
         bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
         Node n = GOI_TRY(scalar_node(std::move(value), tag, plain, merge));
+        if (m_presentation && *merge) n.mutable_presentation().tag = "!!merge";
         if (m_presentation) {
             uint32_t style = tag.empty() ? 0 : Presentation::kTagged;
             switch (e.data.scalar.style) {
@@ -315,7 +362,7 @@ class Builder {
             if (style != 0) {
                 Presentation& p = n.mutable_presentation();
                 p.style = style;
-                p.tag = tag;
+                if (!tag.empty()) p.tag = tag;
             }
         }
         return n;
@@ -361,36 +408,16 @@ class Builder {
         }
         if (!errors.empty()) return goi::Error("yaml: unmarshal errors:" + errors);
         if (f.merge_keys.empty()) return {};
-
-        Node merged_value = std::move(c[2 * f.merge_keys.back() + 1]);
-        Node out = Node::mapping();
-        out.set_position(f.node.line(), f.node.column());
-        std::unordered_set<std::string> present;
-        for (size_t i = 0; i < is_merge.size(); i++) {
-            if (is_merge[i]) continue;
-            present.insert(key_identity(c[2 * i]));
-            out.add(std::move(c[2 * i]), std::move(c[2 * i + 1]));
-        }
-        auto merge_from = [&](Node& m) {
-            for (size_t i = 0; i < m.size(); i++) {
-                std::string id = key_identity(m.key_at(i));
-                if (!id.empty() && !present.insert(id).second) continue;
-                out.add(m.content()[2 * i], m.content()[2 * i + 1]);
+        if (m_presentation) {
+            // The tree keeps its merge keys, as a yaml.Node shows them;
+            // decoding it applies them (apply_merges).
+            for (size_t i : f.merge_keys) {
+                Presentation& p = c[2 * i].mutable_presentation();
+                if (p.tag.empty()) p.tag = "!!merge";
             }
-        };
-        const char* kWantMap = "yaml: map merge requires map or sequence of maps as the value";
-        if (merged_value.kind() == Node::Kind::Mapping) {
-            merge_from(merged_value);
-        } else if (merged_value.kind() == Node::Kind::Sequence) {
-            for (Node& m : merged_value.content()) {
-                if (m.kind() != Node::Kind::Mapping) return goi::Error(kWantMap);
-                merge_from(m);
-            }
-        } else {
-            return goi::Error(kWantMap);
+            return {};
         }
-        f.node = std::move(out);
-        return {};
+        return merge_into(f.node, f.merge_keys);
     }
 
     // Go's %#v of a string: double-quoted with Go escapes.
@@ -483,9 +510,27 @@ goi::Result<bool> DocumentStream::next(Node* out) {
     return true;
 }
 
+bool has_merge_keys(const Node& mapping) {
+    if (mapping.kind() != Node::Kind::Mapping) return false;
+    for (size_t i = 0; i < mapping.size(); i++)
+        if (is_merge_key(mapping.key_at(i))) return true;
+    return false;
+}
+
+goi::Result<Node> apply_merges(const Node& mapping) {
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < mapping.size(); i++)
+        if (is_merge_key(mapping.key_at(i))) keys.push_back(i);
+    Node out = mapping;
+    if (!keys.empty()) GOI_TRY(merge_into(out, keys));
+    return out;
+}
+
 goi::Result<Node> typed_scalar(std::string value, std::string_view tag, bool plain) {
     bool merge = false;
-    return scalar_node(std::move(value), std::string(tag), plain, &merge);
+    Node n = GOI_TRY(scalar_node(std::move(value), std::string(tag), plain, &merge));
+    if (merge) n.mutable_presentation().tag = "!!merge";
+    return n;
 }
 
 }  // namespace corvane::yaml

@@ -68,6 +68,12 @@ class DocumentStream {
     std::unique_ptr<Impl> m_impl;
 };
 
+// A mapping decoded with presentation keeps its merge keys (<< entries,
+// their keys tagged "!!merge"); apply_merges gives the mapping with them
+// applied, as decode() gives it without presentation.
+bool has_merge_keys(const Node& mapping);
+goi::Result<Node> apply_merges(const Node& mapping);
+
 // The node a scalar written as value decodes to, with its tag (short form;
 // empty when none) and whether it was plain: as decode() types scalars.
 goi::Result<Node> typed_scalar(std::string value, std::string_view tag, bool plain);

@@ -261,3 +261,54 @@ TEST(Decode, Errors) {
 
 }  // namespace
 }  // namespace corvane::yaml
+
+namespace corvane::yaml {
+namespace {
+
+TEST(DecodePresentation, KeepsStylesTagsAnchorsAliasesAndMergeKeys) {
+    DecodeOptions o;
+    o.presentation = true;
+    auto r = decode("a: 'q'\nb: !!str 5\nc: &x [1, 2]\nd: *x\ne:\n  <<: {m: 1, n: 2}\n  n: 3\nf: >\n  fold\n", o);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    const Node& m = r.value()[0];
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m.value_at(0).presentation()->style, Presentation::kSingleQuoted);
+    EXPECT_EQ(m.value_at(1).presentation()->style, Presentation::kTagged);
+    EXPECT_EQ(m.value_at(1).presentation()->tag, "!!str");
+    EXPECT_EQ(m.value_at(2).presentation()->style, Presentation::kFlow);
+    EXPECT_EQ(m.value_at(2).presentation()->anchor, "x");
+    EXPECT_EQ(m.value_at(3).presentation()->alias, "x");
+    EXPECT_EQ(m.value_at(3).presentation()->alias_line, 4);
+    EXPECT_EQ(m.value_at(3).content().size(), 2u);  // the expansion is there too
+    EXPECT_EQ(m.value_at(5).presentation()->style, Presentation::kFolded);
+    // The merge key stays until it is applied, with the mapping's own key winning.
+    const Node& e = m.value_at(4);
+    ASSERT_TRUE(has_merge_keys(e));
+    EXPECT_EQ(e.size(), 2u);
+    Node merged = GOI_MUST(apply_merges(e));
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged.key_at(0).text(), "n");
+    EXPECT_EQ(merged.value_at(0).as_int(), 3);
+    EXPECT_EQ(merged.key_at(1).text(), "m");
+    // Without presentation nothing is recorded and merges are applied at once.
+    Node plain = one("a: 'q'\ne:\n  <<: {m: 1}\n");
+    EXPECT_EQ(plain.value_at(0).presentation(), nullptr);
+    EXPECT_EQ(plain.value_at(1).key_at(0).text(), "m");
+}
+
+TEST(DocumentStream, TakesDocumentsOneAtATimeAndFailsAtTheBadOne) {
+    DocumentStream s("a: 1\n---\n- x\n---\nb: [\n");
+    Node doc;
+    ASSERT_TRUE(GOI_MUST(s.next(&doc)));
+    EXPECT_EQ(doc.key_at(0).text(), "a");
+    ASSERT_TRUE(GOI_MUST(s.next(&doc)));
+    EXPECT_EQ(doc.kind(), Node::Kind::Sequence);
+    auto bad = s.next(&doc);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().message(), "yaml: line 5: did not find expected node content");
+    DocumentStream empty("# nothing\n");
+    EXPECT_FALSE(GOI_MUST(empty.next(&doc)));
+}
+
+}  // namespace
+}  // namespace corvane::yaml

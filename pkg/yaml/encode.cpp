@@ -303,8 +303,6 @@ class Emitter {
         if (const Presentation* p = n.presentation(); p && p->verbatim) {
             if (!p->alias.empty()) {
                 write_indicator("*" + p->alias, true, false, false);
-                // An alias as a simple key needs a blank before its ':'.
-                if (ctx.simple_key) put(' ');
                 return true;
             }
             if (!p->anchor.empty()) write_indicator("&" + p->anchor, true, false, false);
@@ -700,6 +698,9 @@ class Emitter {
         m_whitespace = true;
         bool breaks = true;
         bool leading_spaces = true;
+        size_t first = 0;
+        while (first < value.size() && is_break(value, first)) first++;
+        const bool folded_first_blank = is_blankz(value, first);
         for (size_t i = 0; i < value.size();) {
             if (is_break(value, i)) {
                 // Folding joins two lines that do not start with a blank:
@@ -707,7 +708,11 @@ class Emitter {
                 if (folded && !breaks && !leading_spaces && value[i] == '\n') {
                     size_t k = i;
                     while (k < value.size() && is_break(value, k)) k++;
-                    if (!is_blankz(value, k)) put_break();
+                    // yaml.v3 also ends a text whose last line break is
+                    // its only trailing one with an empty line, which
+                    // clipping drops again on reading.
+                    if (!is_blankz(value, k) || (k == value.size() && k == i + 1 && !folded_first_blank))
+                        put_break();
                 }
                 write_break(value, &i);
                 breaks = true;

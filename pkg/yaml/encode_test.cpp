@@ -1,6 +1,7 @@
 // Texts the encoder must write for values and documents; the expected texts
 // are what Go's yaml.v3 prints for the same values.
 #include "pkg/yaml/encode.h"
+#include "pkg/yaml/decode.h"
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,69 @@ TEST(Encode, ReportDocument) {
               "logs:\n"
               "    - 'info: hello'\n"
               "    - 'warning: careful'\n");
+}
+
+}  // namespace
+}  // namespace corvane::yaml
+
+namespace corvane::yaml {
+namespace {
+
+// A yaml.Node's scalar: its own text with the tag, anchor and style it asks for.
+Node verbatim(std::string text, uint32_t style = 0, std::string tag = "", std::string anchor = "") {
+    Node n = Node::string(std::move(text));
+    Presentation& p = n.mutable_presentation();
+    p.verbatim = true;
+    p.style = style;
+    p.tag = std::move(tag);
+    p.anchor = std::move(anchor);
+    return n;
+}
+
+TEST(EncodePresentation, WritesTagsAnchorsAliasesAndRequestedStyles) {
+    Node m = Node::mapping();
+    m.add(Node::string("dq"), verbatim("x", Presentation::kDoubleQuoted));
+    m.add(Node::string("sq"), verbatim("y", Presentation::kSingleQuoted));
+    m.add(Node::string("num"), verbatim("12"));  // plain: its own text, unquoted
+    m.add(Node::string("tagged"), verbatim("v", 0, "!custom"));
+    m.add(Node::string("long"), verbatim("v", 0, "tag:yaml.org,2002:str"));
+    m.add(Node::string("anchored"), verbatim("v", 0, "", "A"));
+    Node alias = Node::string("");
+    alias.mutable_presentation().verbatim = true;
+    alias.mutable_presentation().alias = "A";
+    m.add(Node::string("ref"), alias);
+    m.add(Node::string("fold"), verbatim("one\ntwo\n", Presentation::kFolded));
+    Node seq = Node::sequence();
+    seq.push(verbatim("1"));
+    seq.mutable_presentation().verbatim = true;
+    seq.mutable_presentation().style = Presentation::kFlow;
+    seq.mutable_presentation().anchor = "S";
+    m.add(Node::string("flow"), seq);
+    Node block = Node::mapping();
+    block.add(Node::string("k"), Node::string("v"));
+    block.mutable_presentation().verbatim = true;
+    block.mutable_presentation().anchor = "M";
+    m.add(Node::string("blockanchor"), block);
+    Node items = Node::sequence();
+    Node item = block;
+    item.mutable_presentation().anchor = "I";
+    items.push(item);
+    m.add(Node::string("seq"), items);
+    Node alias_key = alias;
+    alias_key.mutable_presentation().alias = "M";
+    m.add(alias_key, Node::string("aliaskey"));
+    // As Go's yaml.v3 writes the same yaml.Node tree.
+    EXPECT_EQ(GOI_MUST(encode(m)),
+              "dq: \"x\"\nsq: 'y'\nnum: 12\ntagged: !custom v\nlong: !!str v\nanchored: &A v\nref: *A\n"
+              "fold: >\n    one\n\n    two\n\nflow: &S [1]\nblockanchor: &M\n    k: v\nseq:\n    - &I\n      k: v\n"
+              "*M: aliaskey\n");
+    // A more-indented line after a folded one keeps its single break
+    // (yaml.v3 adds an empty line there, which changes the text).
+    Node f = Node::mapping();
+    f.add(Node::string("f"), verbatim("a\n  b\nc", Presentation::kFolded));
+    std::string text = GOI_MUST(encode(f));
+    EXPECT_EQ(text, "f: >-\n    a\n      b\n    c\n");
+    EXPECT_EQ(GOI_MUST(decode(text))[0].value_at(0).text(), "a\n  b\nc");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "interp/runtime/map.h"
+#include "pkg/yaml/decode.h"
 
 namespace corvane::yaml {
 
@@ -348,7 +349,23 @@ class Decoder {
         return true;
     }
 
-    bool mapping(const Node& n, const go::Type* t, void* p, int depth) {
+    // A mapping that still holds merge keys (a yaml.Node's) with them applied.
+    const Node* merged(const Node& n, Node& scratch) {
+        if (!has_merge_keys(n)) return &n;
+        auto r = apply_merges(n);
+        if (!r.ok()) {
+            fatal(r.error().message());
+            return nullptr;
+        }
+        scratch = std::move(r).value();
+        return &scratch;
+    }
+
+    bool mapping(const Node& raw, const go::Type* t, void* p, int depth) {
+        Node scratch;
+        const Node* np = merged(raw, scratch);
+        if (!np) return false;
+        const Node& n = *np;
         if (t->kind == go::Kind::Struct) return record(n, t, p, depth);
         if (t->kind != go::Kind::Map) return type_error(n, t);
         go::Map& m = *static_cast<go::Map*>(p);
@@ -465,28 +482,36 @@ class Decoder {
                 return go::Interface::box(ty.slice_any, &s);
             }
             case Node::Kind::Mapping: {
-                bool all_strings = true;
-                for (std::size_t i = 0; i < n.size(); ++i)
-                    if (n.key_at(i).kind() != Node::Kind::String) all_strings = false;
-                const go::Type* mt = all_strings ? ty.map_str : ty.map_any;
-                go::Map m = go::make_map(mt);
-                for (std::size_t i = 0; i < n.size(); ++i) {
-                    go::Interface v = any(n.value_at(i), depth + 1);
-                    if (all_strings) {
-                        *static_cast<go::Interface*>(go::map_assign_str(m, go::String::from(n.key_at(i).text()))) = v;
-                    } else {
-                        go::Interface k = any(n.key_at(i), depth + 1);
-                        if (k.type && !k.type->comparable()) {
-                            fatal("yaml: invalid map key: " + std::string(short_tag(n.key_at(i))));
-                            return {};
-                        }
-                        *static_cast<go::Interface*>(go::map_assign(m, &k)) = v;
-                    }
-                }
-                return go::Interface::box(mt, &m);
+                Node scratch;
+                const Node* mp = merged(n, scratch);
+                if (!mp) return {};
+                return any_mapping(*mp, depth);
             }
         }
         return {};
+    }
+
+    go::Interface any_mapping(const Node& n, int depth) {
+        const ToGoTypes& ty = m_opt.types;
+        bool all_strings = true;
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (n.key_at(i).kind() != Node::Kind::String) all_strings = false;
+        const go::Type* mt = all_strings ? ty.map_str : ty.map_any;
+        go::Map m = go::make_map(mt);
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            go::Interface v = any(n.value_at(i), depth + 1);
+            if (all_strings) {
+                *static_cast<go::Interface*>(go::map_assign_str(m, go::String::from(n.key_at(i).text()))) = v;
+            } else {
+                go::Interface k = any(n.key_at(i), depth + 1);
+                if (k.type && !k.type->comparable()) {
+                    fatal("yaml: invalid map key: " + std::string(short_tag(n.key_at(i))));
+                    return {};
+                }
+                *static_cast<go::Interface*>(go::map_assign(m, &k)) = v;
+            }
+        }
+        return go::Interface::box(mt, &m);
     }
 
     const ToGoOptions& m_opt;
