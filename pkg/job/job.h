@@ -121,6 +121,7 @@ private:
              go::GcAllocator<std::pair<const std::string, go::Interface>>>
         m_globals;
     std::shared_ptr<goi::Interpreter> m_interp;  // the interpreter of the last run
+    bool m_stopped_at_deadline = false;          // the last run's script hit its deadline
     goi::SymbolTable m_state_table;              // corvane/state, bound to m_state
 };
 

@@ -63,6 +63,7 @@ Job& Job::run_script(const std::string& module_dir, const std::string& entry,
     options.stderr = [err](std::string_view s) { err->write(s); };
     options.unrestricted = true;
     m_interp = goi::NewInterpreter(options);
+    m_stopped_at_deadline = false;
 
     for (const goi::SymbolTable* table : script_tables())
         if (auto ok = m_interp->AddSymbols(*table); !ok) return record(ok.error());
@@ -85,6 +86,7 @@ Job& Job::run_script(const std::string& module_dir, const std::string& entry,
         result = m_interp->EvalAtPath(deadline, clean_path(m_module + "/" + entry));
     }
     bool hit_deadline = std::chrono::steady_clock::now() >= deadline;
+    m_stopped_at_deadline = hit_deadline;
     if (!result.error.empty()) record(goi::Error(result.error));
     // A script past its deadline is not awaited, but its globals and the
     // values it shares through the state are read only once it has stopped

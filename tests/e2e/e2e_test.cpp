@@ -296,7 +296,15 @@ TEST_F(JobFolder, AScriptThatNeverEndsHitsTheDeadline) {
 
 import "corvane/state"
 
-var Spins int
+type Secret struct{ Value string }
+
+// Never called: after the deadline no script code runs for the report.
+func (s Secret) MarshalYAML() (interface{}, error) { return "***", nil }
+
+var (
+	Spins int
+	Shown = Secret{Value: "by its fields"}
+)
 
 func main() {
 	m := map[int]int{}
@@ -324,6 +332,63 @@ func main() {
     // The map the script kept changing is read once the script has stopped.
     EXPECT_TRUE(std::regex_search(o.out, std::regex("state:\n    busy:\n        [0-9]+: [0-9]+\n")))
         << o.out;
+    EXPECT_NE(o.out.find("    Shown:\n        value: by its fields\n"), std::string::npos) << o.out;
+}
+
+TEST_F(JobFolder, ValuesAreReportedByTheirOwnMarshallingMethods) {
+    write("go.mod", "module example.com/marshal\n");
+    write("main.go", R"(package main
+
+import (
+	"corvane/state"
+	"errors"
+	"fmt"
+)
+
+type Secret struct{ Value string }
+
+func (s Secret) MarshalYAML() (interface{}, error) {
+	fmt.Println("marshalling a secret")
+	return "***", nil
+}
+
+type Level int
+
+func (l Level) MarshalText() ([]byte, error) { return []byte([]string{"low", "high"}[l]), nil }
+
+type Broken struct{ A int }
+
+func (Broken) MarshalYAML() (interface{}, error) { return nil, errors.New("not today") }
+
+type Config struct {
+	Owner  string
+	Access Secret
+	Levels []Level
+}
+
+var (
+	Password = Secret{Value: "hunter2"}
+	Settings = &Config{Owner: "ops", Access: Secret{Value: "x"}, Levels: []Level{0, 1}}
+	Bad      = Broken{A: 5}
+)
+
+func main() {
+	state.Set("level", Level(1))
+	state.Set("secret", Secret{Value: "y"})
+}
+)");
+    Outcome o = run();
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("globals:\n    Bad:\n        a: 5\n    Password: '***'\n    Settings:\n"
+                         "        owner: ops\n        access: '***'\n        levels:\n"
+                         "            - low\n            - high\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("state:\n    level: high\n    secret: '***'\n"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("hunter2"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("cannot report global Bad by its own method: not today; written by its fields"),
+              std::string::npos)
+        << o.err;
 }
 
 }  // namespace
