@@ -80,14 +80,65 @@ TEST(Symbols, KeysAndSymbolCounts) {
         {"dario.cat/mergo/mergo", 3},
         {"encoding/json/json", 28},
         {"github.com/hashicorp/terraform-exec/tfexec/tfexec", 168},
+        {"gopkg.in/yaml.v3/yaml", 27},
     };
+    EXPECT_EQ(t.packages().size(), want.size());
     for (const auto& [key, n] : want) {
         ASSERT_TRUE(t.packages().count(key)) << key;
         EXPECT_EQ(t.packages().at(key).symbols.size(), n) << key;
     }
-    // The seventh key, the YAML package's, is filled by its own binding.
-    EXPECT_LE(t.packages().size(), 7u);
+    EXPECT_EQ(t.size(), 237u);
     EXPECT_TRUE(t.check_keys().ok());
+}
+
+TEST(Symbols, TfexecHasItsFunctionsTypesAndIValueWrappers) {
+    const auto& syms =
+        init_symbols().packages().at("github.com/hashicorp/terraform-exec/tfexec/tfexec").symbols;
+    int funcs = 0, types = 0, wrappers = 0, interfaces = 0;
+    for (const auto& [name, sym] : syms) {
+        if (sym.kind == goi::bind::Symbol::Kind::Func) {
+            ++funcs;
+            continue;
+        }
+        ASSERT_EQ(sym.kind, goi::bind::Symbol::Kind::Type) << name;
+        if (!name.starts_with("_")) {
+            ++types;
+            const goi::bind::TypeDesc* u = sym.type->underlying;
+            if (u && u->kind == goi::bind::TypeDesc::Kind::Interface) {
+                ++interfaces;
+                // Each option interface has its wrapper, with IValue alone.
+                ASSERT_TRUE(syms.count("_" + name)) << name;
+                const goi::bind::TypeDesc* w = syms.at("_" + name).type;
+                EXPECT_EQ(w->name, "_github_com_hashicorp_terraform_exec_tfexec_" + name);
+                ASSERT_EQ(w->underlying->fields.size(), 1u) << name;
+                EXPECT_EQ(w->underlying->fields[0].name, "IValue");
+                EXPECT_TRUE(w->methods.empty()) << name;
+            }
+            continue;
+        }
+        ++wrappers;
+    }
+    EXPECT_EQ(funcs, 53);
+    EXPECT_EQ(types, 86);
+    EXPECT_EQ(interfaces, 29);
+    EXPECT_EQ(wrappers, 29);
+    struct Case {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"Lock", "func(bool) *tfexec.LockOption"},
+        {"Destroy", "func(bool) *tfexec.DestroyFlagOption"},
+        {"JSONNumber", "func(bool) *tfexec.UseJSONNumberOption"},
+        {"Var", "func(string) *tfexec.VarOption"},
+        {"Parallelism", "func(int) *tfexec.ParallelismOption"},
+        {"Reattach", "func(tfexec.ReattachInfo) *tfexec.ReattachOption"},
+        {"DisableBackup", "func() *tfexec.BackupOption"},
+        {"NewTerraform", "func(string, string) (*tfexec.Terraform, error)"},
+        {"FormatString", "func(context.Context, string, string) (string, error)"},
+        {"CleanEnv", "func(map[string]string) map[string]string"},
+        {"ProhibitedEnv", "func(map[string]string) []string"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(syms.at(c.name).type->string(), c.type) << c.name;
 }
 
 TEST(Symbols, ExecOffersExactlyItsThreeNamesAndHidesTheCommandType) {
