@@ -371,7 +371,8 @@ func main() {
 	defer cancel()
 	start := time.Now()
 	err = tf.Apply(ctx2)
-	fmt.Println(errors.Is(err, context.DeadlineExceeded), errors.Is(err, context.Canceled), time.Since(start) < 20*time.Second)
+	fmt.Printf("%q %v %v %v\n", err.Error(), errors.Is(err, context.DeadlineExceeded), errors.Is(err, context.Canceled),
+		time.Since(start) < 20*time.Second)
 	// Ended before the start: ctx.Err() itself, nothing runs.
 	err = tf.Apply(ctx2)
 	fmt.Println(err, err == context.DeadlineExceeded)
@@ -398,7 +399,7 @@ func main() {
                   "<nil>\n"
                   "\"exit status 1\\nError: Inconsistent dependency lock file\\n\"\n"
                   "true 1\n"
-                  "true true true\n"
+                  "\"exit status 1\" true true true\n"
                   "context deadline exceeded true\n");
     // ForceUnlock with a Dir before 0.15 passes it on.
     std::vector<std::string> want = {

@@ -365,8 +365,9 @@ Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const
     } else {
         f.kind = Failure::Kind::Text;
     }
-    if (ef.kind == exec::Failure::Kind::Exit || f.kind == Failure::Kind::Context)
-        f.message += "\n" + err_buf.text();
+    // A failed run carries Terraform's standard error; one the context ended
+    // is the exec error alone (the package's cmdErr).
+    if (f.kind == Failure::Kind::Exit) f.message += "\n" + err_buf.text();
     return f;
 }
 

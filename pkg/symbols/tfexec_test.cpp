@@ -448,7 +448,7 @@ TEST_F(Tfexec, ContextInterruptsTheRun) {
     auto t0 = std::chrono::steady_clock::now();
     Failure f = tf->Apply(&ctx, {});
     EXPECT_EQ(f.kind, Failure::Kind::Context);
-    EXPECT_EQ(f.message.substr(0, f.message.find('\n')), "signal: interrupt");
+    EXPECT_EQ(f.message, "signal: interrupt");  // the exec error alone
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     Failure again = tf->Apply(&ctx, {});
     EXPECT_EQ(again.kind, Failure::Kind::Context);
