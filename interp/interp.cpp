@@ -273,8 +273,8 @@ public:
         return Status();
     }
 
-    std::map<std::string, Value> GlobalValues() override {
-        std::map<std::string, Value> out;
+    ValueMap GlobalValues() override {
+        ValueMap out;
         if (!m_compiler || !m_main || !m_from_text) return out;
         for (const compile::GlobalValue& g : m_compiler->globals(m_main)) {
             if (g.addr) {

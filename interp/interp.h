@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "interp/base/result.h"
+#include "interp/runtime/heap.h"
 #include "interp/runtime/value.h"
 #include "interp/symbols.h"
 
@@ -89,6 +90,10 @@ struct InterpreterOptions {
 
 // A Go value with its dynamic type (nil type: no value).
 using Value = go::Interface;
+
+// Values by name, in a map whose nodes the collector scans: the values stay
+// alive while the map holds them.
+using ValueMap = std::map<std::string, Value, std::less<>, go::GcAllocator<std::pair<const std::string, Value>>>;
 
 // How an evaluation ended: error is empty on success, else the panic's
 // text, "os.Exit(N)" (exit_code N), a fatal error's "fatal error: ..." text,
@@ -126,7 +131,7 @@ public:
     // Every package-level variable and constant of package main of the last
     // text evaluation, by name ("_" excluded); empty when none was evaluated
     // from text.
-    virtual std::map<std::string, Value> GlobalValues() = 0;
+    virtual ValueMap GlobalValues() = 0;
 
     // After an evaluation that ended at its deadline: waits until none of
     // its goroutines runs script code any more (each stops at its next safe

@@ -314,7 +314,9 @@ void TypeDescriptors::finish_methods() {
         m_pending_methods.pop_back();
         std::vector<types::Selection> ms = types::method_set(m_ctx, t);
         if (ms.empty()) continue;
-        std::vector<go::Method> table;
+        // Names and functions made here are reachable only from the table
+        // until it is copied into collector memory: the collector scans it.
+        std::vector<go::Method, go::GcAllocator<go::Method>> table;
         for (const types::Selection& s : ms) {
             auto* f = static_cast<types::Func*>(s.obj);
             go::Method m;

@@ -12,6 +12,7 @@
 
 #include "interp/compile/func.h"
 #include "interp/compile/rtype.h"
+#include "interp/runtime/heap.h"
 #include "interp/types/checker.h"
 #include "interp/vm/builder.h"
 #include "interp/vm/methods.h"
@@ -126,7 +127,11 @@ private:
     TypeDescriptors m_types;
     std::map<std::pair<const types::Func*, std::vector<const Type*>>, const vm::Function*> m_funcs;
     std::vector<Job> m_queue;
-    std::unordered_map<const types::Var*, void*> m_globals;
+    // Cells of package-level variables; the nodes are scanned, so a cell no
+    // compiled code refers to (an unused zero-valued global) stays alive.
+    std::unordered_map<const types::Var*, void*, std::hash<const types::Var*>, std::equal_to<const types::Var*>,
+                       go::GcAllocator<std::pair<const types::Var* const, void*>>>
+        m_globals;
     std::unordered_map<const types::Package*, types::Info*> m_infos;
     std::map<std::pair<const Type*, std::string>, const vm::Function*> m_wrappers;
     std::map<std::pair<const types::Func*, const Type*>, const vm::Function*> m_bound;
