@@ -414,6 +414,7 @@ TEST_F(TfexecScript, TheEnvironmentEachCommandGets) {
 import (
 	"context"
 	"fmt"
+	"os"
 
 	"github.com/hashicorp/terraform-exec/tfexec"
 )
@@ -435,11 +436,17 @@ func main() {
 	tf, _ := tfexec.NewTerraform("DIR", "TF")
 	fmt.Println(tf.SetEnv(map[string]string{"FOO": "bar", "PATH": "/usr/bin:/bin"}))
 	fmt.Println(tf.SetAppendUserAgent("corvane-job"), tf.SetDisablePluginTLS(true), tf.SetLogPath("tf.log"))
+	// The script's own standard output as the child's (beside what the
+	// method reads).
+	tf.SetStdout(os.Stdout)
+	pulled, err := tf.StatePull(context.Background())
+	fmt.Printf("%q %v\n", pulled, err)
+	tf.SetStdout(nil)
 	var l logger
 	tf.SetLogger(&l)
 	info := tfexec.ReattachInfo{"registry.terraform.io/hashicorp/null": {Protocol: "grpc", ProtocolVersion: 6, Pid: 42,
 		Test: true, Addr: tfexec.ReattachConfigAddr{Network: "unix", String: "/tmp/p.sock"}}}
-	_, err := tf.Plan(context.Background(), tfexec.Reattach(info))
+	_, err = tf.Plan(context.Background(), tfexec.Reattach(info))
 	fmt.Println(err, len(l.lines), l.lines[len(l.lines)-1] != "")
 }
 )");
@@ -449,6 +456,8 @@ func main() {
               "1 1 /h\n"
               "<nil>\n"
               "<nil> <nil> <nil>\n"
+              "{\"version\":4,\"serial\":3}\n"
+              "\"{\\\"version\\\":4,\\\"serial\\\":3}\\n\" <nil>\n"
               "<nil> 1 true\n");
     auto e = env();
     EXPECT_EQ(e["FOO"], "bar");
