@@ -12,6 +12,7 @@
 
 #include "interp/bind/signature.h"
 #include "interp/bind/thunk.h"
+#include "interp/compile/rtype.h"
 #include "interp/runtime/errors.h"
 #include "interp/runtime/heap.h"
 #include "interp/vm/function.h"
@@ -194,6 +195,9 @@ go::Type* make(const TypeDesc* d) {
         default: break;
     }
     go::install_hash_equal(t);
+    // reflect's PtrTo, SliceOf, ... find host composites as compiled ones.
+    if (d->kind != TypeDesc::Kind::Named)
+        compile::record_composite(t, d->dir == TypeDesc::ChanDir::Recv ? 1 : d->dir == TypeDesc::ChanDir::Send ? 2 : 3);
     if (d->kind == TypeDesc::Kind::Pointer && d->elem->kind == TypeDesc::Kind::Named)
         fill_methods(t, d->elem);
     if (d->kind == TypeDesc::Kind::Named && !t->direct() &&

@@ -16,6 +16,8 @@
 #include "interp/vm/panic.h"
 #include "interp/runtime/errors.h"
 
+#include <gc/gc.h>
+
 #include <mutex>
 #include <unordered_map>
 
@@ -105,7 +107,76 @@ const go::Type* signature_token(const std::string& key, const go::FuncInfo* info
     return t;
 }
 
+// Composite descriptors by composite_key. Entries are links the collector
+// clears when the descriptor they name is freed (an interpreter's
+// descriptors die with it), in memory it does not scan.
+std::mutex g_composite_mu;
+std::unordered_map<std::string, void**>& composite_index() {
+    static auto* m = new std::unordered_map<std::string, void**>();
+    return *m;
+}
+
+void record_key(const CompositeKey& k, const go::Type* t) {
+    std::string key = composite_key(k);
+    std::lock_guard lock(g_composite_mu);
+    void**& slot = composite_index()[key];
+    if (!slot) slot = static_cast<void**>(GC_malloc_atomic_uncollectable(sizeof(void*)));
+    else GC_unregister_disappearing_link(slot);
+    *slot = const_cast<go::Type*>(t);
+    if (void* base = GC_base(*slot)) GC_general_register_disappearing_link(slot, base);
+}
+
 }  // namespace
+
+std::string composite_key(const CompositeKey& k) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d:%p:%p:%lld", static_cast<int>(k.kind), static_cast<const void*>(k.elem),
+                  static_cast<const void*>(k.key), static_cast<long long>(k.len));
+    std::string s = buf;
+    if (k.func) {
+        s += k.func->variadic ? "v(" : "(";
+        for (std::int32_t i = 0; i < k.func->num_params + k.func->num_results; ++i) {
+            if (i == k.func->num_params) s += ")(";
+            std::snprintf(buf, sizeof buf, "%p,", static_cast<const void*>(k.func->params[i]));
+            s += buf;
+        }
+        s += ")";
+    }
+    return s;
+}
+
+void record_composite(const go::Type* d, std::int64_t chan_dir) {
+    CompositeKey k;
+    k.kind = d->kind;
+    switch (d->kind) {
+        case go::Kind::Pointer: case go::Kind::Slice: k.elem = d->elem; break;
+        case go::Kind::Array: k.elem = d->elem; k.len = d->len; break;
+        case go::Kind::Map: k.elem = d->elem; k.key = d->key; break;
+        case go::Kind::Chan: k.elem = d->elem; k.len = chan_dir; break;
+        case go::Kind::Func: k.func = static_cast<const go::FuncInfo*>(d->extra); break;
+        default: return;
+    }
+    if (d->kind == go::Kind::Func && !k.func) return;
+    record_key(k, d);
+}
+
+const go::Type* compiled_composite(const CompositeKey& k) {
+    std::string key = composite_key(k);
+    std::lock_guard lock(g_composite_mu);
+    auto it = composite_index().find(key);
+    if (it == composite_index().end()) return nullptr;
+    // Read under the collector's lock: a link it is about to clear must not
+    // be made reachable again.
+    void* args[2] = {it->second, nullptr};
+    GC_call_with_alloc_lock(
+        [](void* a) -> void* {
+            auto* v = static_cast<void**>(a);
+            v[1] = *static_cast<void**>(v[0]);
+            return nullptr;
+        },
+        args);
+    return static_cast<const go::Type*>(args[1]);
+}
 
 std::string TypeDescriptors::key(const types::Type* t) {
     char buf[32];
@@ -300,6 +371,12 @@ go::Type* TypeDescriptors::make(const types::Type* t) {
         default: d->kind = go::Kind::Invalid; break;
     }
     go::install_hash_equal(d);
+    if (t == u) {
+        std::int64_t dir = 3;
+        if (auto* c = u->as<types::Chan>())
+            dir = c->dir() == types::ChanDir::Recv ? 1 : c->dir() == types::ChanDir::Send ? 2 : 3;
+        record_composite(d, dir);
+    }
     // Method sets: defined types, pointers to them, and structs that promote
     // methods of embedded fields.
     if (t->kind() == TypeKind::Named || t->kind() == TypeKind::Pointer || u->kind() == TypeKind::Struct) {

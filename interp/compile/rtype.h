@@ -25,6 +25,24 @@ public:
     virtual const vm::Function* method_entry(const types::Type* t, const types::Selection& sel) = 0;
 };
 
+// Unnamed composite types (pointer, slice, array, map, chan, func) by their
+// components' descriptors: reflect's PtrTo, New, SliceOf, FuncOf, method
+// types ... hand out the descriptor compiled code uses (with its method
+// set) when the program has one. Held weakly; the last one made wins.
+struct CompositeKey {
+    go::Kind kind = go::Kind::Invalid;
+    const go::Type* elem = nullptr;     // pointer, slice, array, chan, map value
+    const go::Type* key = nullptr;      // map key
+    std::int64_t len = 0;               // array length; chan: 1 recv, 2 send, 3 both
+    const go::FuncInfo* func = nullptr; // func: parameters and results
+};
+std::string composite_key(const CompositeKey& k);
+const go::Type* compiled_composite(const CompositeKey& k);
+// Records t, an unnamed composite descriptor (chan_dir as in CompositeKey::len
+// for channels), for compiled_composite; other kinds are ignored. Makers of
+// descriptors (this compiler, the host bindings) call it for each they make.
+void record_composite(const go::Type* t, std::int64_t chan_dir = 3);
+
 class TypeDescriptors {
 public:
     TypeDescriptors(types::TypeContext& ctx, MethodSource& methods);

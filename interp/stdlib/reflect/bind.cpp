@@ -61,7 +61,7 @@ const Type* from_type_i(const TypeI& t) {
 void value_error(std::string_view method, Kind k) {
     auto* e = static_cast<ValueError*>(go::alloc(sizeof(ValueError)));
     e->method = go::String::from(method);
-    e->kind = static_cast<go::Uint>(k);
+    e->kind.k = static_cast<go::Uint>(k);
     throw go::Panic{bind::box(e)};
 }
 
@@ -119,8 +119,8 @@ void bind_value_error(bind::Package& p) {
         .field("Kind", &ValueError::kind)
         .method("Error", [](ValueError* e) {
             std::string s = "reflect: call of " + e->method.str() + " on ";
-            if (e->kind == 0) s += "zero";
-            else s += kind_name(static_cast<Kind>(e->kind));
+            if (e->kind.k == 0) s += "zero";
+            else s += kind_name(static_cast<Kind>(e->kind.k));
             return go::String::from(s + " Value");
         });
 }
@@ -292,8 +292,8 @@ void bind_reflect(bind::SymbolTable& t) {
     bind::TypeDesc* type_d = bind::declare_named("reflect", "reflect", "Type");
     type_d->underlying = bind::any_desc();
     bind::register_type(std::type_index(typeid(TypeI)), type_d);
-    bind_value_error(p);
     bind_kinds(p);
+    bind_value_error(p);
     bind_values(p);  // before the records holding a Value
     bind_struct_field(p);
     bind_rtype(p, type_d);

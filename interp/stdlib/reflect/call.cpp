@@ -254,8 +254,6 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
             store(y, static_cast<char*>(s.ptr) + i * static_cast<std::int64_t>(et->size));
         }
         args.push_back(value_of_bytes(st, &s));
-    } else if (call_slice) {
-        args.push_back(in[n]);
     }
     std::uint32_t nargs = words_of_list(fi->params, fi->num_params) + (target.has_recv ? 1 : 0);
     std::uint32_t nres = words_of_list(fi->results, fi->num_results);

@@ -3,14 +3,17 @@
 // same types, named in reflect's style, and made once per distinct type for
 // the process so that two requests for one type give one descriptor.
 //
-// The table holds its descriptors strongly (scanned memory): a descriptor
-// made here lives for the process, with the component descriptors it names.
+// A type the program spells has the compiler's descriptor (found through
+// compile::compiled_composite); the others are made here, held strongly
+// (scanned memory): such a descriptor lives for the process, with the
+// component descriptors it names.
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <tuple>
 
+#include "interp/compile/rtype.h"
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/reflect/type.h"
 #include "interp/vm/function.h"
@@ -61,6 +64,16 @@ const Type* intern(const Key& key, Make make) {
     return t;
 }
 
+// The descriptor compiled code uses for this composite, if any.
+const Type* compiled(Kind kind, const Type* elem, const Type* key = nullptr, std::int64_t len = 0) {
+    compile::CompositeKey k;
+    k.kind = kind;
+    k.elem = elem;
+    k.key = key;
+    k.len = len;
+    return compile::compiled_composite(k);
+}
+
 // A component's name inside a composite one ("func()" needs no parentheses
 // after "[]"; a receive-only chan after "chan" does).
 std::string elem_name(const Type* e) { return e->name; }
@@ -68,6 +81,7 @@ std::string elem_name(const Type* e) { return e->name; }
 }  // namespace
 
 const Type* pointer_to(const Type* elem) {
+    if (const Type* t = compiled(Kind::Pointer, elem)) return t;
     return intern("*" + ptr_key(elem), [&] {
         go::Type* t = fresh("*" + elem_name(elem), Kind::Pointer, 8, 8);
         t->elem = elem;
@@ -77,6 +91,7 @@ const Type* pointer_to(const Type* elem) {
 }
 
 const Type* slice_of(const Type* elem) {
+    if (const Type* t = compiled(Kind::Slice, elem)) return t;
     return intern("[]" + ptr_key(elem), [&] {
         go::Type* t = fresh("[]" + elem_name(elem), Kind::Slice, 24, 8);
         t->elem = elem;
@@ -85,6 +100,7 @@ const Type* slice_of(const Type* elem) {
 }
 
 const Type* array_of(const Type* elem, std::int64_t len) {
+    if (const Type* t = compiled(Kind::Array, elem, nullptr, len)) return t;
     return intern("[" + std::to_string(len) + "]" + ptr_key(elem), [&] {
         go::Type* t = fresh("[" + std::to_string(len) + "]" + elem_name(elem), Kind::Array,
                             elem->size * static_cast<std::size_t>(len), elem->align);
@@ -99,6 +115,7 @@ const Type* array_of(const Type* elem, std::int64_t len) {
 }
 
 const Type* map_of(const Type* key, const Type* elem) {
+    if (const Type* t = compiled(Kind::Map, elem, key)) return t;
     return intern("map[" + ptr_key(key) + "]" + ptr_key(elem), [&] {
         go::Type* t = fresh("map[" + std::string(key->name) + "]" + elem_name(elem), Kind::Map, 8, 8);
         t->key = key;
@@ -108,6 +125,7 @@ const Type* map_of(const Type* key, const Type* elem) {
 }
 
 const Type* chan_of(ChanDirection dir, const Type* elem) {
+    if (const Type* t = compiled(Kind::Chan, elem, nullptr, static_cast<std::int64_t>(dir))) return t;
     std::string k = "chan" + std::to_string(static_cast<int>(dir)) + " " + ptr_key(elem);
     return intern(k, [&] {
         std::string e = elem->name;
@@ -128,6 +146,20 @@ const Type* chan_of(ChanDirection dir, const Type* elem) {
 }
 
 const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic) {
+    {
+        std::vector<const Type*> all(in);
+        all.insert(all.end(), out.begin(), out.end());
+        go::FuncInfo fi;
+        fi.params = all.data();
+        fi.results = all.data() + in.size();
+        fi.num_params = static_cast<std::int32_t>(in.size());
+        fi.num_results = static_cast<std::int32_t>(out.size());
+        fi.variadic = variadic;
+        compile::CompositeKey k;
+        k.kind = Kind::Func;
+        k.func = &fi;
+        if (const Type* t = compile::compiled_composite(k)) return t;
+    }
     std::string k = variadic ? "func...(" : "func(";
     for (const Type* p : in) k += ptr_key(p) + ",";
     k += ")(";

@@ -26,9 +26,6 @@ struct TypeI {
     go::Interface v;
 };
 
-struct KindT {
-    go::Uint k;
-};
 struct ChanDirT {
     go::Int d;
 };

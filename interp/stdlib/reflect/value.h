@@ -53,10 +53,15 @@ struct Value {
 };
 static_assert(sizeof(Value) == 24);
 
+// reflect.Kind (a named uint).
+struct KindT {
+    go::Uint k;
+};
+
 // reflect.ValueError as Go lays it out: the method called and the kind met.
 struct ValueError {
     go::String method;
-    go::Uint kind;
+    KindT kind;
 };
 
 // "int", "struct", "ptr" (Go 1.19's kind names).
