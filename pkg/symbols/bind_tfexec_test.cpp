@@ -162,6 +162,17 @@ func main() {
 	n := 0
 	seq(func(tfexec.NextMessage) bool { n++; return false })
 	fmt.Println(n)
+	check(tf.Init(ctx, tfexec.Backend(false), tfexec.Get(false), tfexec.ForceCopy(true), tfexec.FromModule("m"),
+		tfexec.PluginDir("p1"), tfexec.PluginDir("p2")))
+	check(tf.ProvidersLock(ctx, tfexec.FSMirror("fs"), tfexec.NetMirror("https://mirror")))
+	_, err = tf.Graph(ctx, tfexec.GraphPlan("p.tfplan"))
+	check(err)
+	check(tf.Apply(ctx, tfexec.StateOut("so"), tfexec.State("si"), tfexec.VarFile("a.tfvars"), tfexec.Var("x=1"), tfexec.Var("y=2")))
+	fmt.Println(tf.Apply(ctx, tfexec.AllowDeferral(true)))
+	fmt.Println(tf.Init(ctx, tfexec.GetPlugins(true)))
+	fmt.Println(tf.Plan(ctx, tfexec.RefreshOnly(true), tfexec.Refresh(false)))
+	fmt.Println(tf.ProvidersMirror(ctx, ""))
+	fmt.Println(tf.FormatWrite(ctx, tfexec.Dir("-")))
 	fmt.Println(tf.ExecPath() == "TF", tf.WorkingDir() == "DIR")
 }
 )");
@@ -189,6 +200,13 @@ func main() {
               "Timestamp:2026-01-02T03:04:06Z Type:list_complete} <nil>\n"
               "<nil> <nil>\n"
               "1\n"
+              "-allow-deferral is only available in experimental Terraform builds\n"
+              "-lock, -lock-timeout, -verify-plugins, and -get-plugins options are no longer "
+              "available as of "
+              "Terraform 0.15: unexpected version 1.14.0 (min: -, max: 0.15.0)\n"
+              "false you cannot set refresh to false with refresh-only\n"
+              "targetDir argument needs to be set\n"
+              "a path of \"-\" is not supported for this method, please use FormatString\n"
               "true true\n");
     std::vector<std::string> want = {
         "version -json",
@@ -234,6 +252,14 @@ func main() {
         "-lock-timeout=0s -lock=true "
         "-parallelism=10 -refresh=true -refresh-only -destroy -json",
         "query -no-color -var a=1 -json q",
+        "init -no-color -input=false -from-module=m -backend=false -get=false -upgrade=false "
+        "-force-copy "
+        "-plugin-dir=p1 -plugin-dir=p2",
+        "providers lock -fs-mirror=fs -net-mirror=https://mirror",
+        "graph -plan=p.tfplan",
+        "apply -no-color -auto-approve -input=false -state=si -state-out=so -var-file=a.tfvars "
+        "-lock=true "
+        "-parallelism=10 -refresh=true -var x=1 -var y=2",
     };
     EXPECT_EQ(calls(), want);
 }
