@@ -81,11 +81,17 @@ class ToScript {
             out->alias = it == m_anchors.end() ? nullptr : it->second;
             out->line = p->alias_line;
             out->column = p->alias_column;
+            out->head_comment = str(p->head_comment);
+            out->line_comment = str(p->line_comment);
+            out->foot_comment = str(p->foot_comment);
             return out;
         }
         out->line = n.line();
         out->column = n.column();
         if (p) {
+            out->head_comment = str(p->head_comment);
+            out->line_comment = str(p->line_comment);
+            out->foot_comment = str(p->foot_comment);
             out->style.v = p->style;
             if (!p->anchor.empty()) {
                 out->anchor = str(p->anchor);
@@ -118,6 +124,22 @@ class FromScript {
     explicit FromScript(bool to_decode) : m_decode(to_decode) {}
 
     goi::Result<y::Node> convert(const ScriptNode* n, int depth) {
+        y::Node out = GOI_TRY(convert_bare(n, depth));
+        if (!m_decode && n && (n->head_comment.len || n->line_comment.len || n->foot_comment.len)) {
+            y::Presentation& p = out.mutable_presentation();
+            if (n->kind.v == kDocumentNode) {
+                p.document_comment = n->head_comment.str();
+            } else {
+                p.verbatim = true;
+                p.head_comment = n->head_comment.str();
+                p.line_comment = n->line_comment.str();
+                p.foot_comment = n->foot_comment.str();
+            }
+        }
+        return out;
+    }
+
+    goi::Result<y::Node> convert_bare(const ScriptNode* n, int depth) {
         if (depth > y::kMaxDepth) return goi::Error("yaml: node nested more than " + std::to_string(y::kMaxDepth) + " levels deep");
         if (!n) return y::Node::null();
         switch (n->kind.v) {
@@ -280,6 +302,7 @@ ScriptNode* to_script(const y::Node& n, bool document) {
     auto** items = static_cast<ScriptNode**>(go::alloc(sizeof(ScriptNode*)));
     items[0] = root;
     doc->content = {items, 1, 1};
+    if (const y::Presentation* p = n.presentation()) doc->head_comment = str(p->document_comment);
     doc->line = root->line ? root->line : 1;
     doc->column = root->column ? root->column : 1;
     return doc;

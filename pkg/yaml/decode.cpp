@@ -5,6 +5,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -195,6 +196,127 @@ bool is_merge_key(const Node& k) {
     return p && k.kind() == Node::Kind::String && p->tag == "!!merge";
 }
 
+// --- comments (kept with presentation only; the parser does not report them) ---
+
+struct Comment {
+    int line = 0, column = 0;  // from 1
+    bool own_line = false;     // nothing but blanks before it on its line
+    std::string text;          // from '#' to the end of the line, trailing blanks cut
+};
+
+// The comments of text[from, to): '#' outside every scalar, at the start of
+// a line or after a blank.
+std::vector<Comment> find_comments(std::string_view text, size_t from, size_t to,
+                                   const std::vector<std::pair<size_t, size_t>>& spans) {
+    std::vector<Comment> out;
+    to = std::min(to, text.size());
+    size_t span = 0;
+    int line = 1;
+    size_t counted = 0;  // line counts the breaks before this index
+    for (size_t i = from; i < to; i++) {
+        const void* hit = std::memchr(text.data() + i, '#', to - i);
+        if (!hit) break;
+        i = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+        while (span < spans.size() && spans[span].second <= i) span++;
+        if (span < spans.size() && spans[span].first <= i) continue;  // inside a scalar
+        if (i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t' && text[i - 1] != '\n' && text[i - 1] != '\r')
+            continue;
+        for (; counted < i; counted++)
+            if (text[counted] == '\n') line++;
+        size_t bol = text.rfind('\n', i == 0 ? 0 : i - 1);
+        bol = (bol == std::string_view::npos || i == 0) ? 0 : bol + 1;
+        if (i == 0) bol = 0;
+        Comment c;
+        c.line = line;
+        c.column = static_cast<int>(i - bol) + 1;
+        c.own_line = text.substr(bol, i - bol).find_first_not_of(" \t") == std::string_view::npos;
+        size_t eol = text.find('\n', i);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view body = text.substr(i, eol - i);
+        while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\r')) body.remove_suffix(1);
+        c.text = std::string(body);
+        out.push_back(std::move(c));
+        i = eol;
+    }
+    return out;
+}
+
+bool blank_line(std::string_view text, int line) {
+    size_t at = 0;
+    for (int l = 1; l < line; l++) {
+        at = text.find('\n', at);
+        if (at == std::string_view::npos) return true;
+        at++;
+    }
+    size_t eol = text.find('\n', at);
+    std::string_view s = text.substr(at, eol == std::string_view::npos ? std::string_view::npos : eol - at);
+    return s.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// A place comments attach to: a mapping key, a sequence item or the root.
+struct Slot {
+    Node* node;
+    int line, column;
+};
+
+void collect_slots(Node& n, bool slot, std::vector<Slot>& slots, std::vector<Slot>& scalars) {
+    const Presentation* p = n.presentation();
+    bool alias = p && !p->alias.empty();
+    int line = alias ? p->alias_line : n.line(), col = alias ? p->alias_column : n.column();
+    if (slot) slots.push_back({&n, line, col});
+    if (n.is_scalar() || alias) {
+        scalars.push_back({&n, line, col});
+        return;
+    }
+    bool map = n.kind() == Node::Kind::Mapping;
+    for (size_t i = 0; i < n.content().size(); i++)
+        collect_slots(n.content()[i], !map || i % 2 == 0, slots, scalars);
+}
+
+void attach_comments(Node& root, std::string_view text, size_t from, size_t to,
+                     const std::vector<std::pair<size_t, size_t>>& spans) {
+    std::vector<Comment> comments = find_comments(text, from, to, spans);
+    if (comments.empty()) return;
+    std::vector<Slot> slots, scalars;
+    collect_slots(root, true, slots, scalars);
+    int first_line = slots.empty() ? 0 : slots.front().line;
+    for (size_t i = 0; i < comments.size();) {
+        const Comment& c = comments[i];
+        if (!c.own_line) {
+            Node* last = nullptr;
+            for (const Slot& s : scalars)
+                if (s.line == c.line) last = s.node;
+            if (last) last->mutable_presentation().line_comment = c.text;
+            i++;
+            continue;
+        }
+        // A block of comment lines, one after the other.
+        size_t j = i + 1;
+        std::string block = c.text;
+        while (j < comments.size() && comments[j].own_line && comments[j].line == comments[j - 1].line + 1)
+            block += "\n" + comments[j++].text;
+        int end = comments[j - 1].line;
+        bool blank_after = blank_line(text, end + 1);
+        Node* next = nullptr;
+        for (const Slot& s : slots)
+            if (s.line == end + 1 && s.node != &root) {
+                next = s.node;
+                break;
+            }
+        if (end < first_line && blank_after) {
+            root.mutable_presentation().document_comment = block;
+        } else if (!blank_after && next) {
+            next->mutable_presentation().head_comment = block;
+        } else {
+            Node* prev = nullptr;
+            for (const Slot& s : slots)
+                if (s.line < c.line && s.column <= c.column && s.node != &root) prev = s.node;
+            if (prev) prev->mutable_presentation().foot_comment = block;
+        }
+        i = j;
+    }
+}
+
 // A collection being read.
 struct Frame {
     Node node;
@@ -205,7 +327,7 @@ struct Frame {
 class Builder {
   public:
     Builder(std::string_view text, size_t max_documents, bool presentation)
-        : m_max_documents(max_documents), m_presentation(presentation) {
+        : m_max_documents(max_documents), m_presentation(presentation), m_text(text) {
         m_ok = yaml_parser_initialize(&m_parser) != 0;
         if (m_ok)
             yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char*>(text.data()),
@@ -270,6 +392,7 @@ class Builder {
         int col = static_cast<int>(e.start_mark.column) + 1;
         switch (e.type) {
             case YAML_SCALAR_EVENT: {
+                if (m_presentation) m_scalar_spans.emplace_back(e.start_mark.index, e.end_mark.index);
                 bool merge = false;
                 Node n = GOI_TRY(scalar(e, &merge));
                 n.set_position(line, col);
@@ -333,8 +456,16 @@ class Builder {
                 bool merge = false;
                 return attach(std::move(f.node), merge);
             }
+            case YAML_DOCUMENT_START_EVENT:
+                // Comments before an implicit document's first token are its own.
+                m_doc_start = m_prev_doc_end;
+                m_scalar_spans.clear();
+                return {};
             case YAML_DOCUMENT_END_EVENT:
                 if (!m_have_root) m_docs.push_back(Node::null());
+                if (m_presentation && m_have_root)
+                    attach_comments(m_docs.back(), m_text, m_doc_start, e.end_mark.index, m_scalar_spans);
+                m_prev_doc_end = e.end_mark.index;
                 m_have_root = false;
                 m_docs_ended++;
                 m_anchors.clear();
@@ -460,6 +591,10 @@ class Builder {
 
     size_t m_max_documents;
     bool m_presentation;
+    std::string_view m_text;
+    std::vector<std::pair<size_t, size_t>> m_scalar_spans;  // this document's scalars, as text ranges
+    size_t m_doc_start = 0;
+    size_t m_prev_doc_end = 0;
     yaml_parser_t m_parser;
     bool m_ok = false;
     bool m_done = false;

@@ -285,6 +285,12 @@ class Emitter {
             write_indicator("---", true, false, false);
             write_indent();
         }
+        if (const Presentation* p = root.presentation(); p && !p->document_comment.empty()) {
+            write_comment(p->document_comment);
+            put_break();
+            put_break();
+            m_whitespace = true;
+        }
         if (!node(root, Ctx{}, 0)) return false;
         write_indent();
         return true;
@@ -335,10 +341,18 @@ class Emitter {
 
     bool block_sequence(const Node& n, Ctx ctx, int depth) {
         increase_indent(false, ctx.block_seq_item);
-        for (const Node& item : n.content()) {
+        for (size_t i = 0; i < n.content().size(); i++) {
+            const Node& item = n.content()[i];
+            const Presentation* p = item.presentation();
             write_indent();
+            if (p && !p->head_comment.empty()) {
+                write_comment(p->head_comment);
+                write_indent();
+            }
             write_indicator("-", true, false, true);
             if (!node(item, Ctx{true, false}, depth + 1)) return false;
+            if (p && !p->line_comment.empty() && inline_end(item)) write_line_comment(p->line_comment);
+            if (p && !p->foot_comment.empty()) write_foot(p->foot_comment, i + 1 == n.content().size());
         }
         pop_indent();
         return true;
@@ -348,7 +362,14 @@ class Emitter {
         increase_indent(false, ctx.block_seq_item);
         for (size_t i = 0; i < n.size(); i++) {
             const Node& key = n.key_at(i);
+            const Node& value = n.value_at(i);
+            const Presentation* kp = key.presentation();
+            const Presentation* vp = value.presentation();
             write_indent();
+            if (kp && !kp->head_comment.empty()) {
+                write_comment(kp->head_comment);
+                write_indent();
+            }
             Scalar ks;
             if (key.is_scalar()) ks = make_scalar(key);
             if (simple_key(key, &ks)) {
@@ -360,7 +381,15 @@ class Emitter {
                 write_indent();
                 write_indicator(":", true, false, true);
             }
-            if (!node(n.value_at(i), Ctx{}, depth + 1)) return false;
+            // A key's line comment ends the key's line, before a block value.
+            bool key_comment = kp && !kp->line_comment.empty();
+            if (key_comment && !inline_end(value)) write_line_comment(kp->line_comment);
+            if (!node(value, Ctx{}, depth + 1)) return false;
+            if (inline_end(value)) {
+                if (vp && !vp->line_comment.empty()) write_line_comment(vp->line_comment);
+                else if (key_comment) write_line_comment(kp->line_comment);
+            }
+            if (kp && !kp->foot_comment.empty()) write_foot(kp->foot_comment, i + 1 == n.size());
         }
         pop_indent();
         return true;
@@ -459,6 +488,50 @@ class Emitter {
                 break;
         }
         pop_indent();
+    }
+
+    // --- comments ---
+
+    // Whether n's text ends on the line it starts (a scalar other than a
+    // block, or a flow collection), where a line comment can follow it.
+    bool inline_end(const Node& n) {
+        if (n.is_scalar()) return n.text().find('\n') == std::string::npos;
+        const Presentation* p = n.presentation();
+        return m_flow_level > 0 || n.flow() || n.content().empty() || (p && (p->style & Presentation::kFlow));
+    }
+
+    // Comment lines at the current indentation, each on its own line.
+    void write_comment(const std::string& text) {
+        size_t at = 0;
+        while (true) {
+            size_t nl = text.find('\n', at);
+            std::string_view line = std::string_view(text).substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            write_indent();
+            m_out += line;
+            m_column += static_cast<int>(line.size());
+            m_whitespace = false;
+            m_indention = false;
+            if (nl == std::string::npos) break;
+            at = nl + 1;
+        }
+    }
+
+    void write_line_comment(const std::string& text) {
+        put(' ');
+        m_out += text;
+        m_column += static_cast<int>(text.size());
+        m_whitespace = false;
+        m_indention = false;
+    }
+
+    // A foot comment after its entry; a blank line closes it unless the
+    // entry was the collection's last.
+    void write_foot(const std::string& text, bool last) {
+        write_comment(text);
+        if (last) return;
+        put_break();
+        put_break();
+        m_whitespace = true;
     }
 
     // --- indentation ---

@@ -40,7 +40,11 @@ struct Presentation {
     std::string anchor;  // "&name" on this node
     std::string alias;   // decoded: this node is the expansion of "*alias"; to encode: write "*alias"
     int alias_line = 0, alias_column = 0;  // where the alias was written
-    std::string head_comment, line_comment, foot_comment;
+    // Comments, each "# text" lines joined by line feeds: the lines just
+    // above a mapping key or sequence item, the comment ending its line,
+    // and the lines after its entry that a blank line closes. On a root
+    // node, document_comment is the document's own head comment.
+    std::string head_comment, line_comment, foot_comment, document_comment;
     // To encode: the scalar is a yaml.Node's own text, written with the tag
     // and style above instead of the quoting its value type asks for;
     // force_quote: it must be quoted (a !!str whose text reads as another type).
