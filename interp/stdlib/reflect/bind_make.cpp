@@ -3,6 +3,7 @@
 // Swapper) and of types (PtrTo, SliceOf, MapOf, ChanOf, ArrayOf, FuncOf),
 // DeepEqual and Indirect.
 #include <cstring>
+#include <set>
 
 #include "interp/bind/package.h"
 #include "interp/bind/rtype.h"
@@ -44,6 +45,15 @@ void set_elem(const Value& dst_slot, const Value& x) {
     must_be_exported(x, "reflect.Set");
     Value y = assign_to(x, dst_slot.typ, "reflect.Set");
     store(y, dst_slot.ptr);
+}
+
+bool valid_field_name(const std::string& n) {
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(n[i]);
+        bool letter = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return !n.empty();
 }
 
 const Type* func_type_of_swapper() {
@@ -195,6 +205,25 @@ void bind_makers(bind::Package& p) {
     p.func("ChanOf", [](ChanDirT dir, TypeI t) {
         if (dir.d < 1 || dir.d > 3) panic_text("reflect.ChanOf: invalid dir");
         return type_i(chan_of(static_cast<ChanDirection>(dir.d), type_arg(t, "ChanOf")));
+    });
+    p.func("StructOf", [](go::Slice<StructField> fields) {
+        std::vector<StructFieldSpec> specs;
+        std::set<std::string> seen;
+        for (Int i = 0; i < fields.len; ++i) {
+            const StructField& f = fields[i];
+            std::string n = f.name.str();
+            if (n.empty()) panic_text("reflect.StructOf: field " + std::to_string(i) + " has no name");
+            if (!valid_field_name(n)) panic_text("reflect.StructOf: field " + std::to_string(i) + " has invalid name");
+            const Type* ft = from_type_i(f.type);
+            if (!ft) panic_text("reflect.StructOf: field " + std::to_string(i) + " has no type");
+            if (f.anonymous && f.pkg_path.len)
+                panic_text("reflect.StructOf: field \"" + n + "\" is anonymous but has PkgPath set");
+            if (!is_exported(n) && !f.pkg_path.len)
+                panic_text("reflect.StructOf: field \"" + n + "\" is unexported but missing PkgPath");
+            if (n != "_" && !seen.insert(n).second) panic_text("reflect.StructOf: duplicate field " + n);
+            specs.push_back({n, f.tag.s.str(), f.pkg_path.str(), ft, f.anonymous});
+        }
+        return type_i(struct_of(specs));
     });
     p.func("FuncOf", [](go::Slice<TypeI> in, go::Slice<TypeI> out, bool variadic) {
         std::vector<const Type*> ins, outs;

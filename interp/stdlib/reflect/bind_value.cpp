@@ -544,6 +544,12 @@ void bind_values(bind::Package& p) {
         m.table_fn = p.make_function("reflect.(*Value).String", b.via_pointer);
     }
 
+    p.type<SliceHeader>("SliceHeader")
+        .field("Data", &SliceHeader::data)
+        .field("Len", &SliceHeader::len)
+        .field("Cap", &SliceHeader::cap);
+    p.type<StringHeader>("StringHeader").field("Data", &StringHeader::data).field("Len", &StringHeader::len);
+
     iter.method("Next", [](MapIterH* it) {
             if (!it->m.valid()) panic_text("MapIter.Next called on an iterator that does not have an associated map Value");
             if (it->done) panic_text("MapIter.Next called on exhausted iterator");

@@ -7,6 +7,7 @@
 // compile::compiled_composite); the others are made here, held strongly
 // (scanned memory): such a descriptor lives for the process, with the
 // component descriptors it names.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "interp/compile/rtype.h"
 #include "interp/runtime/heap.h"
+#include "interp/stdlib/strconv/strconv.h"
 #include "interp/stdlib/reflect/type.h"
 #include "interp/vm/function.h"
 
@@ -86,6 +88,10 @@ const Type* pointer_to(const Type* elem) {
         go::Type* t = fresh("*" + elem_name(elem), Kind::Pointer, 8, 8);
         t->elem = elem;
         t->flags = go::kComparable;
+        // A program that never spelled *T knows no pointer methods of T, but
+        // T's value methods belong to *T too; for a T boxed by pointer, T's
+        // table entries already take a pointer to the value as receiver.
+        if (elem->methods && !elem->direct()) t->methods = elem->methods;
         return t;
     });
 }
@@ -191,6 +197,54 @@ const Type* func_of(const std::vector<const Type*>& in, const std::vector<const 
         info->num_results = static_cast<std::int32_t>(out.size());
         info->variadic = variadic;
         t->extra = info;
+        return t;
+    });
+}
+
+const Type* struct_of(const std::vector<StructFieldSpec>& fields) {
+    std::string k = "struct{";
+    for (const StructFieldSpec& f : fields)
+        k += f.name + (f.embedded ? "!" : " ") + ptr_key(f.type) + " " + f.tag + ";" + f.pkg_path + ";";
+    k += "}";
+    return intern(k, [&] {
+        std::string name = fields.empty() ? "struct {}" : "struct { ";
+        std::size_t off = 0, align = 1;
+        bool pointer_free = true, comparable = true;
+        auto* fs = static_cast<go::FieldInfo*>(go::alloc(sizeof(go::FieldInfo) * (fields.empty() ? 1 : fields.size())));
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const StructFieldSpec& f = fields[i];
+            std::size_t a = f.type->align ? f.type->align : 1;
+            off = (off + a - 1) / a * a;
+            align = std::max(align, a);
+            fs[i].name = vm::gc_strdup(f.name.c_str());
+            fs[i].type = f.type;
+            fs[i].offset = off;
+            fs[i].tag = vm::gc_strdup(f.tag.c_str());
+            fs[i].pkg_path = vm::gc_strdup(f.pkg_path.c_str());
+            fs[i].embedded = f.embedded;
+            off += f.type->size;
+            pointer_free = pointer_free && f.type->pointer_free();
+            comparable = comparable && f.type->comparable();
+            if (i) name += "; ";
+            name += f.embedded ? std::string(f.type->name) : f.name + " " + f.type->name;
+            if (!f.tag.empty()) {
+                name += " ";
+                strconv::put_quoted(name, f.tag, '"', strconv::QuoteMode::kPrintable);
+            }
+        }
+        if (!fields.empty()) name += " }";
+        // A zero-size last field gets a byte, so its address stays inside.
+        if (!fields.empty() && fields.back().type->size == 0 && off > 0) ++off;
+        off = (off + align - 1) / align * align;
+        go::Type* t = fresh(name, Kind::Struct, off, static_cast<std::uint32_t>(align));
+        auto* info = static_cast<go::StructInfo*>(go::alloc(sizeof(go::StructInfo)));
+        info->fields = fs;
+        info->num_fields = static_cast<std::int32_t>(fields.size());
+        t->extra = info;
+        std::uint8_t fl = 0;
+        if (pointer_free) fl |= go::kPointerFree;
+        if (comparable) fl |= go::kComparable;
+        t->flags = fl;
         return t;
     });
 }

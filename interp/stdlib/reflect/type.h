@@ -43,6 +43,13 @@ const Type* array_of(const Type* elem, std::int64_t len);
 const Type* map_of(const Type* key, const Type* elem);
 const Type* chan_of(ChanDirection dir, const Type* elem);
 const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic);
+// One field of a struct type StructOf makes.
+struct StructFieldSpec {
+    std::string name, tag, pkg_path;
+    const Type* type = nullptr;
+    bool embedded = false;
+};
+const Type* struct_of(const std::vector<StructFieldSpec>& fields);
 // A method's type as Type.Method gives it: the receiver first (recv null:
 // without one, as for interface methods).
 const Type* method_type(const Type* recv, const Type* sig_token);

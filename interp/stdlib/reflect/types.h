@@ -59,6 +59,16 @@ struct MapIterH {
     bool done;
 };
 
+struct SliceHeader {
+    bind::Uintptr data;
+    go::Int len;
+    go::Int cap;
+};
+struct StringHeader {
+    bind::Uintptr data;
+    go::Int len;
+};
+
 // The reflect.Type of t (nil interface for null).
 TypeI type_i(const Type* t);
 // The descriptor behind a reflect.Type (null for a nil Type).
