@@ -254,6 +254,7 @@ Error decode_into(const y::Node& n, go::Interface v, bool known_fields) {
         std::memcpy(p, v.value_ptr(), t->size);
     }
     y::ToGoResult r = y::to_go(n, t, p, o);
+    if (r.panic) throw bd::HostPanic(r.fatal);
     if (!r.fatal.empty()) return r.fatal_cause.is_nil() ? error_value(r.fatal) : Error(r.fatal_cause);
     if (!r.errors.empty()) return type_error(std::move(r.errors));
     if (!settable && !(t->kind == go::Kind::Map && v.data && n.kind() == y::Node::Kind::Mapping) && !n.is_null())
@@ -271,6 +272,7 @@ std::tuple<std::string, Error> marshal_text(go::Interface v, int indent, bool do
         if (cannot.empty()) cannot = reason;
     };
     y::Node n = y::from_go(v, o);
+    if (failure.panic) throw bd::HostPanic(failure.text);
     if (!failure.err.is_nil()) return {"", Error(failure.err)};
     if (!failure.text.empty()) return {"", error_value(failure.text)};
     if (!cannot.empty()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "interp/runtime/duration.h"
@@ -100,6 +101,55 @@ std::string complex_text(double re, double im, bool bits32) {
     std::string imag = part(im);
     if (imag[0] != '-' && imag[0] != '+') imag = "+" + imag;
     return "(" + part(re) + imag + "i)";
+}
+
+// struct_tag_problem's walk: the keys of t's fields (inline structs
+// included) gathered in keys.
+std::string check_fields(const go::Type* t, const go::Type* outer, std::vector<std::string>& keys, bool& inline_map) {
+    const auto* info = static_cast<const go::StructInfo*>(t->extra);
+    for (std::int32_t i = 0; info && i < info->num_fields; ++i) {
+        const go::FieldInfo& f = info->fields[i];
+        if (f.pkg_path && *f.pkg_path && !f.embedded) continue;
+        std::string tag;
+        if (!f.tag || !tag_lookup(f.tag, "yaml", tag)) {
+            tag.clear();
+            if (f.tag && *f.tag && !std::strchr(f.tag, ':')) tag = f.tag;
+        }
+        if (tag == "-") continue;
+        bool inline_ = false;
+        std::size_t comma = tag.find(',');
+        if (comma != std::string::npos) {
+            for (std::size_t at = comma; at != std::string::npos;) {
+                std::size_t next = tag.find(',', at + 1);
+                std::string flag = tag.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+                if (flag == "inline") inline_ = true;
+                else if (flag != "omitempty" && flag != "flow")
+                    return "unsupported flag \"" + flag + "\" in tag \"" + tag + "\" of type " + t->name;
+                at = next;
+            }
+        }
+        std::string key = tag.substr(0, comma);
+        if (inline_) {
+            const go::Type* ft = f.type;
+            if (ft->kind == go::Kind::Map) {
+                if (inline_map) return std::string("multiple ,inline maps in struct ") + outer->name;
+                if (ft->key->kind != go::Kind::String)
+                    return std::string("option ,inline needs a map with string keys in struct ") + outer->name;
+                inline_map = true;
+                continue;
+            }
+            if (ft->kind == go::Kind::Pointer && ft->elem->kind == go::Kind::Struct) ft = ft->elem;
+            if (ft->kind != go::Kind::Struct) return "option ,inline may only be used on a struct or map field";
+            std::string p = check_fields(ft, outer, keys, inline_map);
+            if (!p.empty()) return p;
+            continue;
+        }
+        if (key.empty()) key = lower(f.name);
+        for (const std::string& k : keys)
+            if (k == key) return "duplicated key '" + key + "' in struct " + outer->name;
+        keys.push_back(key);
+    }
+    return "";
 }
 
 class Converter {
@@ -242,6 +292,14 @@ private:
     }
 
     Node record(const go::Type* t, const void* p, int depth) {
+        if (m_hooks && m_checked.insert(t).second) {
+            std::string problem = struct_tag_problem(t);
+            if (!problem.empty()) {
+                m_options.failure->text = problem;
+                m_options.failure->panic = true;
+                return Node::null();
+            }
+        }
         Node out = Node::mapping();
         add_fields(out, t, p, depth);
         return out;
@@ -269,8 +327,18 @@ private:
                 }
                 if (f.type->kind == go::Kind::Map) {
                     Node inner = value(f.type, fp, depth + 1);
-                    for (std::size_t k = 0; k < inner.size(); ++k)
+                    for (std::size_t k = 0; k < inner.size(); ++k) {
+                        if (m_hooks) {
+                            for (std::size_t j = 0; j < out.size(); ++j)
+                                if (out.key_at(j).text() == inner.key_at(k).text()) {
+                                    m_options.failure->text = "cannot have key \"" + inner.key_at(k).text() +
+                                                              "\" in inlined map: conflicts with struct field";
+                                    m_options.failure->panic = true;
+                                    return;
+                                }
+                        }
                         out.add(inner.key_at(k), inner.value_at(k));
+                    }
                     continue;
                 }
             }
@@ -326,10 +394,17 @@ private:
 
     const FromGoOptions& m_options;
     FromGoHooks* m_hooks;
+    std::unordered_set<const go::Type*> m_checked;  // struct types whose tags passed struct_tag_problem
     std::vector<std::pair<const void*, const go::Type*>> m_path;  // references being written
 };
 
 }  // namespace
+
+std::string struct_tag_problem(const go::Type* t) {
+    std::vector<std::string> keys;
+    bool inline_map = false;
+    return check_fields(t, t, keys, inline_map);
+}
 
 Node from_go(const go::Type* t, const void* p, const FromGoOptions& options) {
     if (!t) return Node::null();

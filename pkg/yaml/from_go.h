@@ -36,8 +36,14 @@ namespace corvane::yaml {
 struct FromGoFailure {
     go::Error err;
     std::string text;
+    bool panic = false;  // text is a panic's (a malformed struct tag), not an error's
     bool failed() const { return !err.is_nil() || !text.empty(); }
 };
+
+// What yaml.v3 refuses in a struct type's yaml tags, as the text it panics
+// with ("unsupported flag \"x\" in tag \"a,x\" of type main.T", "duplicated
+// key 'a' in struct main.T", misplaced ",inline"); empty when all is well.
+std::string struct_tag_problem(const go::Type* t);
 
 // The binding's door to script methods and yaml.Node values. Asked only
 // about types that have methods (t->methods) or, for is_node, named structs.

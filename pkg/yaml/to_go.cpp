@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 #include "interp/runtime/map.h"
 #include "pkg/yaml/decode.h"
+#include "pkg/yaml/from_go.h"
 
 namespace corvane::yaml {
 
@@ -398,6 +400,14 @@ class Decoder {
     }
 
     bool record(const Node& n, const go::Type* t, void* p, int depth) {
+        if (m_opt.hooks && m_checked.insert(t).second) {
+            std::string problem = struct_tag_problem(t);
+            if (!problem.empty()) {
+                fatal(problem);
+                m_result.panic = true;
+                return false;
+            }
+        }
         StructKeys keys;
         std::vector<const go::FieldInfo*> path;
         collect_keys(t, path, keys);
@@ -516,6 +526,7 @@ class Decoder {
 
     const ToGoOptions& m_opt;
     ToGoResult m_result;
+    std::unordered_set<const go::Type*> m_checked;  // struct types whose tags passed struct_tag_problem
 };
 
 }  // namespace

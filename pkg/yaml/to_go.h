@@ -89,6 +89,7 @@ struct ToGoResult {
     std::vector<std::string> errors;  // TypeError.Errors
     std::string fatal;                // non-empty: the whole error text
     go::Error fatal_cause;            // non-nil: the method error behind fatal, to return as it is
+    bool panic = false;               // fatal is a panic's text (a malformed struct tag)
 
     bool ok() const { return errors.empty() && fatal.empty(); }
     // The error text: fatal, or "yaml: unmarshal errors:\n  line ..." per line.
