@@ -5,7 +5,6 @@
 package csv
 
 import (
-	"bufio"
 	"errors"
 	"fmt"
 	"io"
@@ -75,10 +74,9 @@ type Reader struct {
 	// TrailingComma is ignored.
 	TrailingComma bool
 
-	in      *bufio.Reader
+	in      lineBuffer
 	lines   int    // lines read so far
 	offset  int64  // input bytes consumed so far
-	long    []byte // a line longer than the bufio buffer, assembled
 	text    []byte // the current record's field bytes, back to back
 	ends    []int  // end of each field in text
 	starts  []fieldStart
@@ -90,7 +88,7 @@ type fieldStart struct{ line, col int }
 
 // NewReader returns a Reader of r with Comma set to ','.
 func NewReader(r io.Reader) *Reader {
-	return &Reader{Comma: ',', in: bufio.NewReader(r)}
+	return &Reader{Comma: ',', in: lineBuffer{r: r}}
 }
 
 // Read returns the next record, its fields as strings. At the end of the
@@ -138,15 +136,7 @@ func (r *Reader) InputOffset() int64 { return r.offset }
 // back without an error even when it lacks a '\n', a lone '\r' ending it
 // dropped; "\r\n" comes back as "\n". An empty result carries the error.
 func (r *Reader) nextLine() ([]byte, error) {
-	line, err := r.in.ReadSlice('\n')
-	if err == bufio.ErrBufferFull {
-		r.long = append(r.long[:0], line...)
-		for err == bufio.ErrBufferFull {
-			line, err = r.in.ReadSlice('\n')
-			r.long = append(r.long, line...)
-		}
-		line = r.long
-	}
+	line, err := r.in.readLine()
 	n := len(line)
 	r.lines++
 	r.offset += int64(n)

@@ -2,7 +2,6 @@
 package csv
 
 import (
-	"bufio"
 	"io"
 	"strings"
 	"unicode"
@@ -14,12 +13,12 @@ import (
 type Writer struct {
 	Comma   rune // field separator, ',' by NewWriter
 	UseCRLF bool // end lines with "\r\n" rather than "\n"
-	out     *bufio.Writer
+	out     outBuffer
 }
 
 // NewWriter returns a Writer to w with Comma set to ','.
 func NewWriter(w io.Writer) *Writer {
-	return &Writer{Comma: ',', out: bufio.NewWriter(w)}
+	return &Writer{Comma: ',', out: outBuffer{w: w}}
 }
 
 // Write writes one record and its line end. A field that contains the
@@ -31,12 +30,12 @@ func (w *Writer) Write(record []string) error {
 	}
 	for i, field := range record {
 		if i > 0 {
-			if _, err := w.out.WriteRune(w.Comma); err != nil {
+			if err := w.out.writeString(string(w.Comma)); err != nil {
 				return err
 			}
 		}
 		if !w.needsQuotes(field) {
-			if _, err := w.out.WriteString(field); err != nil {
+			if err := w.out.writeString(field); err != nil {
 				return err
 			}
 			continue
@@ -50,14 +49,13 @@ func (w *Writer) Write(record []string) error {
 
 func (w *Writer) endLine() error {
 	if w.UseCRLF {
-		_, err := w.out.WriteString("\r\n")
-		return err
+		return w.out.writeString("\r\n")
 	}
-	return w.out.WriteByte('\n')
+	return w.out.writeByte('\n')
 }
 
 func (w *Writer) writeQuoted(field string) error {
-	if err := w.out.WriteByte('"'); err != nil {
+	if err := w.out.writeByte('"'); err != nil {
 		return err
 	}
 	for field != "" {
@@ -65,7 +63,7 @@ func (w *Writer) writeQuoted(field string) error {
 		if i < 0 {
 			i = len(field)
 		}
-		if _, err := w.out.WriteString(field[:i]); err != nil {
+		if err := w.out.writeString(field[:i]); err != nil {
 			return err
 		}
 		if i == len(field) {
@@ -74,11 +72,11 @@ func (w *Writer) writeQuoted(field string) error {
 		var err error
 		switch field[i] {
 		case '"':
-			_, err = w.out.WriteString(`""`)
+			err = w.out.writeString(`""`)
 		case '\r':
 			// With CRLF line ends a '\r' goes: the '\n' brings its own.
 			if !w.UseCRLF {
-				err = w.out.WriteByte('\r')
+				err = w.out.writeByte('\r')
 			}
 		case '\n':
 			err = w.endLine()
@@ -88,7 +86,7 @@ func (w *Writer) writeQuoted(field string) error {
 		}
 		field = field[i+1:]
 	}
-	return w.out.WriteByte('"')
+	return w.out.writeByte('"')
 }
 
 // needsQuotes reports whether field must be written in quotes.
@@ -106,12 +104,11 @@ func (w *Writer) needsQuotes(field string) bool {
 
 // Flush writes the buffered data to the underlying writer; Error reports
 // whether that failed.
-func (w *Writer) Flush() { w.out.Flush() }
+func (w *Writer) Flush() { w.out.flush() }
 
 // Error returns the first error of an earlier Write or Flush.
 func (w *Writer) Error() error {
-	_, err := w.out.Write(nil)
-	return err
+	return w.out.err
 }
 
 // WriteAll writes every record and flushes.
@@ -121,5 +118,5 @@ func (w *Writer) WriteAll(records [][]string) error {
 			return err
 		}
 	}
-	return w.out.Flush()
+	return w.out.flush()
 }

@@ -110,6 +110,23 @@ func TestReadAllAndErrors(t *testing.T) {
 	if err != nil || !reflect.DeepEqual(rec, wrec) {
 		t.Errorf("long record: %v", err)
 	}
+	// Readers that return data with EOF, in halves, or fail part way.
+	src := "a,b\n\"multi\nline\",c\r\nlast"
+	for name, mk := range map[string]func() io.Reader{
+		"dataerr": func() io.Reader { return iotest.DataErrReader(strings.NewReader(src)) },
+		"half":    func() io.Reader { return iotest.HalfReader(strings.NewReader(src)) },
+		"fails":   func() io.Reader { return io.MultiReader(strings.NewReader(src[:9]), iotest.ErrReader(errors.New("boom"))) },
+		"timeout": func() io.Reader { return iotest.TimeoutReader(strings.NewReader(src)) },
+	} {
+		r, w := csv.NewReader(mk()), realcsv.NewReader(mk())
+		for k := 0; k < 6; k++ {
+			rec, err := r.Read()
+			wrec, werr := w.Read()
+			if got, want := describe(rec, err, r.FieldPos, r.InputOffset()), describe(wrec, werr, w.FieldPos, w.InputOffset()); got != want {
+				t.Errorf("%s read %d: %s want %s", name, k, got, want)
+			}
+		}
+	}
 	func() {
 		defer func() {
 			if recover() != "out of range index passed to FieldPos" {
