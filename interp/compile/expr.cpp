@@ -94,6 +94,18 @@ void FnCompiler::expr_as(const syn::Expr* e, const Type* t, std::uint32_t dst) {
         return;
     }
     if (types::is_interface(t) && !types::is_interface(from)) {
+        if (words(from) > 512 && x && x->mode == types::Mode::Variable) {
+            // Too large for frame slots: copied from its place into the
+            // interface's heap cell directly.
+            std::uint32_t a = tmp(2);
+            load_type(a, from);
+            std::uint32_t p = address(e);
+            m_b.ab(Op::Move, a + 1, p);
+            native(native::box_from_memory, a);
+            load_type(dst, from);
+            m_b.ab(Op::Move, dst + 1, a);
+            return;
+        }
         std::uint32_t r = expr(e);
         convert_value(from, t, r, dst);
         return;
@@ -237,6 +249,11 @@ void FnCompiler::expr_to(const syn::Expr* e, std::uint32_t dst) {
                     const syn::Expr* x = unparen(u->x);
                     if (auto* cl = syn::as<syn::CompositeLit>(x)) {
                         const Type* lt = type_of(cl);
+                        if (words(lt) > 256) {
+                            // Large literals are built in their cell.
+                            m_b.ab(Op::Move, dst, composite_heap(cl));
+                            return;
+                        }
                         std::uint32_t v = tmp(words(lt));
                         composite(cl, v);
                         std::uint32_t p = tmp(1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interp/runtime/errors.h"
+#include "interp/runtime/heap.h"
 #include "interp/runtime/map.h"
 #include "interp/runtime/slice.h"
 #include "interp/runtime/strings.h"
@@ -100,10 +101,17 @@ void make_slice(vm::Stack&, Word* a) {
     put_slice(a, s);
 }
 
+// The length of s after appending n elements must fit an int (slices of
+// zero-size elements get that far without running out of memory).
+static void check_append_len(const go::AnySlice& s, std::int64_t n) {
+    if (n > 0 && s.len > INT64_MAX - n) go::raise(go::ErrorCode::GrowSliceLen);
+}
+
 void append_values(vm::Stack&, Word* a) {
     const go::Type* et = type_at(a[0]);
     go::AnySlice s = slice_at(a + 1);
     auto n = static_cast<std::int64_t>(a[4]);
+    check_append_len(s, n);
     std::uint32_t ew = words_of(et);
     const Word* src = a + 5;
     if (et->size == ew * 8u || n <= 1) {
@@ -118,12 +126,16 @@ void append_values(vm::Stack&, Word* a) {
 
 void append_slice(vm::Stack&, Word* a) {
     go::AnySlice src = slice_at(a + 4);
-    put_slice(a, go::append_slice(type_at(a[0]), slice_at(a + 1), src.ptr, src.len));
+    go::AnySlice dst = slice_at(a + 1);
+    check_append_len(dst, src.len);
+    put_slice(a, go::append_slice(type_at(a[0]), dst, src.ptr, src.len));
 }
 
 void append_string(vm::Stack&, Word* a) {
     go::String src = str_at(a + 4);
-    put_slice(a, go::append_slice(type_at(a[0]), slice_at(a + 1), src.ptr, src.len));
+    go::AnySlice dst = slice_at(a + 1);
+    check_append_len(dst, static_cast<std::int64_t>(src.len));
+    put_slice(a, go::append_slice(type_at(a[0]), dst, src.ptr, src.len));
 }
 
 void copy_slice(vm::Stack&, Word* a) {
@@ -134,6 +146,15 @@ void copy_slice(vm::Stack&, Word* a) {
 void copy_string(vm::Stack&, Word* a) {
     go::String src = str_at(a + 4);
     a[0] = static_cast<Word>(go::copy_slice(type_at(a[0]), slice_at(a + 1), src.ptr, src.len));
+}
+
+void box_from_memory(vm::Stack&, Word* a) {
+    const go::Type* t = type_at(a[0]);
+    const void* src = reinterpret_cast<const void*>(a[1]);
+    if (!src) go::raise(go::ErrorCode::NilDereference);
+    void* p = go::alloc(t->size ? t->size : 1);
+    std::memcpy(p, src, t->size);
+    a[0] = reinterpret_cast<Word>(p);
 }
 
 void slice_to_array_ptr(vm::Stack&, Word* a) {

@@ -62,6 +62,7 @@ void max_f64(vm::Stack&, Word* a);
 void min_f32(vm::Stack&, Word* a);
 void max_f32(vm::Stack&, Word* a);
 void clear_slice(vm::Stack&, Word* a);     // a0 elem, a1:3 slice
+void box_from_memory(vm::Stack&, Word* a); // a0 type, a1 pointer to a value -> a0 pointer to a heap copy
 
 void print_int(vm::Stack&, Word* a);
 void print_uint(vm::Stack&, Word* a);

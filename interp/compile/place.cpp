@@ -232,6 +232,11 @@ Place FnCompiler::place(const syn::Expr* e) {
 std::uint32_t FnCompiler::address(const syn::Expr* e) {
     Place p = place(e);
     if (p.kind == Place::Kind::Mem) {
+        // &*p, &p.f and &p[i] through a nil pointer panic here, as in Go
+        // (a variable's own cell is never nil).
+        const syn::Expr* u = e;
+        while (auto* q = syn::as<syn::ParenExpr>(u)) u = q->x;
+        if (!syn::as<syn::Name>(u)) m_b.a(Op::NilCheck, p.reg);
         if (p.off == 0) return p.reg;
         std::uint32_t r = tmp(1);
         m_b.abx(Op::AddrOff, r, p.reg, p.off);
