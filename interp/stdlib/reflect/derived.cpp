@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "interp/bind/rtype.h"
 #include "interp/compile/rtype.h"
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/strconv/strconv.h"
@@ -31,12 +32,13 @@ std::mutex& table_mutex() {
     return *m;
 }
 
-// Descriptors by key, in collector-scanned memory.
+// Descriptors by key; each is kept alive by bind::keep_alive (the map's
+// memory is not scanned).
 struct Table {
-    std::map<Key, go::Type*, std::less<>, go::GcAllocator<std::pair<const Key, go::Type*>>> by_key;
+    std::map<Key, go::Type*, std::less<>> by_key;
 };
 Table& table() {
-    static auto* t = new (go::alloc_uncollectable(sizeof(Table))) Table();
+    static auto* t = new Table();
     return *t;
 }
 
@@ -61,6 +63,7 @@ const Type* intern(const Key& key, Make make) {
     auto& m = table().by_key;
     if (auto it = m.find(key); it != m.end()) return it->second;
     go::Type* t = make();
+    bind::keep_alive(t);
     go::install_hash_equal(t);
     m.emplace(key, t);
     return t;
