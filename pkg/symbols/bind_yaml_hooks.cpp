@@ -47,6 +47,42 @@ const go::Method* unmarshal_yaml_method(const go::Type* t) {
     static const bd::TypeDesc* sig = bd::func_of({bd::type_desc<ScriptNode*>()}, {bd::error_desc()});
     return find(t, "UnmarshalYAML", sig);
 }
+// yaml.v2's form, which yaml.v3 still calls: UnmarshalYAML(func(interface{}) error) error.
+const go::Method* obsolete_unmarshal_method(const go::Type* t) {
+    static const bd::TypeDesc* sig =
+        bd::func_of({bd::func_of({bd::any_desc()}, {bd::error_desc()})}, {bd::error_desc()});
+    return find(t, "UnmarshalYAML", sig);
+}
+
+// The func an obsolete UnmarshalYAML gets: it decodes the node its closure
+// captures (a yaml.Node tree, kept alive by the closure) into its argument.
+void decode_captured(goi::vm::HostCall& call) {
+    bd::guarded([&] {
+        const auto* node = reinterpret_cast<const ScriptNode*>(call.closure->captures()[0]);
+        const goi::vm::Word* a = call.args();
+        go::Interface v;
+        v.type = reinterpret_cast<const go::Type*>(a[0]);
+        v.data = reinterpret_cast<void*>(a[1]);
+        auto tree = from_script(node, true);
+        Error err = tree.ok() ? decode_into(tree.value(), v, false) : error_value(tree.error().message());
+        goi::vm::Word* r = call.results();
+        r[0] = reinterpret_cast<goi::vm::Word>(err.value.type);
+        r[1] = reinterpret_cast<goi::vm::Word>(err.value.data);
+    });
+}
+
+bd::Func<Error(go::Interface)> decode_func(ScriptNode* node) {
+    static goi::vm::Function* fn = [] {
+        goi::vm::Function* f = goi::vm::new_host_function("yaml.(*decoder).callObsoleteUnmarshaler.func1",
+                                                          &decode_captured, 2, 2);
+        f->ncaptures = 1;
+        bd::keep_alive(f);
+        return f;
+    }();
+    goi::vm::Word cap = reinterpret_cast<goi::vm::Word>(node);
+    return bd::Func<Error(go::Interface)>(goi::vm::new_closure(fn, &cap));
+}
+
 const go::Method* unmarshal_text_method(const go::Type* t) {
     static const bd::TypeDesc* sig = bd::func_of({bytes_desc()}, {bd::error_desc()});
     return find(t, "UnmarshalText", sig);
@@ -125,7 +161,8 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
     // --- reading ---
 
     bool has_unmarshal_yaml(const go::Type* t) override {
-        return unmarshal_yaml_method(goi::stdlib::json_bind::known_pointer(t)) != nullptr;
+        const go::Type* pt = goi::stdlib::json_bind::known_pointer(t);
+        return unmarshal_yaml_method(pt) || obsolete_unmarshal_method(pt);
     }
     bool has_unmarshal_text(const go::Type* t) override {
         return unmarshal_text_method(goi::stdlib::json_bind::known_pointer(t)) != nullptr;
@@ -136,9 +173,10 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
     }
 
     y::HookOutcome unmarshal_yaml(const go::Type* t, void* p, const y::Node& n) override {
-        const go::Method* m = unmarshal_yaml_method(goi::stdlib::json_bind::known_pointer(t));
-        Error err = call<Error, ScriptNode*>(m, p, to_script(n, false));
-        return outcome(err);
+        const go::Type* pt = goi::stdlib::json_bind::known_pointer(t);
+        if (const go::Method* m = unmarshal_yaml_method(pt)) return outcome(call<Error, ScriptNode*>(m, p, to_script(n, false)));
+        const go::Method* m = obsolete_unmarshal_method(pt);
+        return outcome(call<Error, bd::Func<Error(go::Interface)>>(m, p, decode_func(to_script(n, false))));
     }
 
     y::HookOutcome unmarshal_text(const go::Type* t, void* p, std::string_view text) override {
