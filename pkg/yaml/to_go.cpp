@@ -11,6 +11,7 @@
 #include "interp/runtime/map.h"
 #include "pkg/yaml/decode.h"
 #include "pkg/yaml/from_go.h"
+#include "pkg/yaml/utf8.h"
 
 namespace corvane::yaml {
 
@@ -220,7 +221,8 @@ class Decoder {
     bool type_error(const Node& n, const go::Type* t) {
         std::string value;
         if (n.kind() != Node::Kind::Sequence && n.kind() != Node::Kind::Mapping) {
-            const std::string& v = n.text();
+            // A !!binary value as written (Base64), any other as its text.
+            const std::string v = n.kind() == Node::Kind::Binary ? base64_encode(n.text()) : n.text();
             value = v.size() > 10 ? " `" + v.substr(0, 7) + "...`" : " `" + v + "`";
         }
         m_result.errors.push_back("line " + std::to_string(n.line()) + ": cannot unmarshal " + short_tag(n) + value +
