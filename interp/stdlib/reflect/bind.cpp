@@ -298,6 +298,7 @@ void bind_reflect(bind::SymbolTable& t) {
     bind_struct_field(p);
     bind_rtype(p, type_d);
     bind_makers(p);
+    bind_select(p);
 }
 
 }  // namespace goi::stdlib

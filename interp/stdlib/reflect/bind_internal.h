@@ -13,6 +13,7 @@ namespace goi::stdlib::reflect {
 void bind_kinds(bind::Package& p);   // Kind, ChanDir, StructTag and their constants
 void bind_values(bind::Package& p);  // Value, MapIter, SliceHeader, StringHeader
 void bind_makers(bind::Package& p);  // TypeOf, ValueOf, New, Make*, Swapper, DeepEqual, ...
+void bind_select(bind::Package& p);  // Select, SelectCase, SelectDir
 
 StructField struct_field(const go::FieldInfo& f, std::vector<go::Int> index);
 // Type.Method(i) / MethodByName of a type (exported methods; an interface's all).
