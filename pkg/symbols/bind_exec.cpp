@@ -1,8 +1,8 @@
 // The command-execution package as scripts see it: "os/exec/exec" with
 // Command, CommandContext and LookPath, the *exec.Cmd they hand out (fields
-// and methods),
-// and the Go error values a failure becomes (*exec.Error, *fs.PathError,
-// *exec.ExitError with its *os.ProcessState).
+// and methods), and the Go error values a failure becomes (*exec.Error,
+// *fs.PathError, *exec.ExitError with its *os.ProcessState, and for a
+// command its context ended, the context's own error).
 //
 // Script streams reach the core through stream hooks: an io.Writer or
 // io.Reader value is served by calling its Write or Read method, on the
