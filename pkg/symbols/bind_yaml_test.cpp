@@ -73,6 +73,34 @@ TEST(YamlTable, TwentySevenSymbolsWithWrappers) {
         EXPECT_EQ(syms.count(name), 1u) << name;
 }
 
+TEST(YamlTable, WrapperRecordsHaveTheirValueAndMethodFields) {
+    const auto& syms = init_symbols().packages().at("gopkg.in/yaml.v3/yaml").symbols;
+    struct Case {
+        const char* symbol;
+        const char* host_name;
+        const char* field;
+    };
+    for (const Case& c : {Case{"_IsZeroer", "_gopkg_in_yaml_v3_IsZeroer", "WIsZero"},
+                          Case{"_Marshaler", "_gopkg_in_yaml_v3_Marshaler", "WMarshalYAML"},
+                          Case{"_Unmarshaler", "_gopkg_in_yaml_v3_Unmarshaler", "WUnmarshalYAML"}}) {
+        const goi::bind::TypeDesc* t = syms.at(c.symbol).type;
+        ASSERT_NE(t, nullptr) << c.symbol;
+        EXPECT_EQ(t->name, c.host_name);
+        const goi::bind::TypeDesc* u = t->underlying;
+        ASSERT_NE(u, nullptr) << c.symbol;
+        ASSERT_EQ(u->fields.size(), 2u) << c.symbol;
+        EXPECT_EQ(u->fields[0].name, "IValue");
+        EXPECT_EQ(u->fields[1].name, c.field);
+        ASSERT_EQ(t->methods.size(), 1u) << c.symbol;
+        EXPECT_EQ("W" + t->methods[0].name, c.field);
+    }
+    // WUnmarshalYAML takes a *Node and yields an error.
+    const goi::bind::TypeDesc* sig = syms.at("_Unmarshaler").type->underlying->fields[1].type;
+    ASSERT_EQ(sig->params.size(), 1u);
+    EXPECT_EQ(sig->params[0]->elem, syms.at("Node").type);
+    EXPECT_EQ(sig->results.size(), 1u);
+}
+
 TEST(YamlTable, PointerNodeTargetsAreDecodedAsRecords) {
     // Through a pointer, yaml.v3 fills a yaml.Node field by field.
     Outcome r = run(R"(package main
