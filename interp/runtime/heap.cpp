@@ -10,6 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include "interp/runtime/errors.h"
+#include "interp/runtime/goroutine.h"
+
 namespace go {
 
 namespace {
@@ -18,7 +21,10 @@ std::once_flag g_init_once;
 std::atomic<std::uint64_t> g_stress_every{0};  // 0: stress off
 std::atomic<std::uint64_t> g_alloc_count{0};
 
+// On a goroutine the program ends with Go's fatal error (the scheduler
+// catches go::Fatal) and the process lives on; elsewhere the process ends.
 [[noreturn]] void out_of_memory() {
+    if (current_goroutine()) throw Fatal{"runtime: out of memory"};
     std::fputs("fatal error: runtime: out of memory\n", stderr);
     std::abort();
 }

@@ -21,8 +21,9 @@ namespace go {
 // GOI_GC_STRESS (a number N > 0: collect after every N-th allocation) once.
 void heap_init();
 
-// Zeroed memory the collector scans for pointers. Never returns null: an
-// exhausted heap aborts with Go's "fatal error: runtime: out of memory".
+// Zeroed memory the collector scans for pointers. Never returns null: on an
+// exhausted heap a goroutine's program ends with Go's fatal error
+// "runtime: out of memory" (go::Fatal is thrown); elsewhere the process aborts.
 void* alloc(std::size_t size);
 
 // Zeroed memory that holds no pointers (the collector does not scan it).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "interp/runtime/goroutine.h"
 #include "interp/runtime/heap.h"
@@ -137,6 +138,10 @@ std::vector<CallFrame> call_frames(const Stack& st, std::uint32_t skip, std::uin
     for (std::uint32_t i = depth; i-- > 0;) {
         const Frame& f = st.frame(i);
         if (!f.fn) continue;
+        // Compiler-made wrappers (method values, promoted methods) have no
+        // source; Go leaves them out of stacks.
+        bool wrapper = f.fn->kind == FunctionKind::Bytecode && (!f.fn->file || !*f.fn->file) &&
+                       std::string_view(f.fn->name ? f.fn->name : "") != "runtime.main";
         std::uint32_t idx = 0;
         if (f.fn->kind == FunctionKind::Bytecode && f.pc && f.fn->code) {
             idx = static_cast<std::uint32_t>(f.pc - f.fn->code);
@@ -146,9 +151,11 @@ std::vector<CallFrame> call_frames(const Stack& st, std::uint32_t skip, std::uin
             bool faulting = i + 1 == depth || (st.frame(i + 1).flags & kPanicDefer);
             if (!faulting && idx > 0) --idx;
         }
-        CallFrame c = function_frame(f.fn, idx);
-        c.frame = i;
-        if (add(std::move(c))) return out;
+        if (!wrapper) {
+            CallFrame c = function_frame(f.fn, idx);
+            c.frame = i;
+            if (add(std::move(c))) return out;
+        }
         if ((f.flags & kPanicDefer) && add(runtime_frame(kGopanic))) return out;
     }
     if (st.goroutine()) add(runtime_frame(kGoexit));

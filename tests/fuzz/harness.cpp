@@ -2,6 +2,7 @@
 #include "tests/fuzz/harness.h"
 
 #include <dirent.h>
+#include <gc/gc.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "interp/runtime/heap.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/symbols.h"
 #include "interp/vm/panic.h"
@@ -99,6 +101,8 @@ SymbolTable build_sandbox() {
     return t;
 }
 
+constexpr std::size_t kMaxHeap = std::size_t{2} << 30;
+
 // Descriptors 0-2 saved at start-up: a script may close os.Stdin and a
 // later open would take its number.
 int g_saved_std[3] = {-1, -1, -1};
@@ -121,6 +125,10 @@ void prepare_process() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int i = 0; i < 3; ++i) g_saved_std[i] = ::fcntl(i, F_DUPFD_CLOEXEC, 100);
+        // A program that allocates without end meets Go's out-of-memory
+        // fatal error well before the fuzzer's memory limit.
+        go::heap_init();
+        GC_set_max_heap_size(kMaxHeap);
         if (::chdir(sandbox_dir().c_str()) != 0) std::abort();
         (void)sandbox_symbols();
     });

@@ -68,6 +68,15 @@ func main() { d, _ := os.Getwd(); fmt.Print(d); fmt.Print(os.Chdir("/") != nil) 
     EXPECT_EQ(o.result.exit_code, 1);
 }
 
+// An allocation the heap cannot satisfy ends the program, not the process.
+TEST(FuzzReplay, OutOfMemoryIsTheProgramsFatalError) {
+    RunOutcome o = run_input(read_file(fs::path(CORVANE_SOURCE_DIR) / "tests/fuzz/crashes/huge_make.go"),
+                             std::chrono::seconds(5));
+    EXPECT_TRUE(o.result.fatal);
+    EXPECT_EQ(o.result.error, "runtime: out of memory");
+    EXPECT_EQ(o.result.exit_code, 2);
+}
+
 TEST(FuzzSandbox, ReadOnlyOpensStillWork) {
     const std::string prog = R"(package main
 import ("fmt"; "os")
