@@ -32,7 +32,7 @@ struct Outcome {
     std::string out, error;
 };
 
-Outcome run(const std::string& src) {
+Outcome run(const std::string& src, bool import_all = false) {
     Outcome r;
     goi::InterpreterOptions o;
     o.stdout = [&r](std::string_view s) { r.out += s; };
@@ -40,6 +40,7 @@ Outcome run(const std::string& src) {
     auto in = goi::NewInterpreter(o);
     EXPECT_TRUE(in->AddSymbols(goi::builtin_symbols()).ok());
     EXPECT_TRUE(in->AddSymbols(init_symbols()).ok());
+    if (import_all) in->ImportAll();
     r.error = in->EvalText(std::chrono::steady_clock::now() + 60s, src).error;
     return r;
 }
@@ -99,6 +100,17 @@ TEST(YamlTable, WrapperRecordsHaveTheirValueAndMethodFields) {
     ASSERT_EQ(sig->params.size(), 1u);
     EXPECT_EQ(sig->params[0]->elem, syms.at("Node").type);
     EXPECT_EQ(sig->results.size(), 1u);
+}
+
+TEST(YamlTable, ReachedOnlyThroughAnExplicitImport) {
+    // "yaml.v3" is no identifier, so ImportAll binds no name to the package.
+    Outcome bare = run("package main\n\nfunc main() { yaml.Marshal(1) }\n", true);
+    EXPECT_NE(bare.error.find("yaml"), std::string::npos) << bare.error;
+    Outcome imported = run(
+        "package main\n\nimport \"gopkg.in/yaml.v3\"\n\nfunc main() {\n\tb, _ := yaml.Marshal(1)\n\tfmt.Print(string(b))\n}\n",
+        true);
+    EXPECT_EQ(imported.error, "");
+    EXPECT_EQ(imported.out, "1\n");
 }
 
 TEST(YamlTable, PointerNodeTargetsAreDecodedAsRecords) {
