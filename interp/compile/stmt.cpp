@@ -195,6 +195,67 @@ void FnCompiler::assign_list(const std::vector<Place>& lhs, const std::vector<co
     }
 }
 
+// a, s[i], ... = x, y, ...: the slices and indices of element targets are
+// evaluated with the other operands, but their bounds are checked when the
+// element is assigned, left to right (Go spec: Assignment statements, two
+// phases), so the targets before a failing index are assigned. False when
+// no target is a slice element (the general path handles it).
+static bool parallel_assign_into(FnCompiler& fc, const syn::AssignStmt* s) {
+    auto slice_index = [&](const syn::Expr* l) -> const syn::IndexExpr* {
+        auto* ix = syn::as<syn::IndexExpr>(unparen(l));
+        if (!ix || ix->indices.size() != 1) return nullptr;
+        return fc.type_of(ix->x)->underlying()->kind() == TypeKind::Slice ? ix : nullptr;
+    };
+    bool any = false;
+    for (const syn::Expr* l : s->lhs) any |= slice_index(l) != nullptr;
+    if (!any) return false;
+    struct Target {
+        Place p;
+        const syn::IndexExpr* ix = nullptr;
+        std::uint32_t slice = 0, index = 0;
+    };
+    std::vector<Target> ts(s->lhs.size());
+    for (std::size_t i = 0; i < s->lhs.size(); ++i) {
+        const syn::Expr* l = s->lhs[i];
+        auto* n = syn::as<syn::Name>(unparen(l));
+        if (n && n->value == "_") continue;
+        if ((ts[i].ix = slice_index(l))) {
+            ts[i].slice = fc.expr_snapshot(ts[i].ix->x);
+            ts[i].index = fc.expr_snapshot(ts[i].ix->indices[0]);
+            ts[i].p.type = fc.type_of(l);
+        } else {
+            ts[i].p = fc.place(l);
+        }
+    }
+    std::vector<std::uint32_t> vals;
+    for (std::size_t i = 0; i < s->rhs.size(); ++i) {
+        const Type* t = ts[i].p.type ? ts[i].p.type : fc.type_of(s->rhs[i]);
+        std::uint32_t v = fc.tmp(words(t) ? words(t) : 1);
+        fc.expr_as(s->rhs[i], t, v);
+        vals.push_back(v);
+    }
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        if (!ts[i].p.type) continue;
+        if (ts[i].ix) {
+            const Type* et = fc.type_of(ts[i].ix->x)->underlying()->as<types::Slice>()->elem();
+            std::uint32_t a = fc.tmp(1);
+            fc.b().abcx(Op::IndexAddr, a, ts[i].slice, ts[i].index, static_cast<vm::Word>(size_bytes(et)));
+            ts[i].p.kind = Place::Kind::Mem;
+            ts[i].p.reg = a;
+            ts[i].p.off = 0;
+        }
+        fc.store(ts[i].p, vals[i]);
+    }
+    return true;
+}
+
+static bool parallel_assign(FnCompiler& fc, const syn::AssignStmt* s) {
+    std::uint32_t save = fc.top();
+    bool done = parallel_assign_into(fc, s);
+    fc.set_top(save);
+    return done;
+}
+
 void FnCompiler::assign(const syn::AssignStmt* s) {
     if (s->op != syn::Token::Eof) {
         // x op= y
@@ -217,6 +278,8 @@ void FnCompiler::assign(const syn::AssignStmt* s) {
         m_top = save;
         return;
     }
+    if (s->tok == syn::Token::Assign && s->lhs.size() > 1 && s->rhs.size() == s->lhs.size() && parallel_assign(*this, s))
+        return;
     std::vector<Place> lhs;
     std::vector<const types::Var*> vars;
     bool define = s->tok == syn::Token::Define;

@@ -5,6 +5,7 @@
 #include "interp/compile/rangefunc.h"
 #include "interp/compile/unit.h"
 
+#include "interp/runtime/errors.h"
 #include "interp/runtime/heap.h"
 #include "interp/types/sizes.h"
 #include "interp/vm/disasm.h"
@@ -37,6 +38,13 @@ std::string func_name(const types::Func* f) {
         return pkg + (ptr ? ".(*" + tn + ")." : "." + tn + ".") + std::string(f->name());
     }
     return pkg + "." + std::string(f->name());
+}
+
+// a0:2 the text: a value method reached through a nil pointer (Go's
+// panicwrap, a runtime error of the plain kind).
+void panic_nil_receiver(vm::Stack&, vm::Word* a) {
+    go::String text(reinterpret_cast<const std::uint8_t*>(a[0]), static_cast<go::Int>(a[1]));
+    go::raise_panic(go::Interface::box(go::runtime_error_type(go::ErrorClass::Plain), &text));
 }
 
 }  // namespace
@@ -223,9 +231,34 @@ const vm::Function* Unit::method_entry(const Type* t, const types::Selection& se
         if (!is_ptr && !m->pointer_recv() && rt(t)->direct()) return function_for(m);
         // A value method of a boxed value: a variant that loads its receiver.
         if (!m->pointer_recv() && m->recv() && m->origin()->decl() && !(m->pkg() && m->pkg()->is_host()))
-            return function_via_pointer(m);
+            return is_ptr ? nil_receiver_guard(t, m, function_via_pointer(m)) : function_via_pointer(m);
     }
     return method_wrapper(t, sel);
+}
+
+const vm::Function* Unit::nil_receiver_guard(const Type* t, const types::Func* m, const vm::Function* target) {
+    std::string key = "nil-guard." + std::string(m->name());
+    if (auto it = m_wrappers.find({t, key}); it != m_wrappers.end()) return it->second;
+    const types::Signature* sig = m->signature();
+    std::uint32_t argw = 1 + tuple_words(sig->params()), resw = tuple_words(sig->results());
+    auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()), argw, resw);
+    m_wrappers[{t, key}] = b->function();
+    const Type* elem = t->as<types::Pointer>()->elem();
+    std::string tn = elem->kind() == types::TypeKind::Named ? std::string(elem->as<types::Named>()->obj()->name())
+                                                           : elem->string();
+    vm::Label ok = b->new_label();
+    b->jump_if(Op::JumpIf, 0, ok);
+    b->load_string(argw, "value method " + std::string(rt(elem)->name) + "." + std::string(m->name()) +
+                             " called using nil *" + tn + " pointer");
+    b->ax(Op::CallNative, argw, reinterpret_cast<vm::Word>(&panic_nil_receiver));
+    b->bind(ok);
+    b->abc(Op::MoveN, argw, 0, argw);
+    b->call(argw, target);
+    b->ab(Op::Return, argw, resw);
+    b->slots(argw + std::max(argw, resw) + 2);
+    const vm::Function* fn = finish(*b);
+    m_keep.push_back(std::move(b));
+    return fn;
 }
 
 const vm::Function* Unit::function_via_pointer(const types::Func* f) {

@@ -117,6 +117,10 @@ private:
     };
     // m compiled to take its (value) receiver through a pointer.
     const vm::Function* function_via_pointer(const types::Func* m);
+    // target behind a check of its receiver pointer: nil panics as Go's
+    // wrappers of value methods do ("value method main.T.F called using nil
+    // *T pointer").
+    const vm::Function* nil_receiver_guard(const Type* t, const types::Func* m, const vm::Function* target);
     std::unordered_map<const types::Func*, const vm::Function*> m_via_ptr;
     void compile_job(Job& j);
     const vm::Function* finish(vm::FunctionBuilder& b);
