@@ -2,6 +2,7 @@
 // recover print println complex real imag close clear min max, and the
 // thunks that let go and defer statements run builtins later.
 #include "interp/compile/natives.h"
+#include "interp/runtime/errors.h"
 #include "interp/compile/unit.h"
 #include "interp/types/lookup.h"
 #include "interp/types/predicates.h"
@@ -14,6 +15,37 @@ namespace {
 using types::BasicKind;
 using types::BuiltinId;
 using types::TypeKind;
+
+// unsafe.Slice(ptr, len): a0 element type, a1 ptr, a2 len -> a0:3. The
+// memory must not wrap around the address space; a nil ptr only with len 0
+// (then the slice is nil).
+void unsafe_slice(vm::Stack&, vm::Word* a) {
+    auto* et = reinterpret_cast<const go::Type*>(a[0]);
+    std::uint64_t ptr = a[1];
+    auto len = static_cast<std::int64_t>(a[2]);
+    if (len < 0) go::raise(go::ErrorCode::UnsafeSliceLen);
+    unsigned __int128 mem = static_cast<unsigned __int128>(et->size) * static_cast<std::uint64_t>(len);
+    if (mem > static_cast<unsigned __int128>(-ptr) && !(ptr == 0 && len == 0)) {
+        if (ptr == 0) go::raise(go::ErrorCode::UnsafeSliceNilPtr);
+        go::raise(go::ErrorCode::UnsafeSliceLen);
+    }
+    a[0] = ptr;
+    a[1] = a[2] = static_cast<vm::Word>(len);
+}
+
+// unsafe.String(ptr, len): a0 ptr, a1 len, checked as unsafe.Slice.
+void unsafe_string(vm::Stack&, vm::Word* a) {
+    std::uint64_t ptr = a[0];
+    auto len = static_cast<std::int64_t>(a[1]);
+    if (len < 0) go::raise(go::ErrorCode::UnsafeStringLen);
+    if (static_cast<std::uint64_t>(len) > -ptr && !(ptr == 0 && len == 0)) {
+        if (ptr == 0) {
+            go::String text = go::String::from("runtime error: unsafe.String: ptr is nil and len is not zero");
+            go::raise_panic(go::Interface::box(go::runtime_error_type(go::ErrorClass::Runtime), &text));
+        }
+        go::raise(go::ErrorCode::UnsafeStringLen);
+    }
+}
 
 // defer recover(): the recover call is made by the function that deferred
 // it, at its return. It stops a panic only when that function is itself a
@@ -342,9 +374,10 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
         }
         case BuiltinId::SliceOf: {
             std::uint32_t dst = tmp(3);
-            expr_to(args[0], dst);
-            expr_to(args[1], dst + 1);
-            m_b.ab(Op::Move, dst + 2, dst + 1);
+            load_type(dst, type_of(args[0])->underlying()->as<types::Pointer>()->elem());
+            expr_to(args[0], dst + 1);
+            expr_to(args[1], dst + 2);
+            native(unsafe_slice, dst);
             m_top = dst + 3;
             return dst;
         }
@@ -352,6 +385,7 @@ std::uint32_t FnCompiler::builtin_call(const syn::CallExpr* e, BuiltinId id) {
             std::uint32_t dst = tmp(2);
             expr_to(args[0], dst);
             expr_to(args[1], dst + 1);
+            native(unsafe_string, dst);
             m_top = dst + 2;
             return dst;
         }
