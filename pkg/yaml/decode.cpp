@@ -479,7 +479,16 @@ class Builder {
         std::string value(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length);
         std::string tag = short_tag(str(e.data.scalar.tag));
         bool plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
-        Node n = GOI_TRY(scalar_node(std::move(value), tag, plain, merge));
+        auto typed = scalar_node(std::move(value), tag, plain, merge);
+        if (!typed.ok() && !m_presentation) return typed.error();
+        Node n;
+        if (typed.ok()) {
+            n = std::move(typed).value();
+        } else {
+            // A yaml.Node keeps such a scalar; decoding it into a value fails later.
+            n = Node::string(std::string(reinterpret_cast<const char*>(e.data.scalar.value), e.data.scalar.length));
+            n.mutable_presentation().invalid = typed.error().message();
+        }
         if (m_presentation && *merge) n.mutable_presentation().tag = "!!merge";
         if (m_presentation) {
             uint32_t style = tag.empty() ? 0 : Presentation::kTagged;

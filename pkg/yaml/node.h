@@ -50,6 +50,9 @@ struct Presentation {
     // force_quote: it must be quoted (a !!str whose text reads as another type).
     bool verbatim = false;
     bool force_quote = false;
+    // Decoded: the scalar's tag does not fit its text ("!!int abc"); the
+    // node is its text, and decoding it into a value fails with this.
+    std::string invalid;
 };
 
 class Node {

@@ -168,6 +168,10 @@ class Decoder {
             hooks->store_node(t, p, n);
             return true;
         }
+        if (const Presentation* pr = n.presentation(); pr && !pr->invalid.empty()) {
+            fatal(pr->invalid);
+            return false;
+        }
         if (n.is_null()) return null(t, p);
         if (hooks && t->kind != go::Kind::Pointer && t->kind != go::Kind::Interface) {
             if (hooks->has_unmarshal_yaml(t)) return outcome(hooks->unmarshal_yaml(t, p, n));
@@ -460,6 +464,10 @@ class Decoder {
     // The value interface{} gets for a node.
     go::Interface any(const Node& n, int depth) {
         const ToGoTypes& ty = m_opt.types;
+        if (const Presentation* pr = n.presentation(); pr && !pr->invalid.empty()) {
+            fatal(pr->invalid);
+            return {};
+        }
         switch (n.kind()) {
             case Node::Kind::Null: return {};
             case Node::Kind::Bool: {
@@ -510,8 +518,9 @@ class Decoder {
             if (n.key_at(i).kind() != Node::Kind::String) all_strings = false;
         const go::Type* mt = all_strings ? ty.map_str : ty.map_any;
         go::Map m = go::make_map(mt);
-        for (std::size_t i = 0; i < n.size(); ++i) {
+        for (std::size_t i = 0; i < n.size() && m_result.fatal.empty(); ++i) {
             go::Interface v = any(n.value_at(i), depth + 1);
+            if (!m_result.fatal.empty()) break;
             if (all_strings) {
                 *static_cast<go::Interface*>(go::map_assign_str(m, go::String::from(n.key_at(i).text()))) = v;
             } else {
