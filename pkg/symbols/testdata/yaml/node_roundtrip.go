@@ -24,6 +24,7 @@ func main() {
 		"&root\na: 1\n",
 		"- &a x\n- *a\n- &b [1]\n- *b\n",
 		"k: !!null ''\nk2: !!bool yes\n",
+		"# Deployment\napiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web # the name\n  labels:\n    app: web\nspec:\n  replicas: 3\n  template:\n    spec:\n      containers:\n      # main container\n      - name: web\n        image: nginx:1.25\n        ports:\n        - containerPort: 80\n          protocol: TCP\n        env:\n        - {name: A, value: \"1\"}\n",
 	}
 	for i, d := range docs {
 		var n yaml.Node
