@@ -12,7 +12,7 @@ import (
 
 type level int
 
-func (l *level) String() string { return fmt.Sprint(int(*l)) }
+func (l *level) String() string { return fmt.Sprintf("L%d", int(*l)) }
 func (l *level) Set(s string) error {
 	switch s {
 	case "low":
@@ -24,6 +24,16 @@ func (l *level) Set(s string) error {
 	}
 	return nil
 }
+
+// fragile's String fails on its zero value.
+type fragile struct{ n *int }
+
+func (f fragile) String() string     { return fmt.Sprint(*f.n) }
+func (f fragile) Set(s string) error { return nil }
+
+type word string
+
+func (w word) MarshalText() ([]byte, error) { return []byte(w), nil }
 
 type csvList []string
 
@@ -102,6 +112,19 @@ func main() {
 	out.Reset()
 	fs.Usage()
 	fmt.Println(strings.SplitN(out.String(), "\n", 2)[0])
+	two := 2
+	zf := flag.NewFlagSet("zeros", flag.ContinueOnError)
+	zf.SetOutput(&out)
+	var l3 level = 3
+	zf.Var(&l3, "l3", "level three")
+	zf.Var(fragile{&two}, "fragile", "fails on zero")
+	out.Reset()
+	zf.PrintDefaults()
+	fmt.Print(out.String())
+	func() {
+		defer func() { fmt.Println("panic:", recover()) }()
+		zf.TextVar(new(time.Time), "tv", word("x"), "")
+	}()
 	anon := flag.NewFlagSet("", flag.ContinueOnError)
 	anon.SetOutput(&out)
 	anon.Bool("x", true, "")

@@ -7,6 +7,7 @@ import (
 	"fmt"
 	"io"
 	"os"
+	"reflect"
 	"strings"
 	"time"
 )
@@ -279,12 +280,22 @@ func (f *FlagSet) Duration(name string, value time.Duration, usage string) *time
 	return p
 }
 
-// TextVar defines a flag over p, set with p.UnmarshalText. p takes the
-// default value first: value's MarshalText, unmarshalled into p.
+// TextVar defines a flag over p, set with p.UnmarshalText; p must point
+// to a variable of value's type (or of the type value points to), and
+// takes value first.
 func (f *FlagSet) TextVar(p encoding.TextUnmarshaler, name string, value encoding.TextMarshaler, usage string) {
-	if b, err := value.MarshalText(); err == nil {
-		p.UnmarshalText(b)
+	ptr := reflect.ValueOf(p)
+	if ptr.Kind() != reflect.Pointer {
+		panic("variable value type must be a pointer")
 	}
+	def := reflect.ValueOf(value)
+	if def.Kind() == reflect.Pointer {
+		def = def.Elem()
+	}
+	if def.Type() != ptr.Type().Elem() {
+		panic(fmt.Sprintf("default type does not match variable type: %v != %v", def.Type(), ptr.Type().Elem()))
+	}
+	ptr.Elem().Set(def)
 	f.Var(textValue{p}, name, usage)
 }
 

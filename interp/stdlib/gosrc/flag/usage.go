@@ -3,6 +3,7 @@ package flag
 
 import (
 	"fmt"
+	"reflect"
 	"strings"
 )
 
@@ -35,33 +36,36 @@ func UnquoteUsage(flag *Flag) (name string, usage string) {
 	return "value", usage
 }
 
-// zeroText reports whether def, a flag's default as text, is what the
-// zero value of v's type prints, so that PrintDefaults leaves it out. For
-// this package's values that text is known; for others (reflect being out
-// of reach) def is compared with the usual renderings of empty values.
-func zeroText(v Value, def string) bool {
-	switch v.(type) {
-	case *boolValue:
-		return def == "false"
-	case *intValue, *int64Value, *uintValue, *uint64Value, *float64Value:
-		return def == "0"
-	case *stringValue, textValue, funcValue:
-		return def == ""
-	case *durationValue:
-		return def == "0s"
+// isZeroDefault reports whether def, a flag's default as text, is what a
+// zero value of the flag's Value type prints (then PrintDefaults leaves
+// it out). For a pointer type the zero value is a pointer to a new zero
+// element. A String method that panics on the zero value gives an error.
+func isZeroDefault(fl *Flag, def string) (zero bool, err error) {
+	typ := reflect.TypeOf(fl.Value)
+	var z reflect.Value
+	if typ.Kind() == reflect.Pointer {
+		z = reflect.New(typ.Elem())
+	} else {
+		z = reflect.Zero(typ)
 	}
-	switch def {
-	case "", "0", "false", "0s", "[]", "<nil>", "map[]", "{}":
-		return true
-	}
-	return false
+	defer func() {
+		if e := recover(); e != nil {
+			if typ.Kind() == reflect.Pointer {
+				typ = typ.Elem()
+			}
+			err = fmt.Errorf("panic calling String method on zero %v for flag %s: %v", typ, fl.Name, e)
+		}
+	}()
+	return def == z.Interface().(Value).String(), nil
 }
 
 // PrintDefaults writes to Output one entry per defined flag, in name
 // order: "  -name type" then the usage on the next line after a tab (on the
 // same line for a one-letter name without a type), and " (default v)"
-// unless the default is the zero value.
+// unless the default is the zero value. Values whose String panics on a
+// zero value are listed after the entries.
 func (f *FlagSet) PrintDefaults() {
+	var zeroErrs []error
 	f.VisitAll(func(fl *Flag) {
 		var b strings.Builder
 		b.WriteString("  -")
@@ -78,7 +82,9 @@ func (f *FlagSet) PrintDefaults() {
 			b.WriteString("\n    \t")
 		}
 		b.WriteString(strings.ReplaceAll(usage, "\n", "\n    \t"))
-		if !zeroText(fl.Value, fl.DefValue) {
+		if zero, err := isZeroDefault(fl, fl.DefValue); err != nil {
+			zeroErrs = append(zeroErrs, err)
+		} else if !zero {
 			if _, quoted := fl.Value.(*stringValue); quoted {
 				fmt.Fprintf(&b, " (default %q)", fl.DefValue)
 			} else {
@@ -88,6 +94,12 @@ func (f *FlagSet) PrintDefaults() {
 		b.WriteString("\n")
 		fmt.Fprint(f.Output(), b.String())
 	})
+	if len(zeroErrs) > 0 {
+		fmt.Fprintln(f.Output())
+		for _, err := range zeroErrs {
+			fmt.Fprintln(f.Output(), err)
+		}
+	}
 }
 
 // defaultUsage is a new FlagSet's Usage: a heading and PrintDefaults.

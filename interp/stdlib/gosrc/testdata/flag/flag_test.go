@@ -19,6 +19,24 @@ type listValue []string
 func (l *listValue) String() string     { return strings.Join(*l, ",") }
 func (l *listValue) Set(s string) error { *l = append(*l, s); return nil }
 
+// tagged prints "T" and a number: its zero value prints "T0".
+type tagged int
+
+func (t *tagged) String() string     { return fmt.Sprintf("T%d", int(*t)) }
+func (t *tagged) Set(s string) error { *t = tagged(len(s)); return nil }
+
+// byValue has text methods on its value, not its pointer.
+type byValue struct{}
+
+func (byValue) UnmarshalText([]byte) error   { return nil }
+func (byValue) MarshalText() ([]byte, error) { return nil, nil }
+
+// fragile panics on its zero value's String.
+type fragile struct{ p *int }
+
+func (f fragile) String() string     { return fmt.Sprint(*f.p) }
+func (f fragile) Set(s string) error { return nil }
+
 // defineBoth defines the same flags on a set of each implementation and
 // returns functions that render their values.
 func defineBoth(f *flag.FlagSet, g *realflag.FlagSet) (func() string, func() string) {
@@ -51,6 +69,15 @@ func defineBoth(f *flag.FlagSet, g *realflag.FlagSet) (func() string, func() str
 	var l, l2 listValue
 	f.Var(&l, "list", "a list")
 	g.Var(&l2, "list", "a list")
+	var tg, tg2, tg3, tg4 tagged
+	tg3, tg4 = 5, 5
+	f.Var(&tg, "tag0", "zero tagged")
+	g.Var(&tg2, "tag0", "zero tagged")
+	f.Var(&tg3, "tag5", "tagged five")
+	g.Var(&tg4, "tag5", "tagged five")
+	one := 1
+	f.Var(fragile{&one}, "fragile", "panics on zero")
+	g.Var(fragile{&one}, "fragile", "panics on zero")
 	var ip, ip2 net.IP
 	f.TextVar(&ip, "ip", net.IPv4(127, 0, 0, 1), "address")
 	g.TextVar(&ip2, "ip", net.IPv4(127, 0, 0, 1), "address")
@@ -136,6 +163,8 @@ func TestAccessorsAgainstReal(t *testing.T) {
 		{func() { f.Int("-x", 1, "") }, func() { g.Int("-x", 1, "") }},
 		{func() { f.Int("a=b", 1, "") }, func() { g.Int("a=b", 1, "") }},
 		{func() { f.Parse([]string{"-zz"}) }, func() { g.Parse([]string{"-zz"}) }},
+		{func() { f.TextVar(new(net.IP), "tv1", time.Time{}, "") }, func() { g.TextVar(new(net.IP), "tv1", time.Time{}, "") }},
+		{func() { f.TextVar(byValue{}, "tv2", byValue{}, "") }, func() { g.TextVar(byValue{}, "tv2", byValue{}, "") }},
 	} {
 		if p, p2 := panicText(c[0]), panicText(c[1]); p != p2 {
 			t.Errorf("panic %q want %q", p, p2)
