@@ -130,7 +130,7 @@ struct Encoder {
     }
     Error encode(go::Interface v) {
         EncoderState& e = s();
-        if (e.closed) return error_value("yaml: expected STREAM-START");
+        if (e.closed) return error_value("yaml: expected nothing after STREAM-END");
         auto [text, err] = marshal_text(v, e.indent, e.started);
         if (!err.is_nil()) return err;
         e.started = true;

@@ -36,6 +36,16 @@ func main() {
 		enc.SetIndent(-1)
 	}()
 
+	buf.Reset()
+	enc = yaml.NewEncoder(&buf)
+	enc.SetIndent(2)
+	for _, v := range []interface{}{5, "a\nb", []int{}, map[string][]int{"a": {1}}, nil} {
+		enc.Encode(v)
+	}
+	enc.Close()
+	fmt.Printf("%q\n", buf.String())
+	fmt.Println(enc.Encode(1))
+
 	dec := yaml.NewDecoder(strings.NewReader("a: 1\n---\n- x\n---\nplain\n"))
 	for {
 		var v interface{}
