@@ -136,6 +136,7 @@ go::Type* make(const TypeDesc* d) {
     t->kind = kind_of(u);
     std::uint8_t flags = 0;
     if (d->kind == TypeDesc::Kind::Named || d->kind == TypeDesc::Kind::Error) flags |= go::kNamed;
+    if (d->kind == TypeDesc::Kind::Named) t->pkg_path = dup(d->pkg_path);
     if (comparable(d)) flags |= go::kComparable;
     if (pointer_free(d)) flags |= go::kPointerFree;
     t->flags = flags;

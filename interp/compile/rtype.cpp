@@ -277,7 +277,11 @@ go::Type* TypeDescriptors::make(const types::Type* t) {
     d->align = static_cast<std::uint32_t>(types::align_of(t));
     d->name = dup(t->string(nullptr, types::TypeStyle::Reflect));
     std::uint8_t flags = 0;
-    if (t->kind() == TypeKind::Named) flags |= go::kNamed;
+    if (t->kind() == TypeKind::Named) {
+        flags |= go::kNamed;
+        const types::TypeName* obj = t->as<types::Named>()->obj();
+        if (obj && obj->pkg()) d->pkg_path = dup(obj->pkg()->path());
+    }
     if (t->kind() == TypeKind::Basic && t->as<types::Basic>()->basic_kind() != BasicKind::UnsafePointer &&
         t != u)
         flags |= go::kNamed;

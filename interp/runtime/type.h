@@ -73,6 +73,7 @@ struct Type {
     const void* extra = nullptr; // kind-specific data: StructInfo, FuncInfo, InterfaceInfo
     const MethodTable* methods = nullptr;  // declared methods (named types and pointers to them)
     mutable const void* itab_cache = nullptr;  // runtime-owned itabs (itab.h); nullptr in a copy
+    const char* pkg_path = "";   // defined types: the declaring package's import path ("" when none)
 
     bool pointer_free() const { return flags & kPointerFree; }
     bool comparable() const { return flags & kComparable; }

@@ -3,6 +3,8 @@
 // Swapper) and of types (PtrTo, SliceOf, MapOf, ChanOf, ArrayOf, FuncOf),
 // DeepEqual and Indirect.
 #include <cstring>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "interp/bind/package.h"
@@ -224,6 +226,56 @@ void bind_makers(bind::Package& p) {
             specs.push_back({n, f.tag.s.str(), f.pkg_path.str(), ft, f.anonymous});
         }
         return type_i(struct_of(specs));
+    });
+    p.func("VisibleFields", [](TypeI t) {
+        const Type* st = from_type_i(t);
+        if (!st) panic_text("reflect: VisibleFields(nil)");
+        if (st->kind != Kind::Struct) panic_text("reflect.VisibleFields of non-struct type");
+        // Depth first in declaration order, promoted fields right after
+        // their embedded field; a name is visible at its shallowest depth
+        // when it is alone there.
+        struct Found {
+            const go::FieldInfo* f;
+            std::vector<Int> index;
+        };
+        std::vector<Found> all;
+        std::set<const Type*> visiting;
+        std::function<void(const Type*, std::vector<Int>&)> walk = [&](const Type* s, std::vector<Int>& index) {
+            if (!visiting.insert(s).second) return;
+            const go::StructInfo* info = struct_info(s);
+            for (std::int32_t i = 0; i < info->num_fields; ++i) {
+                const go::FieldInfo& f = info->fields[i];
+                index.push_back(i);
+                all.push_back({&f, index});
+                if (f.embedded) {
+                    const Type* ft = f.type;
+                    if (ft->kind == Kind::Pointer && !ft->named()) ft = ft->elem;
+                    if (ft->kind == Kind::Struct) walk(ft, index);
+                }
+                index.pop_back();
+            }
+            visiting.erase(s);
+        };
+        std::vector<Int> index;
+        walk(st, index);
+        std::map<std::string, std::pair<std::size_t, int>> best;  // name: depth, count there
+        for (const Found& x : all) {
+            auto [it, fresh] = best.try_emplace(x.f->name, x.index.size(), 0);
+            if (!fresh && x.index.size() > it->second.first) continue;
+            if (x.index.size() < it->second.first) it->second = {x.index.size(), 0};
+            ++it->second.second;
+        }
+        GcVector<StructField> out;
+        for (const Found& x : all) {
+            auto& b = best[x.f->name];
+            if (b.first == x.index.size() && b.second == 1) out.push_back(struct_field(*x.f, x.index));
+        }
+        go::Slice<StructField> r;
+        if (out.empty()) return r;
+        r.ptr = static_cast<StructField*>(go::alloc(sizeof(StructField) * out.size()));
+        for (std::size_t i = 0; i < out.size(); ++i) r.ptr[i] = out[i];
+        r.len = r.cap = static_cast<Int>(out.size());
+        return r;
     });
     p.func("FuncOf", [](go::Slice<TypeI> in, go::Slice<TypeI> out, bool variadic) {
         std::vector<const Type*> ins, outs;

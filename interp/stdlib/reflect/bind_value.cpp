@@ -394,6 +394,22 @@ void bind_values(bind::Package& p) {
             it->m = v;
             return it;
         })
+        .value_method("SetIterKey", [](Value v, MapIterH* it) {
+            if (!it->started) panic_text("reflect: Value.SetIterKey called before Next");
+            if (it->done) panic_text("reflect: Value.SetIterKey called on exhausted iterator");
+            void* dst = settable(v, "SetIterKey");
+            Value k = value_of_bytes(it->m.typ->key, it->it.key, it->m.flag & kRO ? std::uint64_t{kStickyRO} : std::uint64_t{0});
+            must_be_exported(k, "reflect.Value.SetIterKey");
+            store(assign_to(k, v.typ, "reflect.MapIter.SetKey"), dst);
+        })
+        .value_method("SetIterValue", [](Value v, MapIterH* it) {
+            if (!it->started) panic_text("reflect: Value.SetIterValue called before Next");
+            if (it->done) panic_text("reflect: Value.SetIterValue called on exhausted iterator");
+            void* dst = settable(v, "SetIterValue");
+            Value e = value_of_bytes(it->m.typ->elem, it->it.value, it->m.flag & kRO ? std::uint64_t{kStickyRO} : std::uint64_t{0});
+            must_be_exported(e, "reflect.Value.SetIterValue");
+            store(assign_to(e, v.typ, "reflect.MapIter.SetValue"), dst);
+        })
         .value_method("Set", [](Value v, Value x) {
             void* dst = settable(v, "Set");
             must_be_exported(x, "reflect.Set");

@@ -40,7 +40,9 @@ std::string type_name(const Type* t) {
 
 std::string type_pkg_path(const Type* t) {
     std::string_view n = t->name;
-    if (t->named() || t->kind == Kind::UnsafePointer) {
+    if (t->named() && t->pkg_path && t->pkg_path[0]) return t->pkg_path;
+    if (t->kind == Kind::UnsafePointer && n == "unsafe.Pointer") return "unsafe";
+    if (t->named()) {
         if (n == "error") return "";
         std::size_t dot = qualifier_end(n);
         if (dot != std::string_view::npos) return std::string(n.substr(0, dot));
