@@ -12,6 +12,21 @@ import (
 
 type myOrder struct{ binary.ByteOrder }
 
+type header struct {
+	Magic   [4]byte
+	Version uint16
+	_       uint16
+	Flags   flags
+	Size    int64
+	Ratio   float32
+	OK      bool
+	Pos     struct{ X, Y int16 }
+}
+
+type flags uint8
+
+type secret struct{ a int32 }
+
 func main() {
 	b := make([]byte, 8)
 	binary.LittleEndian.PutUint64(b, 0x0102030405060708)
@@ -76,6 +91,22 @@ func main() {
 	fmt.Println(binary.Read(src, binary.LittleEndian, &cx), cx)
 	fmt.Println(binary.Read(src, binary.LittleEndian, &d), binary.Read(src, binary.LittleEndian, &d))
 	fmt.Println(binary.Read(strings.NewReader("abc"), binary.BigEndian, new(int)), binary.Read(strings.NewReader("abc"), binary.BigEndian, int16(0)))
+	h := header{Magic: [4]byte{'G', 'O', 'B', 'N'}, Version: 3, Flags: 0x81, Size: -5, Ratio: 0.5, OK: true}
+	h.Pos.X, h.Pos.Y = -1, 2
+	out.Reset()
+	fmt.Println(binary.Size(h), binary.Size(&h), binary.Size([]header{h, h}), binary.Size(flags(1)), binary.Size(struct{ A int }{}), binary.Size([3][2]uint16{}))
+	fmt.Println(binary.Write(&out, binary.BigEndian, &h))
+	fmt.Printf("%x\n", out.Bytes())
+	var h2 header
+	fmt.Println(binary.Read(bytes.NewReader(out.Bytes()), binary.BigEndian, &h2), h2 == h, string(h2.Magic[:]), h2.Flags, h2.Pos)
+	hs := make([]header, 2)
+	fmt.Println(binary.Read(bytes.NewReader(append(out.Bytes(), out.Bytes()...)), binary.BigEndian, hs), hs[1].Size, hs[1].Pos.X)
+	fmt.Println(binary.Read(bytes.NewReader(out.Bytes()[:10]), binary.BigEndian, &h2))
+	fmt.Println(binary.Write(&out, binary.LittleEndian, struct{ A int }{}), binary.Read(&out, binary.LittleEndian, h2))
+	out.Reset()
+	fmt.Println(binary.Write(&out, binary.LittleEndian, secret{7}), out.Bytes(), binary.Write(&out, binary.LittleEndian, []flags{1, 2}), out.Bytes())
+	var fl flags
+	fmt.Println(binary.Read(bytes.NewReader([]byte{9}), binary.LittleEndian, &fl), fl)
 	err := binary.Read(strings.NewReader(""), binary.BigEndian, &a)
 	fmt.Println(err == io.EOF, binary.Read(strings.NewReader("ab"), binary.BigEndian, []uint16{}))
 }

@@ -1,22 +1,30 @@
-// Read, Write and Size over fixed-size values: booleans, sized integers,
-// floats and complex numbers, pointers to them, slices of them and
-// pointers to such slices. Values travel as their bits in the given byte
+// Read, Write and Size. Values travel as their bits in the given byte
 // order, booleans as one byte (1 or 0, any non-zero byte reading as true),
-// complex numbers as real then imaginary part.
-//
-// Structs, arrays and named types need package reflect, which this
-// package does not use yet: they are reported as invalid types.
+// complex numbers as real then imaginary part, composite values field by
+// field and element by element. This file has the direct path for the
+// basic types, pointers to them, slices of them and pointers to such
+// slices; reflect.go the rest.
 package binary
 
 import (
 	"fmt"
 	"io"
 	"math"
+	"reflect"
 )
 
 // Size returns how many bytes Write would write for v, or -1 when v is
 // not a fixed-size value, a pointer to one, or a slice of them.
 func Size(v any) int {
+	if n := basicSize(v); n >= 0 {
+		return n
+	}
+	return valueSize(reflect.Indirect(reflect.ValueOf(v)))
+}
+
+// basicSize is Size for the basic types, pointers to them, slices of them
+// and pointers to such slices; -1 for other values.
+func basicSize(v any) int {
 	switch d := v.(type) {
 	case bool, int8, uint8, *bool, *int8, *uint8:
 		return 1
@@ -56,7 +64,7 @@ func Size(v any) int {
 		return 16 * len(d)
 	}
 	if s, ok := derefSlice(v); ok {
-		return Size(s)
+		return basicSize(s)
 	}
 	return -1
 }
@@ -95,12 +103,13 @@ func derefSlice(v any) (any, bool) {
 }
 
 // Read reads Size(data) bytes from r into data, which must be a pointer to
-// a fixed-size value, a slice of them or a pointer to such a slice. Fewer
-// bytes give io.EOF (none read) or io.ErrUnexpectedEOF.
+// a fixed-size value (a basic value, or a struct or array of them), a
+// slice of them or a pointer to such a slice. Fewer bytes give io.EOF
+// (none read) or io.ErrUnexpectedEOF.
 func Read(r io.Reader, order ByteOrder, data any) error {
-	n := Size(data)
-	if n < 0 {
-		return fmt.Errorf("binary.Read: invalid type %T", data)
+	n := basicSize(data)
+	if n <= 0 {
+		return readReflect(r, order, data)
 	}
 	buf := make([]byte, n)
 	if _, err := io.ReadFull(r, buf); err != nil {
@@ -200,19 +209,20 @@ func decode(b []byte, order ByteOrder, data any) bool {
 	return true
 }
 
-// Write writes the bytes of data, a fixed-size value, a pointer to one, a
-// slice of them or a pointer to such a slice, to w in one call.
+// Write writes the bytes of data, a fixed-size value (a basic value, or a
+// struct or array of them), a pointer to one, a slice of them or a
+// pointer to such a slice, to w in one call.
 func Write(w io.Writer, order ByteOrder, data any) error {
-	n := Size(data)
-	if n < 0 {
-		return fmt.Errorf("binary.Write: invalid type %T", data)
-	}
-	if s, ok := derefSlice(data); ok {
-		data = s
-	}
 	ao, ok := order.(AppendByteOrder)
 	if !ok {
 		ao = putAppender{order}
+	}
+	n := basicSize(data)
+	if n < 0 {
+		return writeReflect(w, ao, data)
+	}
+	if s, ok := derefSlice(data); ok {
+		data = s
 	}
 	_, err := w.Write(encode(make([]byte, 0, n), ao, data))
 	return err

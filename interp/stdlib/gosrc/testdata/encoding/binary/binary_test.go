@@ -112,6 +112,29 @@ type swapped struct{ binary.ByteOrder }
 
 type swapped2 struct{ realbinary.ByteOrder }
 
+// record has every kind of field, a blank one, an array and a nested struct.
+type record struct {
+	A bool
+	B int8
+	_ [3]byte
+	C uint16
+	D [2]float32
+	E struct {
+		F complex64
+		G int64
+	}
+	H complex128
+	I named
+}
+
+type named uint32
+
+// hidden has unexported fields: Write reads them, Read cannot set them.
+type hidden struct{ a, b int16 }
+
+var rec = record{A: true, B: -2, C: 500, D: [2]float32{1.5, -2}, H: 3i, I: 9}
+var nm named = 0x01020304
+
 func TestReadWriteAgainstReal(t *testing.T) {
 	x16, x32, x64 := int16(-2), uint32(0xdeadbeef), int64(-1<<40)
 	f32, f64, c64, c128 := float32(1.5), math.Pi, complex64(complex(1, -2)), complex(3.25, math.Inf(1))
@@ -120,17 +143,12 @@ func TestReadWriteAgainstReal(t *testing.T) {
 		float32(2.5), float64(-0.1), complex64(complex(1, 2)), complex(-1, 0.5), &x16, &x32, &x64, &f32, &f64, &c64, &c128, &yes,
 		[]bool{true, false, true}, []int8{-1, 2}, []uint8{1, 2, 3}, []int16{-1, 300}, []uint16{1, 2}, []int32{-5}, []uint32{5, 6},
 		[]float32{1, -1}, []int64{1 << 50}, []uint64{1, 2, 3}, []float64{math.NaN()}, []complex64{1i}, []complex128{2 + 3i},
-		&[]uint16{7, 8}, []int32{}, int(1), uint(2), "str", struct{}{}, [2]int8{}, &[]string{}}
+		&[]uint16{7, 8}, []int32{}, int(1), uint(2), "str", struct{}{}, [2]int8{-1, 1}, &[]string{}, rec, &rec, []record{rec, {}}, &[]record{rec},
+		named(7), &nm, []named{1, 2}, [2][3]uint16{{1, 2, 3}, {4, 5, 6}}, hidden{1, 2}, struct{ A int }{}, []*int32{}, &[]*int32{}, map[int]int{}}
 	for _, order := range [][2]interface{}{{binary.BigEndian, realbinary.BigEndian}, {binary.LittleEndian, realbinary.LittleEndian},
 		{swapped{binary.BigEndian}, swapped2{realbinary.BigEndian}}} {
 		mo, ro := order[0].(binary.ByteOrder), order[1].(realbinary.ByteOrder)
 		for _, v := range values {
-			if _, isStruct := v.(struct{}); isStruct {
-				continue // Go writes structs through reflect; not here
-			}
-			if _, isArray := v.([2]int8); isArray {
-				continue
-			}
 			var a, b bytes.Buffer
 			err, err2 := binary.Write(&a, mo, v), realbinary.Write(&b, ro, v)
 			if !bytes.Equal(a.Bytes(), b.Bytes()) || fmt.Sprint(err) != fmt.Sprint(err2) {
@@ -148,7 +166,8 @@ func TestReadWriteAgainstReal(t *testing.T) {
 		return []any{new(bool), new(int8), new(uint8), new(int16), new(uint16), new(int32), new(uint32), new(int64), new(uint64),
 			new(float32), new(float64), new(complex64), new(complex128), make([]bool, 3), make([]int8, 2), make([]uint8, 5),
 			make([]int16, 3), make([]uint16, 1), make([]int32, 2), make([]uint32, 3), make([]float32, 2), make([]int64, 2),
-			make([]uint64, 1), make([]float64, 3), make([]complex64, 2), make([]complex128, 1), &[]uint32{0, 0}, new(int), int16(0), "s"}
+			make([]uint64, 1), make([]float64, 3), make([]complex64, 2), make([]complex128, 1), &[]uint32{0, 0}, new(int), int16(0), "s",
+			new(record), make([]record, 1), new(named), make([]named, 2), new([3]int16), new(struct{}), record{}}
 	}
 	mine, real := targets(), targets()
 	for i := range mine {
@@ -172,6 +191,24 @@ func TestReadWriteAgainstReal(t *testing.T) {
 	}
 	if err := binary.Read(strings.NewReader(""), binary.BigEndian, new(int32)); !errors.Is(err, io.EOF) {
 		t.Errorf("empty input: %v", err)
+	}
+	// A struct value (not a pointer) is refused before anything is read.
+	r = strings.NewReader("abcdef")
+	if err := binary.Read(r, binary.BigEndian, record{}); err == nil || r.Len() != 6 {
+		t.Errorf("struct value target: %v, %d left", err, r.Len())
+	}
+	// The blank field is skipped on reading: what it held stays.
+	var got record
+	got.E.G = 5
+	var buf bytes.Buffer
+	binary.Write(&buf, binary.LittleEndian, rec)
+	if err := binary.Read(&buf, binary.LittleEndian, &got); err != nil || got != rec {
+		t.Errorf("round trip %+v %v", got, err)
+	}
+	p := func(f func()) (s string) { defer func() { s = fmt.Sprint(recover()) }(); f(); return }
+	if g, w := p(func() { binary.Read(strings.NewReader("abcd"), binary.BigEndian, new(hidden)) }),
+		p(func() { realbinary.Read(strings.NewReader("abcd"), realbinary.BigEndian, new(hidden)) }); g != w {
+		t.Errorf("unexported field: %q want %q", g, w)
 	}
 }
 
@@ -206,6 +243,12 @@ func deref(v any) any {
 	case *[]uint32:
 		return *p
 	case *int:
+		return *p
+	case *record:
+		return *p
+	case *named:
+		return *p
+	case *[3]int16:
 		return *p
 	}
 	return v
