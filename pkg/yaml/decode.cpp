@@ -199,58 +199,73 @@ bool is_merge_key(const Node& k) {
 // --- comments (kept with presentation only; the parser does not report them) ---
 
 struct Comment {
-    int line = 0, column = 0;  // from 1
+    int line = 0, column = 0;  // from 1; the column in characters, as libyaml counts
     bool own_line = false;     // nothing but blanks before it on its line
+    bool blank_after = false;  // the line after it is blank (or there is none)
     std::string text;          // from '#' to the end of the line, trailing blanks cut
 };
 
-// The comments of text[from, to): '#' outside every scalar, at the start of
-// a line or after a blank.
-std::vector<Comment> find_comments(std::string_view text, size_t from, size_t to,
-                                   const std::vector<std::pair<size_t, size_t>>& spans) {
-    std::vector<Comment> out;
-    to = std::min(to, text.size());
-    size_t span = 0;
+// Where the comment scan has got to in the text: libyaml's marks count
+// characters, so bytes, characters and lines are counted together.
+struct TextCursor {
+    size_t byte = 0, chars = 0;
     int line = 1;
-    size_t counted = 0;  // line counts the breaks before this index
-    for (size_t i = from; i < to; i++) {
-        const void* hit = std::memchr(text.data() + i, '#', to - i);
-        if (!hit) break;
-        i = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-        while (span < spans.size() && spans[span].second <= i) span++;
-        if (span < spans.size() && spans[span].first <= i) continue;  // inside a scalar
-        if (i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t' && text[i - 1] != '\n' && text[i - 1] != '\r')
-            continue;
-        for (; counted < i; counted++)
-            if (text[counted] == '\n') line++;
-        size_t bol = text.rfind('\n', i == 0 ? 0 : i - 1);
-        bol = (bol == std::string_view::npos || i == 0) ? 0 : bol + 1;
-        if (i == 0) bol = 0;
-        Comment c;
-        c.line = line;
-        c.column = static_cast<int>(i - bol) + 1;
-        c.own_line = text.substr(bol, i - bol).find_first_not_of(" \t") == std::string_view::npos;
-        size_t eol = text.find('\n', i);
-        if (eol == std::string_view::npos) eol = text.size();
-        std::string_view body = text.substr(i, eol - i);
-        while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\r')) body.remove_suffix(1);
-        c.text = std::string(body);
-        out.push_back(std::move(c));
-        i = eol;
-    }
-    return out;
+    size_t line_start_chars = 0;  // characters before the current line
+    bool blanks_only = true;      // only blanks so far on the current line
+};
+
+bool line_is_blank(std::string_view text, size_t at) {
+    for (; at < text.size() && text[at] != '\n'; at++)
+        if (text[at] != ' ' && text[at] != '\t' && text[at] != '\r') return false;
+    return true;
 }
 
-bool blank_line(std::string_view text, int line) {
-    size_t at = 0;
-    for (int l = 1; l < line; l++) {
-        at = text.find('\n', at);
-        if (at == std::string_view::npos) return true;
-        at++;
+// The comments up to character `to`: '#' outside every scalar (spans, in
+// characters), at the start of a line or after a blank. Moves the cursor.
+std::vector<Comment> find_comments(std::string_view text, size_t to, TextCursor& c,
+                                   const std::vector<std::pair<size_t, size_t>>& spans) {
+    std::vector<Comment> out;
+    if (!std::memchr(text.data() + c.byte, '#', text.size() - c.byte)) {
+        // No comment from here on: just move the cursor (lines are not needed).
+        return out;
     }
-    size_t eol = text.find('\n', at);
-    std::string_view s = text.substr(at, eol == std::string_view::npos ? std::string_view::npos : eol - at);
-    return s.find_first_not_of(" \t\r") == std::string_view::npos;
+    size_t span = 0;
+    while (c.byte < text.size() && c.chars < to) {
+        unsigned char ch = static_cast<unsigned char>(text[c.byte]);
+        if (ch == '#') {
+            while (span < spans.size() && spans[span].second <= c.chars) span++;
+            bool in_scalar = span < spans.size() && spans[span].first <= c.chars;
+            unsigned char before = c.byte > 0 ? static_cast<unsigned char>(text[c.byte - 1]) : '\n';
+            if (!in_scalar && (before == ' ' || before == '\t' || before == '\n' || before == '\r')) {
+                Comment k;
+                k.line = c.line;
+                k.column = static_cast<int>(c.chars - c.line_start_chars) + 1;
+                k.own_line = c.blanks_only;
+                size_t eol = text.find('\n', c.byte);
+                if (eol == std::string_view::npos) eol = text.size();
+                std::string_view body = text.substr(c.byte, eol - c.byte);
+                while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\r'))
+                    body.remove_suffix(1);
+                k.text = std::string(body);
+                k.blank_after = eol >= text.size() || line_is_blank(text, eol + 1);
+                out.push_back(std::move(k));
+                // On to the line break, counting the comment's characters.
+                for (; c.byte < eol; c.byte++)
+                    if ((static_cast<unsigned char>(text[c.byte]) & 0xC0) != 0x80) c.chars++;
+                continue;
+            }
+        }
+        if (ch == '\n') {
+            c.line++;
+            c.line_start_chars = c.chars + 1;
+            c.blanks_only = true;
+        } else if (ch != ' ' && ch != '\t') {
+            c.blanks_only = false;
+        }
+        if ((ch & 0xC0) != 0x80) c.chars++;
+        c.byte++;
+    }
+    return out;
 }
 
 // A place comments attach to: a mapping key, a sequence item or the root.
@@ -273,9 +288,9 @@ void collect_slots(Node& n, bool slot, std::vector<Slot>& slots, std::vector<Slo
         collect_slots(n.content()[i], !map || i % 2 == 0, slots, scalars);
 }
 
-void attach_comments(Node& root, std::string_view text, size_t from, size_t to,
+void attach_comments(Node& root, std::string_view text, size_t to, TextCursor& cursor,
                      const std::vector<std::pair<size_t, size_t>>& spans) {
-    std::vector<Comment> comments = find_comments(text, from, to, spans);
+    std::vector<Comment> comments = find_comments(text, to, cursor, spans);
     if (comments.empty()) return;
     std::vector<Slot> slots, scalars;
     collect_slots(root, true, slots, scalars);
@@ -296,7 +311,7 @@ void attach_comments(Node& root, std::string_view text, size_t from, size_t to,
         while (j < comments.size() && comments[j].own_line && comments[j].line == comments[j - 1].line + 1)
             block += "\n" + comments[j++].text;
         int end = comments[j - 1].line;
-        bool blank_after = blank_line(text, end + 1);
+        bool blank_after = comments[j - 1].blank_after;
         Node* next = nullptr;
         for (const Slot& s : slots)
             if (s.line == end + 1 && s.node != &root) {
@@ -457,15 +472,12 @@ class Builder {
                 return attach(std::move(f.node), merge);
             }
             case YAML_DOCUMENT_START_EVENT:
-                // Comments before an implicit document's first token are its own.
-                m_doc_start = m_prev_doc_end;
                 m_scalar_spans.clear();
                 return {};
             case YAML_DOCUMENT_END_EVENT:
                 if (!m_have_root) m_docs.push_back(Node::null());
                 if (m_presentation && m_have_root)
-                    attach_comments(m_docs.back(), m_text, m_doc_start, e.end_mark.index, m_scalar_spans);
-                m_prev_doc_end = e.end_mark.index;
+                    attach_comments(m_docs.back(), m_text, e.end_mark.index, m_cursor, m_scalar_spans);
                 m_have_root = false;
                 m_docs_ended++;
                 m_anchors.clear();
@@ -602,8 +614,7 @@ class Builder {
     bool m_presentation;
     std::string_view m_text;
     std::vector<std::pair<size_t, size_t>> m_scalar_spans;  // this document's scalars, as text ranges
-    size_t m_doc_start = 0;
-    size_t m_prev_doc_end = 0;
+    TextCursor m_cursor;  // the comment scan's place
     yaml_parser_t m_parser;
     bool m_ok = false;
     bool m_done = false;

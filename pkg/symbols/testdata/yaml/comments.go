@@ -22,6 +22,7 @@ func main() {
 		"- 1 # one\n# before two\n- 2\n",
 		"a: # after key\n  b: 1\n",
 		"s: \"not # a comment\" # real\nt: a#b\nu: |\n  # inside\n  text\n",
+		"a: ü # c\nb: 'x # ü' # d\nc: ü#nope\nd: ééé\n# after d\n",
 		"list:\n  # first\n  # second\n  - name: x # x line\n    v: 1\n  - name: y\n",
 	} {
 		var n yaml.Node
