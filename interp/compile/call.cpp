@@ -27,6 +27,17 @@ std::uint32_t tuple_words(const types::Tuple* t) {
     return n;
 }
 
+// Library functions of one float64 that are single instructions, so a
+// call of them costs no frame: the host functions bound as math.Sqrt and
+// math.Abs.
+std::optional<Op> intrinsic_op(const vm::Function* fn) {
+    if (!fn || fn->kind != vm::FunctionKind::Host || fn->nparams != 1 || fn->nresults != 1) return std::nullopt;
+    std::string_view name = fn->name;
+    if (name == "math.Sqrt") return Op::SqrtF64;
+    if (name == "math.Abs") return Op::AbsF64;
+    return std::nullopt;
+}
+
 }  // namespace
 
 // What a call expression calls.
@@ -369,6 +380,14 @@ std::uint32_t FnCompiler::call(const syn::CallExpr* e) {
     if (c.kind == Callee::Kind::Static && c.func) {
         std::uint32_t r;
         if (try_inline(e, c.func, sig, &r)) return r;
+    }
+    if (c.kind == Callee::Kind::Static && e->args.size() == 1) {
+        if (std::optional<Op> op = intrinsic_op(c.fn)) {
+            std::uint32_t a = tmp(1);
+            args_to(e, sig, a);
+            m_b.ab(*op, a, a);
+            return a;
+        }
     }
     switch (c.kind) {
         case Callee::Kind::Static: {

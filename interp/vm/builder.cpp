@@ -6,6 +6,7 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/runtime/value.h"
+#include "interp/vm/fuse.h"
 
 namespace goi::vm {
 
@@ -167,10 +168,82 @@ void FunctionBuilder::emit_jump(Op op, std::uint32_t a, std::uint32_t b, std::ui
     if (jump_in_x(f)) m_code.push_back(0);
 }
 
+// Runs the peephole pass (fuse.h): decodes the code with its jumps'
+// targets, rewrites it, and re-encodes it with new labels, fixups, line
+// table and recovery point.
+void FunctionBuilder::rewrite() {
+    std::vector<std::int64_t> jump_to(m_code.size(), -1);  // word index -> target word index
+    for (const Fixup& fx : m_fixups) jump_to[fx.at] = m_labels[fx.label];
+    std::vector<Ins> ins;
+    for (std::uint32_t at = 0; at < m_code.size();) {
+        Word w = m_code[at];
+        Op op = word_op(w);
+        int n = op_words(op);
+        Ins i;
+        i.op = op;
+        i.a = word_a(w);
+        i.b = word_b(w);
+        i.c = word_c(w);
+        if (op_format(op) == Format::FAI) i.x = static_cast<Word>(static_cast<std::int64_t>(word_sbx(w)));
+        else if (n > 1) i.x = m_code[at + 1];
+        if (n > 2) i.y = m_code[at + 2];
+        i.target = jump_to[at];
+        i.orig = at;
+        ins.push_back(i);
+        at += static_cast<std::uint32_t>(n);
+    }
+    std::uint32_t old_size = pc();
+    fuse(ins, m_fn->recover_pc);
+    // Old word index -> new word index; a removed instruction maps to the
+    // one after it.
+    std::vector<std::uint32_t> map(old_size + 1, 0xffffffffu);
+    std::vector<Word> code;
+    m_fixups.clear();
+    m_labels.clear();
+    for (const Ins& i : ins) {
+        auto at = static_cast<std::uint32_t>(code.size());
+        if (i.orig >= 0) map[i.orig] = at;
+        Format f = op_format(i.op);
+        if (f == Format::FAI) {
+            code.push_back(encode_sbx(i.op, i.a, static_cast<std::int32_t>(i.x)));
+            continue;
+        }
+        code.push_back(encode(i.op, i.a, i.b, i.c));
+        if (is_jump_op(i.op)) {
+            bool in_x = f == Format::FABJ || f == Format::FABCJ;
+            m_labels.push_back(i.target);  // old index for now, mapped below
+            m_fixups.push_back({at, static_cast<std::uint32_t>(m_labels.size() - 1), in_x});
+            if (in_x) code.push_back(0);
+            continue;
+        }
+        int n = format_words(f);
+        if (n > 1) code.push_back(i.x);
+        if (n > 2) code.push_back(i.y);
+    }
+    map[old_size] = static_cast<std::uint32_t>(code.size());
+    for (std::uint32_t k = old_size; k-- > 0;)
+        if (map[k] == 0xffffffffu) map[k] = map[k + 1];
+    for (std::int64_t& l : m_labels) l = map[static_cast<std::size_t>(l)];
+    if (m_fn->recover_pc != kNoRecoverPc) m_fn->recover_pc = map[m_fn->recover_pc];
+    std::vector<LineEntry> lines;
+    for (LineEntry e : m_lines) {
+        e.pc = map[e.pc];
+        // Two entries landing on one instruction: the later one is its own.
+        if (!lines.empty() && lines.back().pc == e.pc) lines.back() = e;
+        else lines.push_back(e);
+    }
+    m_lines.swap(lines);
+    m_code.swap(code);
+}
+
 Result<Function*> FunctionBuilder::finish() {
     if (!m_error.empty()) return Error(std::string(m_fn->name) + ": " + m_error);
-    for (const Fixup& fx : m_fixups) {
+    for (const Fixup& fx : m_fixups)
         if (m_labels[fx.label] < 0) return Error(std::string(m_fn->name) + ": jump to an unbound label");
+    if (m_fn->recover_pc != kNoRecoverPc && m_fn->recover_pc >= pc())
+        return Error(std::string(m_fn->name) + ": recovery point past the end of the code");
+    if (fuse_enabled()) rewrite();
+    for (const Fixup& fx : m_fixups) {
         std::int64_t off = m_labels[fx.label] - static_cast<std::int64_t>(fx.at);
         if (fx.in_x) {
             m_code[fx.at + 1] = static_cast<Word>(off);

@@ -95,6 +95,7 @@ private:
     void emit(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c, int nops);
     void emit_jump(Op op, std::uint32_t a, std::uint32_t b, std::uint32_t c, Label l);
     void check(bool ok, const char* what);
+    void rewrite();
 
     Function* m_fn;
     std::vector<Word> m_code;  // pointers in it are kept alive by m_keep

@@ -140,6 +140,41 @@ inline void extend_small(const go::Type* t, Word* r) {
     }
 }
 
+// s(b) / k for a constant k other than 0 and -1; powers of two by shifting
+// (rounding toward zero as Go's division does).
+inline std::int64_t div_by_const(std::int64_t b, std::int64_t k) {
+    if (k > 0 && (k & (k - 1)) == 0) {
+        int sh = std::countr_zero(static_cast<std::uint64_t>(k));
+        std::int64_t bias = (b >> 63) & (k - 1);
+        return (b + bias) >> sh;
+    }
+    return b / k;
+}
+
+// Clears n slots. Frames are small, so plain stores beat a call of memset;
+// the empty asm keeps the compiler from turning the loop back into one.
+inline void zero_slots(Word* r, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        r[i] = 0;
+        asm("" : "+r"(i));
+    }
+}
+
+// Copies n words between non-overlapping places (small counts inline).
+inline void copy_words(Word* dst, const Word* src, std::uint32_t n) {
+    switch (n) {
+        case 0: return;
+        case 1: dst[0] = src[0]; return;
+        case 2: {
+            Word a = src[0], b = src[1];
+            dst[0] = a;
+            dst[1] = b;
+            return;
+        }
+        default: std::memcpy(dst, src, n * sizeof(Word)); return;
+    }
+}
+
 inline go::String str_at(const Word* r) {
     return {reinterpret_cast<const std::uint8_t*>(r[0]), s64(r[1])};
 }
@@ -497,6 +532,85 @@ L_CheckShift:
     UN(Zext16, b_ & 0xffff)
     UN(Zext32, b_ & 0xffffffffu)
 
+    // ---- fused forms ----
+#define BINK(name, expr)              \
+    L_##name : {                      \
+        Word b_ = R[OPB], k_ = XW;    \
+        R[OPC] = k_;                  \
+        R[OPA] = (expr);              \
+        NEXT(2);                      \
+    }
+    BINK(AddK, b_ + k_)
+    BINK(SubK, b_ - k_)
+    BINK(MulK, b_ * k_)
+    BINK(AndK, b_ & k_)
+    BINK(OrK, b_ | k_)
+    BINK(XorK, b_ ^ k_)
+    BINK(DivSK, static_cast<Word>(div_by_const(s64(b_), s64(k_))))
+    BINK(RemSK, b_ - static_cast<Word>(div_by_const(s64(b_), s64(k_))) * k_)
+    BINK(AddF64K, w64(f64(b_) + f64(k_)))
+    BINK(SubF64K, w64(f64(b_) - f64(k_)))
+    BINK(MulF64K, w64(f64(b_) * f64(k_)))
+    BINK(DivF64K, w64(f64(b_) / f64(k_)))
+    BINK(KSubF64, w64(f64(k_) - f64(b_)))
+    BINK(KDivF64, w64(f64(k_) / f64(b_)))
+#undef BINK
+L_MulAddF64 : {
+    double m = f64(R[OPB]) * f64(R[OPC]);
+    Word x = XW;
+    R[OPA] = w64(m);
+    R[x & 0xffff] = w64(f64(R[x >> 16]) + m);
+    NEXT(2);
+}
+L_MulSubF64 : {
+    double m = f64(R[OPB]) * f64(R[OPC]);
+    Word x = XW;
+    R[OPA] = w64(m);
+    R[x & 0xffff] = w64(f64(R[x >> 16]) - m);
+    NEXT(2);
+}
+L_IndexLoad64 : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    Word p = s[0] + static_cast<Word>(i) * XW, y = YW;
+    R[OPA] = p;
+    NILCHECK(p);
+    std::memcpy(R + (y & 0xffff), reinterpret_cast<const char*>(p) + (y >> 32), sizeof(Word));
+    NEXT(3);
+}
+L_IndexStore64 : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    Word p = s[0] + static_cast<Word>(i) * XW, y = YW;
+    R[OPA] = p;
+    NILCHECK(p);
+    std::memcpy(reinterpret_cast<char*>(p) + (y >> 32), R + (y & 0xffff), sizeof(Word));
+    NEXT(3);
+}
+L_IndexLoadBlk : {
+    std::int64_t i = s64(R[OPC]);
+    Word* s = R + OPB;
+    if (__builtin_expect(static_cast<Word>(i) >= s[1], 0))
+        THROW(bounds_error(BoundsCode::Index, i, s64(s[1])));
+    Word p = s[0] + static_cast<Word>(i) * XW, y = YW;
+    R[OPA] = p;
+    NILCHECK(p);
+    Word n = y >> 32;
+    Word* d = R + (y & 0xffff);
+    const char* src = reinterpret_cast<const char*>(p) + ((y >> 16) & 0xffff);
+    if (n == 16) {
+        std::memcpy(d, src, 16);
+    } else {
+        if (n % 8) d[n / 8] = 0;
+        std::memcpy(d, src, n);
+    }
+    NEXT(3);
+}
+
     BIN(Eq, b_ == c_)
     BIN(Ne, b_ != c_)
     BIN(LtS, s64(b_) < s64(c_))
@@ -563,6 +677,8 @@ L_IncJumpLtU : {
     BIN(LeF64, f64(b_) <= f64(c_))
     BIN(MinF64, w64(go_min(f64(b_), f64(c_))))
     BIN(MaxF64, w64(go_max(f64(b_), f64(c_))))
+    UN(SqrtF64, w64(__builtin_sqrt(f64(b_))))
+    UN(AbsF64, b_ & ~(Word{1} << 63))
     BIN(AddF32, w32(f32(b_) + f32(c_)))
     BIN(SubF32, w32(f32(b_) - f32(c_)))
     BIN(MulF32, w32(f32(b_) * f32(c_)))
@@ -685,8 +801,13 @@ L_LoadBlock : {
     Word p = R[OPB];
     NILCHECK(p);
     Word n = XW;
+    const char* src = reinterpret_cast<const char*>(p) + OPC;
+    if (n == 16) {
+        std::memcpy(R + OPA, src, 16);  // a constant size: two moves, no call
+        NEXT(2);
+    }
     if (n % 8) R[OPA + n / 8] = 0;
-    std::memcpy(R + OPA, reinterpret_cast<const char*>(p) + OPC, n);
+    std::memcpy(R + OPA, src, n);
     NEXT(2);
 }
     STORE(Store8, std::uint8_t)
@@ -1085,7 +1206,7 @@ L_MakeClosure : {
     NEXT(2);
 }
 L_LoadCapture:
-    std::memcpy(R + OPA, F->closure->captures() + OPB, OPC * sizeof(Word));
+    copy_words(R + OPA, F->closure->captures() + OPB, OPC);
     NEXT(1);
 L_LoadClosure:
     R[OPA] = reinterpret_cast<Word>(F->closure);
@@ -1256,7 +1377,7 @@ call_fn : {
     F->base = nb;
     F->flags = 0;
     R = st.m_slots + nb;
-    for (std::uint32_t i = fn->nparams; i < fn->nslots; ++i) R[i] = 0;
+    zero_slots(R + fn->nparams, fn->nslots - fn->nparams);
     pc = fn->code;
     POLL();
     DISPATCH();

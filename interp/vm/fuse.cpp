@@ -1,0 +1,439 @@
+// The peephole pass over a function's decoded instructions (fuse.h).
+//
+// Rewrites, in order:
+//  1. A jump to a loop test (an optional constant or copy feeding a
+//     compare-and-jump) gets its own copy of the test, so a loop's back edge
+//     is one conditional jump instead of a jump and a test:
+//        Jump -> L            L: JumpLeS n i -> exit
+//     becomes
+//        JumpLtS i n -> L+1;  Jump -> exit
+//  2. A copy whose destination is only read before its next write (or the
+//     function's return) in straight-line code goes; the reads take the
+//     source. (Not in functions with a recovery point.)
+//  3. An increment and the compare-and-jump closing a counted loop become
+//     IncJumpLtS/IncJumpLtU; a constant or copy between them that touches
+//     neither slot moves ahead of the increment.
+//  4. A constant loaded into a slot and used at once by arithmetic becomes
+//     the arithmetic's immediate ("K" forms; the slot is still written).
+//  5. A float product and the sum or difference that uses it become one
+//     instruction (two roundings, as Go computes them).
+//  6. An element address followed by a load or store through it becomes
+//     one instruction (the address slot is still written).
+//  7. Rewrite 1 again for tests fused by 3, and jumps to the next
+//     instruction go.
+#include "interp/vm/fuse.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace goi::vm {
+
+namespace {
+
+bool is_jump_format(Format f) {
+    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ;
+}
+
+// The compare-and-jump with the opposite outcome (operands in i.a, i.b),
+// or false when op has none.
+bool invert(const Ins& i, Ins* out) {
+    *out = i;
+    switch (i.op) {
+        case Op::JumpIf: out->op = Op::JumpIfNot; return true;
+        case Op::JumpIfNot: out->op = Op::JumpIf; return true;
+        case Op::JumpEq: out->op = Op::JumpNe; return true;
+        case Op::JumpNe: out->op = Op::JumpEq; return true;
+        case Op::JumpLtSImm: out->op = Op::JumpGeSImm; return true;
+        case Op::JumpGeSImm: out->op = Op::JumpLtSImm; return true;
+        // !(a < b) is b <= a; !(a <= b) is b < a.
+        case Op::JumpLtS: out->op = Op::JumpLeS; break;
+        case Op::JumpLeS: out->op = Op::JumpLtS; break;
+        case Op::JumpLtU: out->op = Op::JumpLeU; break;
+        case Op::JumpLeU: out->op = Op::JumpLtU; break;
+        default: return false;
+    }
+    out->a = i.b;
+    out->b = i.a;
+    return true;
+}
+
+// A one-slot instruction with no other effect (a loop test's operand).
+bool is_simple_def(const Ins& i) {
+    return i.op == Op::LoadInt || i.op == Op::LoadImm || i.op == Op::Move;
+}
+
+// The constant a LoadInt/LoadImm puts in its slot (a decoded LoadInt keeps
+// its sign-extended immediate in x).
+Word constant_of(const Ins& i) { return i.x; }
+
+// The K form of a binary op with the constant as its right operand.
+bool right_k(Op op, Word k, Op* out) {
+    auto sk = static_cast<std::int64_t>(k);
+    switch (op) {
+        case Op::Add: *out = Op::AddK; return true;
+        case Op::Sub: *out = Op::SubK; return true;
+        case Op::Mul: *out = Op::MulK; return true;
+        case Op::And: *out = Op::AndK; return true;
+        case Op::Or: *out = Op::OrK; return true;
+        case Op::Xor: *out = Op::XorK; return true;
+        // The panicking and overflowing divisors keep the general op.
+        case Op::DivS: if (sk == 0 || sk == -1) return false; *out = Op::DivSK; return true;
+        case Op::RemS: if (sk == 0 || sk == -1) return false; *out = Op::RemSK; return true;
+        case Op::AddF64: *out = Op::AddF64K; return true;
+        case Op::SubF64: *out = Op::SubF64K; return true;
+        case Op::MulF64: *out = Op::MulF64K; return true;
+        case Op::DivF64: *out = Op::DivF64K; return true;
+        default: return false;
+    }
+}
+
+// The K form with the constant as the left operand (commutative ops reuse
+// the right form).
+bool left_k(Op op, Op* out) {
+    switch (op) {
+        case Op::Add: *out = Op::AddK; return true;
+        case Op::Mul: *out = Op::MulK; return true;
+        case Op::And: *out = Op::AndK; return true;
+        case Op::Or: *out = Op::OrK; return true;
+        case Op::Xor: *out = Op::XorK; return true;
+        case Op::AddF64: *out = Op::AddF64K; return true;
+        case Op::MulF64: *out = Op::MulF64K; return true;
+        case Op::SubF64: *out = Op::KSubF64; return true;
+        case Op::DivF64: *out = Op::KDivF64; return true;
+        default: return false;
+    }
+}
+
+// Which slots an instruction reads and writes, for the ops whose effects
+// are only on single slots named by A, B, C (and, for Return, a range).
+// Unknown ops make the copy propagation stop.
+struct Roles {
+    enum Field : std::uint8_t { kA, kB, kC };
+    Field read_field[2];       // single-slot reads, by the operand holding them
+    int nreads = 0;
+    std::uint32_t range_lo = 0, range_n = 0;  // a multi-slot read (not rewritable)
+    std::uint32_t writes[2];
+    int nwrites = 0;
+    bool ends = false;         // Return: nothing after it reads the frame
+};
+
+bool roles_of(const Ins& i, Roles* r) {
+    *r = Roles{};
+    auto rd = [&](Roles::Field f) { r->read_field[r->nreads++] = f; };
+    auto wr = [&](std::uint32_t s) { r->writes[r->nwrites++] = s; };
+    switch (i.op) {
+        case Op::Move: case Op::Neg: case Op::Com: case Op::Not: case Op::Sext8: case Op::Sext16:
+        case Op::Sext32: case Op::Zext8: case Op::Zext16: case Op::Zext32: case Op::NegF64: case Op::NegF32:
+        case Op::SqrtF64: case Op::AbsF64: case Op::CvtS64F64: case Op::CvtU64F64: case Op::CvtS64F32:
+        case Op::CvtU64F32: case Op::CvtF64S64: case Op::CvtF64S32: case Op::CvtF64U64: case Op::CvtF32S64:
+        case Op::CvtF32S32: case Op::CvtF32U64: case Op::CvtF32F64: case Op::CvtF64F32:
+        case Op::AddImm: case Op::ShlImm: case Op::ShrSImm: case Op::ShrUImm:
+        case Op::Load8S: case Op::Load8U: case Op::Load16S: case Op::Load16U: case Op::Load32S:
+        case Op::Load32U: case Op::Load64:
+            rd(Roles::kB);
+            wr(i.a);
+            return true;
+        case Op::Add: case Op::Sub: case Op::Mul: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
+        case Op::Shl: case Op::ShrS: case Op::ShrU: case Op::Eq: case Op::Ne: case Op::LtS: case Op::LeS:
+        case Op::LtU: case Op::LeU: case Op::DivS: case Op::DivU: case Op::RemS: case Op::RemU:
+        case Op::AddF64: case Op::SubF64: case Op::MulF64: case Op::DivF64: case Op::EqF64: case Op::NeF64:
+        case Op::LtF64: case Op::LeF64: case Op::MinF64: case Op::MaxF64: case Op::AddF32: case Op::SubF32:
+        case Op::MulF32: case Op::DivF32: case Op::EqF32: case Op::NeF32: case Op::LtF32: case Op::LeF32:
+            rd(Roles::kB);
+            rd(Roles::kC);
+            wr(i.a);
+            return true;
+        case Op::LoadInt: case Op::LoadImm:
+            wr(i.a);
+            return true;
+        case Op::Store8: case Op::Store16: case Op::Store32: case Op::Store64:
+            rd(Roles::kA);
+            rd(Roles::kB);
+            return true;
+        case Op::IndexAddr: case Op::SliceLoad64: case Op::SliceLoad8U:
+            rd(Roles::kC);
+            r->range_lo = i.b;
+            r->range_n = 2;
+            wr(i.a);
+            return true;
+        case Op::Return:
+            r->range_lo = i.a;
+            r->range_n = i.b;
+            r->ends = true;
+            return true;
+        default: return false;
+    }
+}
+
+std::uint32_t& field(Ins& i, Roles::Field f) { return f == Roles::kA ? i.a : f == Roles::kB ? i.b : i.c; }
+
+class Pass {
+public:
+    Pass(std::vector<Ins>& code, std::uint32_t recover_pc) : m_code(code), m_recover(recover_pc) {}
+
+    void run() {
+        thread_jumps(false);
+        mark_targets();
+        // A recovered panic resumes in the epilogue, which may read a slot
+        // that a removed copy would have set: only functions without one.
+        if (m_recover == kNoRecoverPc) propagate_copies();
+        std::vector<Ins> out;
+        out.reserve(m_code.size());
+        for (std::size_t i = 0; i < m_code.size();) i += fuse_at(i, out);
+        m_code.swap(out);
+        // Tests fused in the first round (IncJumpLtS) can be copied too.
+        thread_jumps(true);
+        drop_jumps_to_next();
+    }
+
+private:
+    std::vector<Ins>& m_code;
+    std::uint32_t m_recover;
+    std::vector<char> m_target;  // by old word index: reached by a jump
+
+    bool is_target(const Ins& i) const {
+        return i.orig >= 0 && static_cast<std::size_t>(i.orig) < m_target.size() && m_target[i.orig];
+    }
+
+    void mark_targets() {
+        std::int64_t n = 0;
+        for (const Ins& i : m_code) n = std::max({n, i.orig + 1, i.target + 1});
+        if (m_recover != kNoRecoverPc) n = std::max<std::int64_t>(n, m_recover + 1);
+        m_target.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (const Ins& i : m_code)
+            if (i.target >= 0) m_target[i.target] = 1;
+        if (m_recover != kNoRecoverPc) m_target[m_recover] = 1;
+    }
+
+    // Move t s, when every later read of t up to t's next write (or a
+    // Return) in the same straight-line code can read s instead: the reads
+    // are rewritten and the copy goes.
+    void propagate_copies() {
+        std::vector<char> drop(m_code.size(), 0);
+        for (std::size_t i = 0; i < m_code.size(); ++i) {
+            const Ins mv = m_code[i];
+            if (mv.op != Op::Move || mv.a == mv.b || is_target(mv)) continue;
+            std::uint32_t t = mv.a, src = mv.b;
+            std::vector<std::pair<std::size_t, Roles::Field>> uses;
+            bool src_changed = false, ok = false;
+            for (std::size_t j = i + 1; j < m_code.size() && !is_target(m_code[j]); ++j) {
+                const Ins& x = m_code[j];
+                if (drop[j]) continue;
+                Roles r;
+                if (!roles_of(x, &r)) break;
+                bool reads_t = false;
+                for (int k = 0; k < r.nreads; ++k)
+                    if (field(m_code[j], r.read_field[k]) == t) {
+                        reads_t = true;
+                        uses.push_back({j, r.read_field[k]});
+                    }
+                if (r.range_n && t >= r.range_lo && t < r.range_lo + r.range_n) break;
+                if (reads_t && src_changed) break;
+                if (r.ends) {
+                    ok = true;
+                    break;
+                }
+                bool writes_t = false;
+                for (int k = 0; k < r.nwrites; ++k) {
+                    if (r.writes[k] == t) writes_t = true;
+                    if (r.writes[k] == src) src_changed = true;
+                }
+                if (writes_t) {
+                    ok = true;
+                    break;
+                }
+            }
+            if (!ok) continue;
+            for (auto [j, f] : uses) field(m_code[j], f) = src;
+            drop[i] = 1;
+        }
+        std::vector<Ins> out;
+        out.reserve(m_code.size());
+        for (std::size_t i = 0; i < m_code.size(); ++i)
+            if (!drop[i]) out.push_back(m_code[i]);
+        m_code.swap(out);
+    }
+
+    // A Jump to the instruction right after it does nothing.
+    void drop_jumps_to_next() {
+        std::vector<Ins> out;
+        out.reserve(m_code.size());
+        for (std::size_t k = 0; k < m_code.size(); ++k) {
+            const Ins& j = m_code[k];
+            if (j.op == Op::Jump && k + 1 < m_code.size() && m_code[k + 1].orig >= 0 &&
+                j.target == m_code[k + 1].orig)
+                continue;
+            out.push_back(j);
+        }
+        m_code.swap(out);
+    }
+
+    // Rewrite 1. With copy_any, a test without an inverse (an increment
+    // and jump) is copied as it is, followed by a jump to its fall-through.
+    void thread_jumps(bool copy_any) {
+        std::vector<std::int64_t> at_old;  // old word index -> position in m_code
+        for (std::size_t k = 0; k < m_code.size(); ++k) {
+            std::int64_t o = m_code[k].orig;
+            if (o < 0) continue;
+            if (static_cast<std::size_t>(o) >= at_old.size()) at_old.resize(o + 1, -1);
+            at_old[o] = static_cast<std::int64_t>(k);
+        }
+        auto find = [&](std::int64_t old) -> std::int64_t {
+            return old >= 0 && static_cast<std::size_t>(old) < at_old.size() ? at_old[old] : -1;
+        };
+        std::vector<Ins> out;
+        out.reserve(m_code.size() + 8);
+        for (const Ins& j : m_code) {
+            std::int64_t l = j.op == Op::Jump ? find(j.target) : -1;
+            if (l < 0) {
+                out.push_back(j);
+                continue;
+            }
+            std::size_t t = static_cast<std::size_t>(l);
+            const Ins* pre = nullptr;
+            if (is_simple_def(m_code[t]) && t + 1 < m_code.size()) pre = &m_code[t++];
+            const Ins& test = m_code[t];
+            Ins inv;
+            bool invertible = invert(test, &inv);
+            // Where the test falls through (past a jump that follows it).
+            std::int64_t fall = -1;
+            if (t + 1 < m_code.size()) fall = m_code[t + 1].op == Op::Jump ? m_code[t + 1].target : m_code[t + 1].orig;
+            if (test.target < 0 || test.op == Op::Jump || (!invertible && !copy_any) || fall < 0) {
+                out.push_back(j);
+                continue;
+            }
+            std::size_t start = out.size();
+            if (pre) out.push_back(*pre);
+            Ins cond = test, jmp{};
+            jmp.op = Op::Jump;
+            if (invertible && fall <= j.orig) {
+                // Falling through the test goes back into the loop: make that
+                // the conditional jump.
+                cond = inv;
+                cond.target = fall;
+                jmp.target = test.target;
+            } else {
+                jmp.target = fall;
+            }
+            out.push_back(cond);
+            out.push_back(jmp);
+            for (std::size_t k = start; k < out.size(); ++k) out[k].orig = -1;
+            out[start].orig = j.orig;  // the jump's own position (it may be a target)
+        }
+        m_code.swap(out);
+    }
+
+    // Rewrites 2 to 4 at position i; returns the instructions consumed.
+    std::size_t fuse_at(std::size_t i, std::vector<Ins>& out) {
+        const Ins& x = m_code[i];
+        const Ins* y = i + 1 < m_code.size() && !is_target(m_code[i + 1]) ? &m_code[i + 1] : nullptr;
+        const Ins* z = y && i + 2 < m_code.size() && !is_target(m_code[i + 2]) ? &m_code[i + 2] : nullptr;
+        if (!y) {
+            out.push_back(x);
+            return 1;
+        }
+        // 2: AddImm a a s; [def k]; JumpLtS a b -> T.
+        if (x.op == Op::AddImm && x.a == x.b) {
+            auto closes = [&](const Ins& j) {
+                return (j.op == Op::JumpLtS || j.op == Op::JumpLtU) && j.a == x.a && j.b != x.a;
+            };
+            auto inc = [&](const Ins& j, std::int64_t orig) {
+                Ins f = j;
+                f.op = j.op == Op::JumpLtS ? Op::IncJumpLtS : Op::IncJumpLtU;
+                f.c = x.c;
+                f.orig = orig;
+                return f;
+            };
+            if (closes(*y)) {
+                out.push_back(inc(*y, x.orig));
+                return 2;
+            }
+            if (z && is_simple_def(*y) && y->a != x.a && !(y->op == Op::Move && y->b == x.a) && closes(*z)) {
+                Ins d = *y;
+                d.orig = x.orig;
+                out.push_back(d);
+                out.push_back(inc(*z, y->orig));
+                return 3;
+            }
+        }
+        // 3: LoadInt/LoadImm k #c; op a b c2 using k.
+        if ((x.op == Op::LoadInt || x.op == Op::LoadImm) && op_format(y->op) == Format::FABC) {
+            Word k = constant_of(x);
+            Op f;
+            Ins r = *y;
+            r.orig = x.orig;
+            r.x = k;
+            r.c = x.a;
+            if (y->c == x.a && y->b != x.a && right_k(y->op, k, &f)) {
+                r.op = f;
+                out.push_back(r);
+                return 2;
+            }
+            if (y->b == x.a && y->c != x.a && left_k(y->op, &f)) {
+                r.op = f;
+                r.b = y->c;
+                out.push_back(r);
+                return 2;
+            }
+        }
+        // 4: MulF64 a b c; AddF64/SubF64 using a.
+        if (x.op == Op::MulF64) {
+            Ins r = x;
+            std::uint32_t a = x.a;
+            if (y->op == Op::AddF64 && y->c == a && y->b != a) {
+                r.op = Op::MulAddF64;
+                r.x = Word{y->a} | (Word{y->b} << 16);
+            } else if (y->op == Op::AddF64 && y->b == a && y->c != a) {
+                r.op = Op::MulAddF64;
+                r.x = Word{y->a} | (Word{y->c} << 16);
+            } else if (y->op == Op::SubF64 && y->c == a && y->b != a) {
+                r.op = Op::MulSubF64;
+                r.x = Word{y->a} | (Word{y->b} << 16);
+            }
+            if (r.op != x.op) {
+                out.push_back(r);
+                return 2;
+            }
+        }
+        // 5: IndexAddr t s i #es; load or store through t.
+        if (x.op == Op::IndexAddr) {
+            Ins r = x;
+            if (y->op == Op::Load64 && y->b == x.a) {
+                r.op = Op::IndexLoad64;
+                r.y = Word{y->a} | (Word{y->c} << 32);
+            } else if (y->op == Op::Store64 && y->a == x.a) {
+                r.op = Op::IndexStore64;
+                r.y = Word{y->b} | (Word{y->c} << 32);
+            } else if (y->op == Op::LoadBlock && y->b == x.a && y->x <= 0xffffffffu) {
+                r.op = Op::IndexLoadBlk;
+                r.y = Word{y->a} | (Word{y->c} << 16) | (y->x << 32);
+            } else {
+                out.push_back(x);
+                return 1;
+            }
+            out.push_back(r);
+            return 2;
+        }
+        out.push_back(x);
+        return 1;
+    }
+};
+
+}  // namespace
+
+bool is_jump_op(Op op) { return is_jump_format(op_format(op)); }
+
+bool fuse_enabled() {
+    static const bool on = [] {
+        const char* e = std::getenv("GOI_NOFUSE");
+        return !(e && *e && *e != '0');
+    }();
+    return on;
+}
+
+void fuse(std::vector<Ins>& code, std::uint32_t recover_pc) {
+    if (code.empty()) return;
+    Pass(code, recover_pc).run();
+}
+
+}  // namespace goi::vm
