@@ -8,7 +8,6 @@ import (
 	"crypto"
 	"errors"
 	"hash"
-	"math/bits"
 )
 
 func init() {
@@ -23,7 +22,7 @@ const (
 var initial = [4]uint32{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}
 
 // The left rotations of each round's steps, by round (four steps repeat).
-var shifts = [4][4]int{{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}}
+var shifts = [4][4]uint{{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}}
 
 // digest is the running state of one hash.
 type digest struct {
@@ -124,7 +123,8 @@ func (d *digest) blocks(p []byte) {
 			}
 			t := a + f + md5T[i] + x[g]
 			a, dd, c = dd, c, b
-			b += bits.RotateLeft32(t, shifts[i>>4][i&3])
+			r := shifts[i>>4][i&3]
+			b += t<<r | t>>(32-r)
 		}
 		s0, s1, s2, s3 = s0+a, s1+b, s2+c, s3+dd
 		p = p[BlockSize:]

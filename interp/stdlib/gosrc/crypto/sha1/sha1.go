@@ -8,7 +8,6 @@ import (
 	"crypto"
 	"errors"
 	"hash"
-	"math/bits"
 )
 
 func init() {
@@ -106,7 +105,8 @@ func (d *digest) blocks(p []byte) {
 			w[i] = uint32(p[j])<<24 | uint32(p[j+1])<<16 | uint32(p[j+2])<<8 | uint32(p[j+3])
 		}
 		for i := 16; i < 80; i++ {
-			w[i] = bits.RotateLeft32(w[i-3]^w[i-8]^w[i-14]^w[i-16], 1)
+			x := w[i-3] ^ w[i-8] ^ w[i-14] ^ w[i-16]
+			w[i] = x<<1 | x>>31
 		}
 		a, b, c, dd, e := h0, h1, h2, h3, h4
 		for i := 0; i < 80; i++ {
@@ -121,8 +121,8 @@ func (d *digest) blocks(p []byte) {
 			default:
 				f, k = b^c^dd, 0xca62c1d6
 			}
-			t := bits.RotateLeft32(a, 5) + f + e + k + w[i]
-			a, b, c, dd, e = t, a, bits.RotateLeft32(b, 30), c, dd
+			t := (a<<5 | a>>27) + f + e + k + w[i]
+			a, b, c, dd, e = t, a, (b<<30 | b>>2), c, dd
 		}
 		h0, h1, h2, h3, h4 = h0+a, h1+b, h2+c, h3+dd, h4+e
 		p = p[BlockSize:]

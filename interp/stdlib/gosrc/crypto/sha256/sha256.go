@@ -7,7 +7,6 @@ import (
 	"crypto"
 	"errors"
 	"hash"
-	"math/bits"
 )
 
 func init() {
@@ -123,15 +122,15 @@ func (d *digest) blocks(p []byte) {
 		}
 		for i := 16; i < 64; i++ {
 			a, b := w[i-15], w[i-2]
-			s0 := bits.RotateLeft32(a, -7) ^ bits.RotateLeft32(a, -18) ^ a>>3
-			s1 := bits.RotateLeft32(b, -17) ^ bits.RotateLeft32(b, -19) ^ b>>10
+			s0 := (a>>7 | a<<25) ^ (a>>18 | a<<14) ^ a>>3
+			s1 := (b>>17 | b<<15) ^ (b>>19 | b<<13) ^ b>>10
 			w[i] = w[i-16] + s0 + w[i-7] + s1
 		}
 		a, b, c, dd, e, f, g, h := h0, h1, h2, h3, h4, h5, h6, h7
 		for i := 0; i < 64; i++ {
-			t1 := h + (bits.RotateLeft32(e, -6) ^ bits.RotateLeft32(e, -11) ^ bits.RotateLeft32(e, -25)) +
+			t1 := h + ((e>>6 | e<<26) ^ (e>>11 | e<<21) ^ (e>>25 | e<<7)) +
 				(e&f ^ ^e&g) + sha256K[i] + w[i]
-			t2 := (bits.RotateLeft32(a, -2) ^ bits.RotateLeft32(a, -13) ^ bits.RotateLeft32(a, -22)) +
+			t2 := ((a>>2 | a<<30) ^ (a>>13 | a<<19) ^ (a>>22 | a<<10)) +
 				(a&b ^ a&c ^ b&c)
 			h, g, f, e, dd, c, b, a = g, f, e, dd+t1, c, b, a, t1+t2
 		}

@@ -8,7 +8,6 @@ import (
 	"crypto"
 	"errors"
 	"hash"
-	"math/bits"
 )
 
 func init() {
@@ -162,15 +161,15 @@ func (d *digest) blocks(p []byte) {
 		}
 		for i := 16; i < 80; i++ {
 			a, b := w[i-15], w[i-2]
-			s0 := bits.RotateLeft64(a, -1) ^ bits.RotateLeft64(a, -8) ^ a>>7
-			s1 := bits.RotateLeft64(b, -19) ^ bits.RotateLeft64(b, -61) ^ b>>6
+			s0 := (a>>1 | a<<63) ^ (a>>8 | a<<56) ^ a>>7
+			s1 := (b>>19 | b<<45) ^ (b>>61 | b<<3) ^ b>>6
 			w[i] = w[i-16] + s0 + w[i-7] + s1
 		}
 		a, b, c, dd, e, f, g, h := h0, h1, h2, h3, h4, h5, h6, h7
 		for i := 0; i < 80; i++ {
-			t1 := h + (bits.RotateLeft64(e, -14) ^ bits.RotateLeft64(e, -18) ^ bits.RotateLeft64(e, -41)) +
+			t1 := h + ((e>>14 | e<<50) ^ (e>>18 | e<<46) ^ (e>>41 | e<<23)) +
 				(e&f ^ ^e&g) + sha512K[i] + w[i]
-			t2 := (bits.RotateLeft64(a, -28) ^ bits.RotateLeft64(a, -34) ^ bits.RotateLeft64(a, -39)) +
+			t2 := ((a>>28 | a<<36) ^ (a>>34 | a<<30) ^ (a>>39 | a<<25)) +
 				(a&b ^ a&c ^ b&c)
 			h, g, f, e, dd, c, b, a = g, f, e, dd+t1, c, b, a, t1+t2
 		}
