@@ -6,8 +6,10 @@
 // reached through bind_yaml_hooks.cpp.
 #include <gc/gc.h>
 
+#include <cstring>
 #include <new>
 
+#include "interp/bind/dynamic.h"
 #include "interp/bind/rtype.h"
 #include "interp/bind/wrapper.h"
 #include "interp/stdlib/io/io.h"
@@ -69,14 +71,33 @@ std::tuple<Bytes, Error> marshal(go::Interface v) {
     return {goi::stdlib::make_bytes(text), Error{}};
 }
 
-// The stream reader: all of the input is read on the first Decode (the
-// parser needs the text), then documents are taken one at a time.
+// The stream reader: the script's reader is read as the parser needs text,
+// so each Decode reads only as far as its document (and the parser's
+// look-ahead).
 struct DecoderState {
     go::Interface reader;
     std::unique_ptr<y::DocumentStream> stream;
-    std::string text;
-    bool read = false;
-    Error read_err;
+    bool eof = false;
+
+    // One Read of the script's reader into buf.
+    size_t read(char* buf, size_t n, std::string* error) {
+        while (!eof) {
+            Bytes b = goi::stdlib::make_bytes(static_cast<go::Int>(n));
+            auto [got, err] = io::read(io::Reader{reader}, b);
+            if (got < 0 || static_cast<size_t>(got) > n) throw bd::HostPanic("yaml: invalid Read count");
+            if (got > 0) std::memcpy(buf, b.ptr, static_cast<size_t>(got));
+            if (!err.is_nil()) {
+                if (io::is(err, io::eof())) {
+                    eof = true;
+                } else {
+                    *error = bd::error_text(err).str();
+                    return 0;
+                }
+            }
+            if (got > 0 || eof) return static_cast<size_t>(got);
+        }
+        return 0;
+    }
 };
 
 struct Decoder {
@@ -93,14 +114,11 @@ struct Decoder {
     Error decode(go::Interface v) {
         if (!state) go::raise(go::ErrorCode::NilDereference);
         DecoderState& s = *state;
-        if (!s.read) {
-            s.read = true;
-            auto [b, err] = io::read_all(io::Reader{s.reader});
-            s.text.assign(goi::stdlib::view(b));
-            s.read_err = err;
+        if (!s.stream) {
+            DecoderState* st = state;
+            s.stream = std::make_unique<y::DocumentStream>(
+                [st](char* buf, size_t n, std::string* error) { return st->read(buf, n, error); }, true);
         }
-        if (!s.read_err.is_nil()) return s.read_err;
-        if (!s.stream) s.stream = std::make_unique<y::DocumentStream>(s.text, true);
         y::Node doc;
         auto more = s.stream->next(&doc);
         if (!more.ok()) return error_value(more.error().message());

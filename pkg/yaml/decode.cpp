@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <map>
 #include <set>
 #include <string>
@@ -348,6 +350,13 @@ class Builder {
             yaml_parser_set_input_string(&m_parser, reinterpret_cast<const unsigned char*>(text.data()),
                                          text.size());
     }
+    // Over a reader: the text is read as the parser asks for it.
+    Builder(DocumentStream::ReadFn read, bool presentation)
+        : m_max_documents(std::numeric_limits<size_t>::max()), m_presentation(presentation),
+          m_read(std::move(read)) {
+        m_ok = yaml_parser_initialize(&m_parser) != 0;
+        if (m_ok) yaml_parser_set_input(&m_parser, &Builder::read_handler, this);
+    }
     ~Builder() {
         if (m_ok) yaml_parser_delete(&m_parser);
     }
@@ -370,7 +379,16 @@ class Builder {
         size_t ended = m_docs_ended;
         while (!m_done && m_docs_ended == ended) {
             yaml_event_t event;
-            if (!yaml_parser_parse(&m_parser, &event)) return m_failure = parse_error(m_parser);
+            if (!yaml_parser_parse(&m_parser, &event)) {
+                // An exception of the reader (a script's panic) goes on
+                // from here, never through libyaml.
+                if (m_pending) {
+                    m_failure = goi::Error("yaml: input error");
+                    std::rethrow_exception(std::exchange(m_pending, nullptr));
+                }
+                if (!m_read_error.empty()) return m_failure = goi::Error("yaml: input error: " + m_read_error);
+                return m_failure = parse_error(m_parser);
+            }
             m_done = event.type == YAML_STREAM_END_EVENT;
             goi::Status status = handle(event);
             yaml_event_delete(&event);
@@ -380,6 +398,31 @@ class Builder {
     }
 
     bool done() const { return m_done; }
+
+  private:
+    static int read_handler(void* data, unsigned char* buffer, size_t size, size_t* size_read) {
+        auto* b = static_cast<Builder*>(data);
+        *size_read = 0;
+        try {
+            std::string error;
+            size_t n = b->m_read(reinterpret_cast<char*>(buffer), size, &error);
+            if (n > size) n = size;
+            if (!error.empty()) {
+                b->m_read_error = error;
+                return 0;
+            }
+            // The text read so far stays for the comment scan.
+            b->m_owned.append(reinterpret_cast<const char*>(buffer), n);
+            b->m_text = b->m_owned;
+            *size_read = n;
+            return 1;
+        } catch (...) {
+            b->m_pending = std::current_exception();
+            return 0;
+        }
+    }
+
+  public:
     std::vector<Node>& docs() { return m_docs; }
 
   private:
@@ -613,6 +656,10 @@ class Builder {
     size_t m_max_documents;
     bool m_presentation;
     std::string_view m_text;
+    DocumentStream::ReadFn m_read;  // the reader, if any; its text so far in m_owned
+    std::string m_owned;
+    std::string m_read_error;
+    std::exception_ptr m_pending;   // the reader's exception, rethrown by step()
     std::vector<std::pair<size_t, size_t>> m_scalar_spans;  // this document's scalars, as text ranges
     TextCursor m_cursor;  // the comment scan's place
     yaml_parser_t m_parser;
@@ -646,10 +693,14 @@ struct DocumentStream::Impl {
     size_t taken = 0;
     Impl(std::string t, bool presentation)
         : text(std::move(t)), builder(text, std::numeric_limits<size_t>::max(), presentation) {}
+    Impl(ReadFn read, bool presentation) : builder(std::move(read), presentation) {}
 };
 
 DocumentStream::DocumentStream(std::string text, bool presentation)
     : m_impl(std::make_unique<Impl>(std::move(text), presentation)) {}
+
+DocumentStream::DocumentStream(ReadFn read, bool presentation)
+    : m_impl(std::make_unique<Impl>(std::move(read), presentation)) {}
 
 DocumentStream::~DocumentStream() = default;
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,7 +55,13 @@ goi::Result<std::vector<Node>> decode(std::string_view text, const DecodeOptions
 // document is asked for.
 class DocumentStream {
   public:
+    // The source of a stream read as it is parsed: up to n bytes into buf,
+    // their count (0 at the end); a failure's text in *error. It may throw:
+    // the exception goes on from next() (never through the parser).
+    using ReadFn = std::function<size_t(char* buf, size_t n, std::string* error)>;
+
     explicit DocumentStream(std::string text, bool presentation = false);
+    DocumentStream(ReadFn read, bool presentation);
     ~DocumentStream();
     DocumentStream(const DocumentStream&) = delete;
     DocumentStream& operator=(const DocumentStream&) = delete;
