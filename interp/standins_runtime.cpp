@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -108,10 +110,19 @@ struct BuildInfo {
     go::Slice<BuildSetting> settings;
 };
 
+// One *Func per function, as Go's FuncForPC gives: by entry, in scanned
+// memory, starting over past a bound like the pc registry.
 Func* func_of(const vm::CallFrame& c) {
+    using Map = std::map<std::uintptr_t, Func*, std::less<>, go::GcAllocator<std::pair<const std::uintptr_t, Func*>>>;
+    static std::mutex mu;
+    static Map& funcs = *new Map();
+    std::lock_guard<std::mutex> lock(mu);
+    if (auto it = funcs.find(c.entry); it != funcs.end() && it->second->name.view() == c.name) return it->second;
+    if (funcs.size() >= 4096) funcs.clear();
     auto* f = static_cast<Func*>(go::alloc(sizeof(Func)));
     f->name = str(c.name);
     f->entry = static_cast<Uintptr>(c.entry);
+    funcs[c.entry] = f;
     return f;
 }
 

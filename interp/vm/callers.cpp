@@ -1,11 +1,14 @@
 // Call frames, program counters and tracebacks (callers.h).
 #include "interp/vm/callers.h"
 
+#include <gc/gc.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -162,6 +165,27 @@ std::vector<CallFrame> call_frames(const Stack& st, std::uint32_t skip, std::uin
     return out;
 }
 
+// The function of a func value's word (what reflect's Value.Pointer gives
+// for a func), or null. pc may be any number a program made up, so every
+// pointer is checked to be the start of a collector object big enough for
+// what is read from it.
+const Function* function_of_func_value(std::uintptr_t pc) {
+    auto is_object = [](const void* p, std::size_t size) {
+        return p && GC_base(const_cast<void*>(p)) == p && GC_size(const_cast<void*>(p)) >= size;
+    };
+    auto* c = reinterpret_cast<const Closure*>(pc);
+    if (!is_object(c, sizeof(Closure))) return nullptr;
+    const Function* fn = c->fn;
+    if (!is_object(fn, sizeof(Function))) return nullptr;
+    if (fn->kind != FunctionKind::Bytecode || !is_object(fn->code, fn->ncode * sizeof(Word))) return nullptr;
+    auto is_text = [&](const char* t) {
+        return is_object(t, 1) && std::memchr(t, 0, GC_size(const_cast<char*>(t))) != nullptr;
+    };
+    if (!is_text(fn->name) || !is_text(fn->file)) return nullptr;
+    if (fn->nlines && !is_object(fn->lines, fn->nlines * sizeof(LineEntry))) return nullptr;
+    return fn;
+}
+
 bool resolve_pc(std::uintptr_t pc, CallFrame* out) {
     for (int k = 0; k < kRuntimeFrames; ++k) {
         auto start = reinterpret_cast<std::uintptr_t>(&kRuntimeCode[k][0]);
@@ -175,11 +199,15 @@ bool resolve_pc(std::uintptr_t pc, CallFrame* out) {
         std::lock_guard<std::mutex> lock(registry_mu());
         Registry& r = registry();
         auto it = r.upper_bound(pc);
-        if (it == r.begin()) return false;
-        --it;
         // A return address may sit just past the last word.
-        if (pc > it->second.end) return false;
-        fn = it->second.fn;
+        if (it != r.begin() && pc <= std::prev(it)->second.end) fn = std::prev(it)->second.fn;
+    }
+    if (!fn) {
+        fn = function_of_func_value(pc);
+        if (!fn) return false;
+        remember(fn);
+        *out = function_frame(fn, 0);
+        return true;
     }
     std::uint32_t idx = 0;
     if (fn->kind == FunctionKind::Bytecode && fn->code) {

@@ -3,6 +3,7 @@ package main
 import (
 	"fmt"
 	"path/filepath"
+	"reflect"
 	"runtime"
 	"strings"
 )
@@ -83,4 +84,11 @@ func main() {
 	pc, _, _, _ := runtime.Caller(0)
 	name := runtime.FuncForPC(pc).Name()
 	fmt.Println(name, strings.HasPrefix(name, "main."))
+
+	// A func value's code pointer names its function, one *Func per function.
+	fmt.Println(runtime.FuncForPC(reflect.ValueOf(outer).Pointer()).Name())
+	fmt.Println(runtime.FuncForPC(reflect.ValueOf(here).Pointer()).Name())
+	pc2, _, _, _ := runtime.Caller(0)
+	fmt.Println(runtime.FuncForPC(pc) == runtime.FuncForPC(pc2))
+	fmt.Println(runtime.FuncForPC(reflect.ValueOf(outer).Pointer()) == runtime.FuncForPC(reflect.ValueOf(here).Pointer()))
 }
