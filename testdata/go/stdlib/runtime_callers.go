@@ -6,7 +6,13 @@ import (
 	"reflect"
 	"runtime"
 	"strings"
+	"unsafe"
 )
+
+type node struct {
+	next *node
+	name string
+}
 
 type T struct{}
 
@@ -91,4 +97,13 @@ func main() {
 	pc2, _, _, _ := runtime.Caller(0)
 	fmt.Println(runtime.FuncForPC(pc) == runtime.FuncForPC(pc2))
 	fmt.Println(runtime.FuncForPC(reflect.ValueOf(outer).Pointer()) == runtime.FuncForPC(reflect.ValueOf(here).Pointer()))
+
+	// Numbers that are no code address name no function.
+	n := &node{next: &node{name: "x"}}
+	x := 42
+	for _, p := range []uintptr{1, 12345, uintptr(unsafe.Pointer(n)), uintptr(unsafe.Pointer(&x)),
+		uintptr(unsafe.Pointer(n.next)) + 8, ^uintptr(0)} {
+		fmt.Print(runtime.FuncForPC(p) == nil, " ")
+	}
+	fmt.Println()
 }
