@@ -312,6 +312,13 @@ void bind_runtime(SymbolTable& t) {
         .field("BySize", &MemStats::by_size);
     p.func("ReadMemStats", &read_mem_stats);
     p.var_cell<Int>("MemProfileRate", 512 * 1024);
+    // Profiling is not offered: the rates are accepted and change nothing.
+    p.func("SetBlockProfileRate", [](Int) {});
+    p.func("SetMutexProfileFraction", [](Int rate) -> Int {
+        static std::atomic<Int> fraction{0};
+        return rate < 0 ? fraction.load() : fraction.exchange(rate);
+    });
+    p.func("SetCPUProfileRate", [](Int) {});
     {
         const bind::TypeDesc* str_fn = bind::func_of({}, {bind::basic(go::Kind::String)});
         const bind::TypeDesc* void_fn = bind::func_of({}, {});
