@@ -17,6 +17,10 @@
 #include "interp/bind/symbol_table.h"
 #include "interp/bind/values.h"
 
+namespace goi::stdlib::exec {
+class Context;
+}
+
 namespace corvane::symbols {
 
 inline constexpr const char* kUuidKey = "github.com/google/uuid/uuid";
@@ -43,9 +47,7 @@ void bind_tfexec(goi::bind::SymbolTable& t);         // ".../terraform-exec/tfex
 void bind_yaml(goi::bind::SymbolTable& t);           // "gopkg.in/yaml.v3/yaml"
 
 // What the exec and Terraform bindings share.
-namespace exec {
-class Context;
-}
+namespace exec = goi::stdlib::exec;
 namespace tfexec {
 struct Failure;
 }

@@ -24,8 +24,8 @@
 #include "interp/stdlib/register.h"
 #include "interp/stdlib/strings/host.h"
 #include "pkg/symbols/bind.h"
-#include "pkg/symbols/exec.h"
-#include "pkg/symbols/exec_internal.h"
+#include "interp/stdlib/exec/exec.h"
+#include "interp/stdlib/exec/exec_internal.h"
 #pragma GCC diagnostic pop
 
 namespace corvane::symbols {

@@ -16,7 +16,7 @@
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
 #include "interp/vm/test_support.h"
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 #include "pkg/symbols/mergo.h"
 #include "tools/aws/aws.h"
 

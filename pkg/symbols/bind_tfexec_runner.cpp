@@ -19,7 +19,7 @@
 #include "interp/stdlib/strings/host.h"
 #include "interp/vm/function.h"
 #include "pkg/symbols/bind.h"
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 #include "pkg/symbols/tfexec.h"
 #include "pkg/symbols/tfexec_records.h"
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pkg/symbols/exec_internal.h"
+#include "interp/stdlib/exec/exec_internal.h"
 
 extern char** environ;
 
@@ -63,7 +63,7 @@ class TeeWriter : public Writer {
     goi::Result<std::size_t> write(std::string_view data) override {
         for (Writer* w : {m_a, m_b}) {
             if (!w) continue;
-            goi::Status st = tools::docker::write_all(*w, data);
+            goi::Status st = exec::write_all(*w, data);
             if (!st) return st.error();
         }
         return data.size();
@@ -343,7 +343,7 @@ Failure Terraform::run(Context* ctx, const std::vector<std::string>& args, const
     cmd->set_cancel_signal(SIGINT);
     cmd->set_own_process_group(true);
 
-    tools::docker::BufferWriter err_buf;
+    exec::BufferWriter err_buf;
     TeeWriter out(m_stdout, capture);
     TeeWriter err(m_stderr, &err_buf);
     cmd->set_host_streams(stdin_reader, &out, &err);
@@ -377,7 +377,7 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
         for (auto& p : m_provider_versions) cached[p.name.str()] = p.version;
         return {m_version, cached, Failure{}};
     }
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     Failure f = run(ctx, {"version", "-json"}, {}, &out);
     if (!f.ok()) return {nullptr, {}, f};
     VersionMap providers;
@@ -394,7 +394,7 @@ std::tuple<Version*, VersionMap, Failure> Terraform::GetVersion(Context* ctx, bo
                         providers[name] = heap_version(pv.value());
     } else {
         // Before 0.13 there is no -json: read the plain text.
-        tools::docker::BufferWriter plain;
+        exec::BufferWriter plain;
         f = run(ctx, {"version"}, {}, &plain);
         if (!f.ok()) return {nullptr, {}, f};
         std::string t = plain.text();

@@ -30,8 +30,12 @@
 #include <vector>
 
 #include "interp/runtime/heap.h"
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 #include "pkg/symbols/tfexec_options.h"
+
+namespace corvane::symbols {
+namespace exec = goi::stdlib::exec;
+}
 
 namespace corvane::symbols::tfexec {
 

@@ -399,7 +399,7 @@ std::tuple<OutputMap, Failure> Terraform::Output(Context* ctx, Options opts) {
     if (!f.ok()) return {OutputMap{}, f};
     Args a = {"output", "-no-color", "-json"};
     flag_if(a, s, K::State, "-state");
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, a, {}, &out);
     if (!f.ok()) return {OutputMap{}, f};
     auto doc = nlohmann::json::parse(out.text(), nullptr, false);
@@ -428,7 +428,7 @@ std::tuple<ShowResult*, Failure> show_json(Terraform& tf, Context* ctx, Options 
     if (!f.ok()) return {nullptr, f};
     Args a = {"show", "-json", "-no-color"};
     if (!file.empty()) a.push_back(file);
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = tf.run(ctx, a, reattach_env(s), &out);
     if (!f.ok()) return {nullptr, f};
     auto doc = nlohmann::json::parse(out.text(), nullptr, false);
@@ -472,7 +472,7 @@ std::tuple<go::String, Failure> Terraform::ShowPlanFileRaw(Context* ctx, std::st
     Settings s;
     Failure f = collect(opts, OptionSet::Show, &s);
     if (!f.ok()) return {go::String{}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, {"show", "-no-color", std::string(path)}, reattach_env(s), &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(out.text()), Failure{}};
@@ -481,7 +481,7 @@ std::tuple<go::String, Failure> Terraform::ShowPlanFileRaw(Context* ctx, std::st
 std::tuple<go::String, Failure> Terraform::Validate(Context* ctx) {
     Failure f = wrap("terraform validate -json was added in 0.12.0", compatible(ctx, "0.12.0", ""));
     if (!f.ok()) return {go::String{}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     bool has_code = false;
     int code = 0;
     f = run(ctx, {"validate", "-no-color", "-json"}, {}, &out, nullptr, &has_code, &code);
@@ -496,7 +496,7 @@ std::tuple<go::String, Failure> Terraform::Validate(Context* ctx) {
 }
 
 std::tuple<go::String, Failure> Terraform::ProvidersSchema(Context* ctx) {
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     Failure f = run(ctx, {"providers", "schema", "-json", "-no-color"}, {}, &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(out.text()), Failure{}};
@@ -506,7 +506,7 @@ std::tuple<go::String, Failure> Terraform::MetadataFunctions(Context* ctx) {
     Failure f =
         wrap("terraform metadata functions was added in 1.4.0", compatible(ctx, "1.4.0", ""));
     if (!f.ok()) return {go::String{}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, {"metadata", "functions", "-json"}, {}, &out);
     if (!f.ok()) return {go::String{}, f};
     if (nlohmann::json::parse(out.text(), nullptr, false).is_discarded())
@@ -551,7 +551,7 @@ std::tuple<go::String, Failure> Terraform::Graph(Context* ctx, Options opts) {
         if (!f.ok()) return {go::String{}, f};
         a.push_back("-type=" + s.text[idx(K::GraphType)]);
     }
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, a, {}, &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(out.text()), Failure{}};
@@ -609,7 +609,7 @@ Failure fmt_args(Terraform& tf, Context* ctx, const Settings& s, Args* a) {
 
 std::tuple<go::String, Failure> Terraform::FormatString(Context* ctx, std::string_view content) {
     StringReader in(content);
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     Failure f = Format(ctx, &in, &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(out.text()), Failure{}};
@@ -624,7 +624,7 @@ std::tuple<bool, std::vector<std::string>, Failure> Terraform::FormatCheck(Conte
         f = wrap("fmt was first introduced in Terraform 0.7.7", compatible(ctx, "0.7.7", ""));
     if (f.ok()) f = fmt_args(*this, ctx, s, &a);
     if (!f.ok()) return {false, {}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     bool has_code = false;
     int code = 0;
     f = run(ctx, a, {}, &out, nullptr, &has_code, &code);
@@ -684,7 +684,7 @@ std::tuple<go::String, Failure> Terraform::StatePull(Context* ctx, Options opts)
     Settings s;
     Failure f = collect(opts, OptionSet::StatePull, &s);
     if (!f.ok()) return {go::String{}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, {"state", "pull"}, {}, &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(out.text()), Failure{}};
@@ -812,7 +812,7 @@ Terraform::QueryResult Terraform::QueryJSON(Context* ctx, Options opts) {
     vars(a, s);
     a.push_back("-json");
     positional(a, s, K::Dir);
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     r.run = run(ctx, a, reattach_env(s), &out);
     r.lines = nonempty_lines(out.text());
     return r;
@@ -850,7 +850,7 @@ std::tuple<std::vector<std::string>, std::string, Failure> Terraform::WorkspaceL
     Settings s;
     Failure f = collect(opts, OptionSet::WorkspaceList, &s);
     if (!f.ok()) return {{}, "", f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, {"workspace", "list", "-no-color"}, reattach_env(s), &out);
     if (!f.ok()) return {{}, "", f};
     std::vector<std::string> names;
@@ -888,7 +888,7 @@ std::tuple<go::String, Failure> Terraform::WorkspaceShow(Context* ctx, Options o
     if (f.ok())
         f = wrap("terraform workspace show was added in 0.10.0", compatible(ctx, "0.10.0", ""));
     if (!f.ok()) return {go::String{}, f};
-    tools::docker::BufferWriter out;
+    exec::BufferWriter out;
     f = run(ctx, {"workspace", "show", "-no-color"}, reattach_env(s), &out);
     if (!f.ok()) return {go::String{}, f};
     return {go::String::from(trimmed(out.text())), Failure{}};

@@ -266,7 +266,7 @@ TEST_F(Tfexec, VersionGatesAndOldTerraform) {
     Terraform* tf = make();
     Failure f = tf->ApplyJSON(nullptr, nullptr, {});
     EXPECT_TRUE(f.ok());  // a null writer is plain Apply
-    tools::docker::BufferWriter w;
+    exec::BufferWriter w;
     f = tf->ApplyJSON(nullptr, &w, {});
     EXPECT_EQ(f.kind, Failure::Kind::VersionMismatch);
     EXPECT_EQ(f.message,
@@ -396,7 +396,7 @@ TEST_F(Tfexec, ResultsOfCommands) {
     EXPECT_NE(functions.view().find("function_signatures"), std::string_view::npos);
 
     // A JSON method's writer stays the value's stdout writer afterwards.
-    tools::docker::BufferWriter w;
+    exec::BufferWriter w;
     ASSERT_TRUE(tf->ApplyJSON(nullptr, &w, {}).ok());
     EXPECT_EQ(last_args(),
               "apply -no-color -auto-approve -input=false -lock=true -parallelism=10 -refresh=true "
@@ -411,7 +411,7 @@ TEST_F(Tfexec, FailuresCarryStandardError) {
     Terraform* tf = make();
     ASSERT_TRUE(std::get<2>(tf->GetVersion(nullptr, false)).ok());
     touch("fail");
-    tools::docker::BufferWriter err;
+    exec::BufferWriter err;
     tf->SetStderr(&err);
     Failure f = tf->Apply(nullptr, {});
     EXPECT_EQ(f.kind, Failure::Kind::Exit);

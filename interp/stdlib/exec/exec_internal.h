@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 
-namespace corvane::symbols::exec {
+namespace goi::stdlib::exec {
 
 // The host half of a Cmd, on the Go heap (it holds Go pointers: the
 // context object, the stream objects). Descriptors are -1 when unused.
@@ -48,4 +48,4 @@ std::vector<std::string> child_env(const Cmd& c, bool* nul_error);
 // Go's filepath.Clean.
 std::string clean_path(std::string_view p);
 
-}  // namespace corvane::symbols::exec
+}  // namespace goi::stdlib::exec

@@ -13,12 +13,12 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/strings/host.h"
-#include "pkg/symbols/exec.h"
-#include "pkg/symbols/exec_internal.h"
+#include "interp/stdlib/exec/exec.h"
+#include "interp/stdlib/exec/exec_internal.h"
 
 extern char** environ;
 
-namespace corvane::symbols::exec {
+namespace goi::stdlib::exec {
 
 namespace {
 
@@ -328,4 +328,4 @@ go::String ProcessState::String() const {
     return go::String::from(s);
 }
 
-}  // namespace corvane::symbols::exec
+}  // namespace goi::stdlib::exec

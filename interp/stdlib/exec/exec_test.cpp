@@ -1,13 +1,14 @@
 // Commands run for real (/bin/sh, cat, sleep): outputs, streams, exit
 // errors, contexts, WaitDelay and the PATH search, with Go's texts (checked
 // against Go 1.19's os/exec).
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-namespace corvane::symbols::exec {
+namespace goi::stdlib::exec {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,10 +46,16 @@ struct Buffer : Writer, Reader {
 };
 
 // An operating-system file (what *os.File gives the hooks).
-struct File : tools::docker::FdWriter, Reader {
-    explicit File(int fd) : FdWriter(fd) {}
+struct File : Writer, Reader {
+    explicit File(int fd) : m_fd(fd) {}
+    goi::Result<std::size_t> write(std::string_view d) override {
+        ssize_t n = ::write(m_fd, d.data(), d.size());
+        if (n < 0) return goi::Error(std::strerror(errno));
+        return static_cast<std::size_t>(n);
+    }
     goi::Result<std::size_t> read(char*, std::size_t) override { return std::size_t{0}; }
-    int fd() const override { return FdWriter::fd(); }
+    int fd() const override { return m_fd; }
+    int m_fd;
 };
 
 go::Type make_type(const char* name) {
@@ -78,7 +85,7 @@ class ExecTest : public ::testing::Test {
             auto* w = static_cast<Writer*>(v.data);
             if (v.type == &g_buffer_type) return static_cast<Buffer*>(w);
             if (v.type == &g_file_type)
-                return static_cast<File*>(static_cast<tools::docker::FdWriter*>(w));
+                return static_cast<File*>(w);
             return nullptr;
         };
         set_stream_hooks(h);
@@ -427,4 +434,4 @@ TEST_F(ExecTest, ProcessKillAndFinishedProcess) {
 }
 
 }  // namespace
-}  // namespace corvane::symbols::exec
+}  // namespace goi::stdlib::exec

@@ -31,12 +31,46 @@
 #include <vector>
 
 #include "interp/runtime/value.h"
-#include "tools/docker/writer.h"
+#include "interp/base/result.h"
 
-namespace corvane::symbols::exec {
+namespace goi::stdlib::exec {
 
 using Bytes = go::Slice<std::uint8_t>;
-using Writer = tools::docker::Writer;
+
+// io.Writer on the host side: write returns how many bytes were taken, or
+// the writer's error.
+class Writer {
+  public:
+    virtual ~Writer() = default;
+    virtual goi::Result<std::size_t> write(std::string_view data) = 0;
+    // The descriptor when the writer is an operating-system file (an
+    // *os.File the child may write to directly), else -1.
+    virtual int fd() const { return -1; }
+};
+
+// Go's io.ErrShortWrite text.
+inline constexpr const char* kShortWrite = "short write";
+
+// Writes data in one call and turns a short count into io.ErrShortWrite.
+inline goi::Status write_all(Writer& w, std::string_view data) {
+    auto r = w.write(data);
+    if (!r.ok()) return r.error();
+    if (r.value() < data.size()) return goi::Error(kShortWrite);
+    return {};
+}
+
+// A writer that keeps everything in memory (bytes.Buffer).
+class BufferWriter : public Writer {
+  public:
+    goi::Result<std::size_t> write(std::string_view data) override {
+        m_text.append(data);
+        return data.size();
+    }
+    const std::string& text() const { return m_text; }
+
+  private:
+    std::string m_text;
+};
 
 // io.Reader on the host side: read returns the bytes taken (0 at EOF) or
 // the reader's error.
@@ -199,4 +233,4 @@ const StreamHooks& stream_hooks();
 // occurrences; a NUL byte drops the entry and sets *nul_error.
 std::vector<std::string> dedup_env(const std::vector<std::string>& env, bool* nul_error);
 
-}  // namespace corvane::symbols::exec
+}  // namespace goi::stdlib::exec

@@ -1,7 +1,7 @@
 // Starting a command and waiting for it: the child is made with posix_spawn
 // (no fork of this multi-threaded, collector-managed process), its pipes are
 // served by Wait with poll(2), and its end is seen through a pidfd.
-#include "pkg/symbols/exec.h"
+#include "interp/stdlib/exec/exec.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,9 +23,9 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/strings/host.h"
-#include "pkg/symbols/exec_internal.h"
+#include "interp/stdlib/exec/exec_internal.h"
 
-namespace corvane::symbols::exec {
+namespace goi::stdlib::exec {
 
 namespace {
 
@@ -337,7 +337,7 @@ Failure Cmd::Wait() {
         if (!wr.ok())
             e = wr.error().message();
         else if (wr.value() < static_cast<std::size_t>(n))
-            e = tools::docker::kShortWrite;
+            e = kShortWrite;
         if (!e.empty()) {
             // As io.Copy stops at a failed write; the child sees a closed pipe.
             if (copy_failure.ok()) copy_failure = text_failure(e);
@@ -481,7 +481,7 @@ Failure Cmd::Run() {
 
 std::tuple<Bytes, Failure> Cmd::Output() {
     if (!Stdout.is_nil()) return {Bytes{}, text_failure("exec: Stdout already set")};
-    tools::docker::BufferWriter out;
+    BufferWriter out;
     PrefixSuffixSaver err;
     bool capture_err = Stderr.is_nil();
     state->capture_out = &out;
@@ -495,7 +495,7 @@ std::tuple<Bytes, Failure> Cmd::Output() {
 std::tuple<Bytes, Failure> Cmd::CombinedOutput() {
     if (!Stdout.is_nil()) return {Bytes{}, text_failure("exec: Stdout already set")};
     if (!Stderr.is_nil()) return {Bytes{}, text_failure("exec: Stderr already set")};
-    tools::docker::BufferWriter both;
+    BufferWriter both;
     state->capture_out = &both;
     state->capture_shared = true;
     Failure f = Run();
@@ -515,9 +515,9 @@ Failure Process::Signal(int sig) {
 
 Failure Process::Kill() { return Signal(SIGKILL); }
 
-}  // namespace corvane::symbols::exec
+}  // namespace goi::stdlib::exec
 
 // Commands and their state are Go values on the Go heap, never destroyed.
-static_assert(std::is_trivially_copyable_v<corvane::symbols::exec::Cmd> &&
-              std::is_trivially_destructible_v<corvane::symbols::exec::CmdState> &&
-              std::is_trivially_destructible_v<corvane::symbols::exec::ProcessState>);
+static_assert(std::is_trivially_copyable_v<goi::stdlib::exec::Cmd> &&
+              std::is_trivially_destructible_v<goi::stdlib::exec::CmdState> &&
+              std::is_trivially_destructible_v<goi::stdlib::exec::ProcessState>);
