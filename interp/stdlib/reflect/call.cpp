@@ -315,11 +315,13 @@ Value swapper(const Type* elem, go::Slice<char> s, const Type* func_type) {
 }
 
 Value make_func(const Type* typ, const vm::Closure* impl) {
-    static std::map<const Type*, const vm::Function*> cache;
+    // One entry per shape: the entry reads the signature from its captures
+    // (a cache by descriptor could outlive a freed one).
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, const vm::Function*> cache;
     const go::FuncInfo* fi = func_info(typ);
+    std::uint32_t n = words_of_list(fi->params, fi->num_params), nr = words_of_list(fi->results, fi->num_results);
     const vm::Function* fn =
-        shared_function(cache, typ, "reflect.makeFuncStub", &make_func_entry, words_of_list(fi->params, fi->num_params),
-                        words_of_list(fi->results, fi->num_results), 2);
+        shared_function(cache, std::make_pair(n, nr), "reflect.makeFuncStub", &make_func_entry, n, nr, 2);
     Word caps[2] = {reinterpret_cast<Word>(typ), reinterpret_cast<Word>(impl)};
     Value v;
     v.typ = typ;
@@ -337,11 +339,11 @@ Value method_expr_value(const Type* t, const go::Method* m, const Type* ft) {
         v.ptr = fn->closure;
         return v;
     }
-    static std::map<std::pair<const Type*, const Type*>, const vm::Function*> cache;
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, const vm::Function*> cache;
     const go::FuncInfo* fi = func_info(ft);
-    const vm::Function* entry = shared_function(cache, std::make_pair(t, ft), "reflect.methodExpr", &method_expr_entry,
-                                                words_of_list(fi->params, fi->num_params),
-                                                words_of_list(fi->results, fi->num_results), 2);
+    std::uint32_t n = words_of_list(fi->params, fi->num_params), nr = words_of_list(fi->results, fi->num_results);
+    const vm::Function* entry =
+        shared_function(cache, std::make_pair(n, nr), "reflect.methodExpr", &method_expr_entry, n, nr, 2);
     Word caps[2] = {reinterpret_cast<Word>(fn->closure), reinterpret_cast<Word>(t)};
     v.ptr = vm::new_closure(entry, caps);
     return v;
