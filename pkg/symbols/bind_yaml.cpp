@@ -65,7 +65,8 @@ Error unmarshal(Bytes data, go::Interface v) {
 // Decoding straight into a yaml.Node: the document node itself, with its
 // presentation.
 bool into_node(go::Interface v) {
-    return v.type && v.type->kind == go::Kind::Pointer && v.data && v.type->elem == bd::runtime_type_of<ScriptNode>();
+    return v.type && v.type->kind == go::Kind::Pointer && v.data &&
+           v.type->elem == bd::runtime_type_of<ScriptNode>();
 }
 
 Error unmarshal_node(std::string_view text, ScriptNode* out) {
@@ -94,7 +95,8 @@ struct DecoderState {
         while (!eof) {
             Bytes b = goi::stdlib::make_bytes(static_cast<go::Int>(n));
             auto [got, err] = io::read(io::Reader{reader}, b);
-            if (got < 0 || static_cast<size_t>(got) > n) throw bd::HostPanic("yaml: invalid Read count");
+            if (got < 0 || static_cast<size_t>(got) > n)
+                throw bd::HostPanic("yaml: invalid Read count");
             if (got > 0) std::memcpy(buf, b.ptr, static_cast<size_t>(got));
             if (!err.is_nil()) {
                 if (io::is(err, io::eof())) {
@@ -127,7 +129,8 @@ struct Decoder {
         if (!s.stream) {
             DecoderState* st = state;
             s.stream = std::make_unique<y::DocumentStream>(
-                [st](char* buf, size_t n, std::string* error) { return st->read(buf, n, error); }, true);
+                [st](char* buf, size_t n, std::string* error) { return st->read(buf, n, error); },
+                true);
         }
         y::Node doc;
         auto more = s.stream->next(&doc);
@@ -208,11 +211,17 @@ void bind_yaml(bd::SymbolTable& t) {
     bind_node(p);
     const bd::TypeDesc* node_ptr = bd::type_desc<ScriptNode*>();
 
-    p.type<TypeError>("TypeError").field("Errors", &TypeError::errors).method("Error", &type_error_text);
+    p.type<TypeError>("TypeError")
+        .field("Errors", &TypeError::errors)
+        .method("Error", &type_error_text);
 
-    bd::add_wrapper(p, p.interface("IsZeroer", {{"IsZero", bd::func_of({}, {bd::basic(go::Kind::Bool)})}}));
-    bd::add_wrapper(p, p.interface("Marshaler", {{"MarshalYAML", bd::func_of({}, {bd::any_desc(), bd::error_desc()})}}));
-    bd::add_wrapper(p, p.interface("Unmarshaler", {{"UnmarshalYAML", bd::func_of({node_ptr}, {bd::error_desc()})}}));
+    bd::add_wrapper(
+        p, p.interface("IsZeroer", {{"IsZero", bd::func_of({}, {bd::basic(go::Kind::Bool)})}}));
+    bd::add_wrapper(
+        p, p.interface("Marshaler",
+                       {{"MarshalYAML", bd::func_of({}, {bd::any_desc(), bd::error_desc()})}}));
+    bd::add_wrapper(p, p.interface("Unmarshaler", {{"UnmarshalYAML",
+                                                    bd::func_of({node_ptr}, {bd::error_desc()})}}));
 
     const bd::TypeDesc* any_map = bd::map_of(bd::any_desc(), bd::any_desc());
     const bd::TypeDesc* str_map = bd::map_of(bd::basic(go::Kind::String), bd::any_desc());
@@ -244,7 +253,8 @@ void bind_yaml(bd::SymbolTable& t) {
 
     p.func("Marshal", &marshal);
     p.func("Unmarshal", [](Bytes data, go::Interface v) -> Error {
-        if (into_node(v)) return unmarshal_node(goi::stdlib::view(data), static_cast<ScriptNode*>(v.data));
+        if (into_node(v))
+            return unmarshal_node(goi::stdlib::view(data), static_cast<ScriptNode*>(v.data));
         return unmarshal(data, v);
     });
     const bd::TypeDesc* reader = bd::foreign("io", "io", "Reader");

@@ -44,7 +44,8 @@ const go::Method* is_zero_method(const go::Type* t) {
     return find(t, "IsZero", sig);
 }
 const go::Method* unmarshal_yaml_method(const go::Type* t) {
-    static const bd::TypeDesc* sig = bd::func_of({bd::type_desc<ScriptNode*>()}, {bd::error_desc()});
+    static const bd::TypeDesc* sig =
+        bd::func_of({bd::type_desc<ScriptNode*>()}, {bd::error_desc()});
     return find(t, "UnmarshalYAML", sig);
 }
 // yaml.v2's form, which yaml.v3 still calls: UnmarshalYAML(func(interface{}) error) error.
@@ -64,7 +65,8 @@ void decode_captured(goi::vm::HostCall& call) {
         v.type = reinterpret_cast<const go::Type*>(a[0]);
         v.data = reinterpret_cast<void*>(a[1]);
         auto tree = from_script(node, true);
-        Error err = tree.ok() ? decode_into(tree.value(), v, false) : error_value(tree.error().message());
+        Error err =
+            tree.ok() ? decode_into(tree.value(), v, false) : error_value(tree.error().message());
         goi::vm::Word* r = call.results();
         r[0] = reinterpret_cast<goi::vm::Word>(err.value.type);
         r[1] = reinterpret_cast<goi::vm::Word>(err.value.data);
@@ -73,8 +75,8 @@ void decode_captured(goi::vm::HostCall& call) {
 
 bd::Func<Error(go::Interface)> decode_func(ScriptNode* node) {
     static goi::vm::Function* fn = [] {
-        goi::vm::Function* f = goi::vm::new_host_function("yaml.(*decoder).callObsoleteUnmarshaler.func1",
-                                                          &decode_captured, 2, 2);
+        goi::vm::Function* f = goi::vm::new_host_function(
+            "yaml.(*decoder).callObsoleteUnmarshaler.func1", &decode_captured, 2, 2);
         f->ncaptures = 1;
         bd::keep_alive(f);
         return f;
@@ -87,7 +89,6 @@ const go::Method* unmarshal_text_method(const go::Type* t) {
     static const bd::TypeDesc* sig = bd::func_of({bytes_desc()}, {bd::error_desc()});
     return find(t, "UnmarshalText", sig);
 }
-
 
 // The receiver word a method table's entry takes for the value at p: a
 // pointer-shaped value itself, else the value's address.
@@ -138,7 +139,8 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
         return Marshal::kNone;
     }
 
-    go::Interface marshal_yaml(const go::Type* t, const void* p, y::FromGoFailure* failure) override {
+    go::Interface marshal_yaml(const go::Type* t, const void* p,
+                               y::FromGoFailure* failure) override {
         const go::Method* m = marshal_yaml_method(t);
         auto [v, err] = call<std::tuple<go::Interface, Error>>(m, receiver(t, p));
         fail(failure, err);
@@ -174,9 +176,11 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
 
     y::HookOutcome unmarshal_yaml(const go::Type* t, void* p, const y::Node& n) override {
         const go::Type* pt = goi::stdlib::json_bind::known_pointer(t);
-        if (const go::Method* m = unmarshal_yaml_method(pt)) return outcome(call<Error, ScriptNode*>(m, p, to_script(n, false)));
+        if (const go::Method* m = unmarshal_yaml_method(pt))
+            return outcome(call<Error, ScriptNode*>(m, p, to_script(n, false)));
         const go::Method* m = obsolete_unmarshal_method(pt);
-        return outcome(call<Error, bd::Func<Error(go::Interface)>>(m, p, decode_func(to_script(n, false))));
+        return outcome(
+            call<Error, bd::Func<Error(go::Interface)>>(m, p, decode_func(to_script(n, false))));
     }
 
     y::HookOutcome unmarshal_text(const go::Type* t, void* p, std::string_view text) override {
@@ -212,7 +216,8 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
         if (err.is_nil()) return o;
         if (err.value.type == type_error_pointer()) {
             const auto* te = static_cast<const TypeError*>(err.value.data);
-            for (go::Int i = 0; te && i < te->errors.len; ++i) o.type_errors.push_back(te->errors.ptr[i].str());
+            for (go::Int i = 0; te && i < te->errors.len; ++i)
+                o.type_errors.push_back(te->errors.ptr[i].str());
             if (!o.type_errors.empty()) return o;
         }
         o.err = err.value;
@@ -222,7 +227,8 @@ class Hooks final : public y::FromGoHooks, public y::ToGoHooks {
 
     // The timestamp forms a YAML document may use.
     static bool parse_time(const std::string& text, tm::Time* out) {
-        static const char* kLayouts[] = {"2006-1-2T15:4:5.999999999Z07:00", "2006-1-2t15:4:5.999999999Z07:00",
+        static const char* kLayouts[] = {"2006-1-2T15:4:5.999999999Z07:00",
+                                         "2006-1-2t15:4:5.999999999Z07:00",
                                          "2006-1-2 15:4:5.999999999", "2006-1-2"};
         for (const char* layout : kLayouts) {
             tm::Parsed r = tm::parse(layout, text, tm::utc(), tm::local());
@@ -251,7 +257,8 @@ void set_to_go_types(const y::ToGoTypes& t) { g_types = t; }
 
 Error type_error(std::vector<std::string> lines) {
     auto* te = static_cast<TypeError*>(go::alloc(sizeof(TypeError)));
-    auto* items = static_cast<go::String*>(go::alloc((lines.empty() ? 1 : lines.size()) * sizeof(go::String)));
+    auto* items = static_cast<go::String*>(
+        go::alloc((lines.empty() ? 1 : lines.size()) * sizeof(go::String)));
     for (std::size_t i = 0; i < lines.size(); ++i) items[i] = go::String::from(lines[i]);
     te->errors = {items, static_cast<go::Int>(lines.size()), static_cast<go::Int>(lines.size())};
     return bd::box(te);
@@ -293,9 +300,11 @@ Error decode_into(const y::Node& n, go::Interface v, bool known_fields) {
     }
     y::ToGoResult r = y::to_go(n, t, p, o);
     if (r.panic) throw bd::HostPanic(r.fatal);
-    if (!r.fatal.empty()) return r.fatal_cause.is_nil() ? error_value(r.fatal) : Error(r.fatal_cause);
+    if (!r.fatal.empty())
+        return r.fatal_cause.is_nil() ? error_value(r.fatal) : Error(r.fatal_cause);
     if (!r.errors.empty()) return type_error(std::move(r.errors));
-    if (!settable && !(t->kind == go::Kind::Map && v.data && n.kind() == y::Node::Kind::Mapping) && !n.is_null())
+    if (!settable && !(t->kind == go::Kind::Map && v.data && n.kind() == y::Node::Kind::Mapping) &&
+        !n.is_null())
         throw bd::HostPanic(kUnaddressable);
     return {};
 }
@@ -314,7 +323,8 @@ std::tuple<std::string, Error> marshal_text(go::Interface v, int indent, bool do
     if (!failure.err.is_nil()) return {"", Error(failure.err)};
     if (!failure.text.empty()) return {"", error_value(failure.text)};
     if (!cannot.empty()) {
-        if (cannot.ends_with(" value")) throw bd::HostPanic("cannot marshal type: " + cannot.substr(0, cannot.size() - 6));
+        if (cannot.ends_with(" value"))
+            throw bd::HostPanic("cannot marshal type: " + cannot.substr(0, cannot.size() - 6));
         return {"", error_value("yaml: cannot marshal value: " + cannot)};
     }
     y::EncodeOptions eo;

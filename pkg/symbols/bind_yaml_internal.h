@@ -21,8 +21,8 @@ struct Style {
     std::uint32_t v;
 };
 
-inline constexpr std::uint32_t kDocumentNode = 1, kSequenceNode = 2, kMappingNode = 4, kScalarNode = 8,
-                               kAliasNode = 16;
+inline constexpr std::uint32_t kDocumentNode = 1, kSequenceNode = 2, kMappingNode = 4,
+                               kScalarNode = 8, kAliasNode = 16;
 
 // yaml.Node: the fields in declaration order.
 struct ScriptNode {
@@ -78,6 +78,7 @@ goi::bind::Error error_value(const std::string& text);
 goi::bind::Error type_error(std::vector<std::string> lines);
 
 // The text Marshal writes for v (or the error).
-std::tuple<std::string, goi::bind::Error> marshal_text(go::Interface v, int indent, bool document_start);
+std::tuple<std::string, goi::bind::Error> marshal_text(go::Interface v, int indent,
+                                                       bool document_start);
 
 }  // namespace corvane::symbols::yaml_bind

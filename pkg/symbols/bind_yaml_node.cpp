@@ -34,16 +34,25 @@ std::string long_form(std::string_view tag) {
 
 const char* kind_tag(const y::Node& n) {
     switch (n.kind()) {
-        case y::Node::Kind::Null: return "!!null";
-        case y::Node::Kind::Bool: return "!!bool";
+        case y::Node::Kind::Null:
+            return "!!null";
+        case y::Node::Kind::Bool:
+            return "!!bool";
         case y::Node::Kind::Int:
-        case y::Node::Kind::Uint: return "!!int";
-        case y::Node::Kind::Float: return "!!float";
-        case y::Node::Kind::String: return "!!str";
-        case y::Node::Kind::Binary: return "!!binary";
-        case y::Node::Kind::Timestamp: return "!!timestamp";
-        case y::Node::Kind::Sequence: return "!!seq";
-        case y::Node::Kind::Mapping: return "!!map";
+        case y::Node::Kind::Uint:
+            return "!!int";
+        case y::Node::Kind::Float:
+            return "!!float";
+        case y::Node::Kind::String:
+            return "!!str";
+        case y::Node::Kind::Binary:
+            return "!!binary";
+        case y::Node::Kind::Timestamp:
+            return "!!timestamp";
+        case y::Node::Kind::Sequence:
+            return "!!seq";
+        case y::Node::Kind::Mapping:
+            return "!!map";
     }
     return "!!str";
 }
@@ -51,19 +60,26 @@ const char* kind_tag(const y::Node& n) {
 // The tag an untagged plain scalar resolves to.
 const char* plain_tag(std::string_view v) {
     switch (y::resolve_plain(v)) {
-        case y::PlainKind::Null: return "!!null";
-        case y::PlainKind::Bool: return "!!bool";
-        case y::PlainKind::Int: return "!!int";
-        case y::PlainKind::Float: return "!!float";
-        case y::PlainKind::Timestamp: return "!!timestamp";
+        case y::PlainKind::Null:
+            return "!!null";
+        case y::PlainKind::Bool:
+            return "!!bool";
+        case y::PlainKind::Int:
+            return "!!int";
+        case y::PlainKind::Float:
+            return "!!float";
+        case y::PlainKind::Timestamp:
+            return "!!timestamp";
         case y::PlainKind::Merge:
-        case y::PlainKind::String: return "!!str";
+        case y::PlainKind::String:
+            return "!!str";
     }
     return "!!str";
 }
 
-constexpr std::uint32_t kTextStyles = y::Presentation::kSingleQuoted | y::Presentation::kDoubleQuoted |
-                                      y::Presentation::kLiteral | y::Presentation::kFolded;
+constexpr std::uint32_t kTextStyles = y::Presentation::kSingleQuoted |
+                                      y::Presentation::kDoubleQuoted | y::Presentation::kLiteral |
+                                      y::Presentation::kFolded;
 
 ScriptNode* new_node() { return static_cast<ScriptNode*>(go::alloc(sizeof(ScriptNode))); }
 
@@ -101,12 +117,14 @@ class ToScript {
         out->tag = str(p && !p->tag.empty() ? p->tag : std::string(kind_tag(n)));
         if (n.is_scalar()) {
             out->kind.v = kScalarNode;
-            out->value = str(n.kind() == y::Node::Kind::Binary ? y::base64_encode(n.text()) : n.text());
+            out->value =
+                str(n.kind() == y::Node::Kind::Binary ? y::base64_encode(n.text()) : n.text());
             return out;
         }
         out->kind.v = n.kind() == y::Node::Kind::Sequence ? kSequenceNode : kMappingNode;
         std::size_t count = n.content().size();
-        auto** items = static_cast<ScriptNode**>(go::alloc((count ? count : 1) * sizeof(ScriptNode*)));
+        auto** items =
+            static_cast<ScriptNode**>(go::alloc((count ? count : 1) * sizeof(ScriptNode*)));
         out->content = {items, 0, static_cast<go::Int>(count)};
         for (std::size_t i = 0; i < count; ++i) {
             items[i] = convert(n.content()[i]);
@@ -140,7 +158,9 @@ class FromScript {
     }
 
     goi::Result<y::Node> convert_bare(const ScriptNode* n, int depth) {
-        if (depth > y::kMaxDepth) return goi::Error("yaml: node nested more than " + std::to_string(y::kMaxDepth) + " levels deep");
+        if (depth > y::kMaxDepth)
+            return goi::Error("yaml: node nested more than " + std::to_string(y::kMaxDepth) +
+                              " levels deep");
         if (!n) return y::Node::null();
         switch (n->kind.v) {
             case kDocumentNode:
@@ -154,26 +174,33 @@ class FromScript {
                     p.alias = n->value.str();
                     return a;
                 }
-                if (!n->alias) return goi::Error("yaml: unknown anchor '" + n->value.str() + "' referenced");
+                if (!n->alias)
+                    return goi::Error("yaml: unknown anchor '" + n->value.str() + "' referenced");
                 if (!m_open.insert(n->alias).second)
-                    return goi::Error("yaml: anchor '" + n->value.str() + "' value contains itself");
+                    return goi::Error("yaml: anchor '" + n->value.str() +
+                                      "' value contains itself");
                 auto r = convert(n->alias, depth + 1);
                 m_open.erase(n->alias);
                 return r;
             }
-            case kScalarNode: return scalar(*n);
+            case kScalarNode:
+                return scalar(*n);
             case kSequenceNode:
             case kMappingNode: {
                 y::Node out = n->kind.v == kSequenceNode ? y::Node::sequence() : y::Node::mapping();
                 out.set_position(static_cast<int>(n->line), static_cast<int>(n->column));
-                for (go::Int i = 0; i < n->content.len; ++i) out.content().push_back(GOI_TRY(convert(n->content.ptr[i], depth + 1)));
-                if (n->kind.v == kMappingNode && out.content().size() % 2) out.content().push_back(y::Node::null());
+                for (go::Int i = 0; i < n->content.len; ++i)
+                    out.content().push_back(GOI_TRY(convert(n->content.ptr[i], depth + 1)));
+                if (n->kind.v == kMappingNode && out.content().size() % 2)
+                    out.content().push_back(y::Node::null());
                 if (!m_decode) decorate(out, *n, n->kind.v == kSequenceNode ? "!!seq" : "!!map");
                 return out;
             }
             default:
-                if (n->kind.v == 0 && !n->content.len && !n->value.len && !n->tag.len) return y::Node::null();
-                return goi::Error("yaml: cannot encode node with unknown kind " + std::to_string(n->kind.v));
+                if (n->kind.v == 0 && !n->content.len && !n->value.len && !n->tag.len)
+                    return y::Node::null();
+                return goi::Error("yaml: cannot encode node with unknown kind " +
+                                  std::to_string(n->kind.v));
         }
     }
 
@@ -215,8 +242,10 @@ class FromScript {
             }
         }
         if (!y::valid_utf8(value)) {
-            if (stag == "!!binary") return goi::Error("yaml: explicitly tagged !!binary data must be base64-encoded");
-            if (!stag.empty()) return goi::Error("yaml: cannot marshal invalid UTF-8 data as " + stag);
+            if (stag == "!!binary")
+                return goi::Error("yaml: explicitly tagged !!binary data must be base64-encoded");
+            if (!stag.empty())
+                return goi::Error("yaml: cannot marshal invalid UTF-8 data as " + stag);
             tag = "!!binary";
             value = y::base64_encode(value);
         }
@@ -238,9 +267,10 @@ class FromScript {
 
 bool is_zero(const ScriptNode* n) {
     static const ScriptNode zero{};
-    return n->kind.v == 0 && n->style.v == 0 && !n->tag.len && !n->value.len && !n->anchor.len && !n->alias &&
-           !n->content.ptr && !n->head_comment.len && !n->line_comment.len && !n->foot_comment.len && !n->line &&
-           !n->column && std::memcmp(&zero.content, &n->content, sizeof zero.content) == 0;
+    return n->kind.v == 0 && n->style.v == 0 && !n->tag.len && !n->value.len && !n->anchor.len &&
+           !n->alias && !n->content.ptr && !n->head_comment.len && !n->line_comment.len &&
+           !n->foot_comment.len && !n->line && !n->column &&
+           std::memcmp(&zero.content, &n->content, sizeof zero.content) == 0;
 }
 
 Error node_decode(ScriptNode* n, go::Interface v) {
@@ -273,7 +303,8 @@ void set_string(ScriptNode* n, go::String s) {
         n->value = str(y::base64_encode(s.view()));
         n->tag = str("!!binary");
     }
-    if (n->value.view().find('\n') != std::string_view::npos) n->style.v = y::Presentation::kLiteral;
+    if (n->value.view().find('\n') != std::string_view::npos)
+        n->style.v = y::Presentation::kLiteral;
 }
 
 }  // namespace
@@ -281,15 +312,22 @@ void set_string(ScriptNode* n, go::String s) {
 std::string short_tag(const ScriptNode* n) {
     std::string tag = short_form(n->tag.view());
     bool untagged = !n->tag.len || n->tag.view() == "!";
-    if (n->kind.v == kScalarNode && (tag == "!!str" || untagged) && (n->style.v & kTextStyles)) return "!!str";
+    if (n->kind.v == kScalarNode && (tag == "!!str" || untagged) && (n->style.v & kTextStyles))
+        return "!!str";
     if (!untagged) return tag;
     switch (n->kind.v) {
-        case kMappingNode: return "!!map";
-        case kSequenceNode: return "!!seq";
-        case kAliasNode: return n->alias ? short_tag(n->alias) : "";
-        case kScalarNode: return plain_tag(n->value.view());
-        case 0: return is_zero(n) ? "!!null" : "";
-        default: return "";
+        case kMappingNode:
+            return "!!map";
+        case kSequenceNode:
+            return "!!seq";
+        case kAliasNode:
+            return n->alias ? short_tag(n->alias) : "";
+        case kScalarNode:
+            return plain_tag(n->value.view());
+        case 0:
+            return is_zero(n) ? "!!null" : "";
+        default:
+            return "";
     }
 }
 
@@ -318,11 +356,14 @@ void bind_node(goi::bind::Package& p) {
     p.type<Style>("Style", goi::bind::basic(go::Kind::Uint32));
     const goi::bind::TypeDesc* kind = goi::bind::type_desc<Kind>();
     const goi::bind::TypeDesc* style = goi::bind::type_desc<Style>();
-    const char* kinds[] = {"DocumentNode", "SequenceNode", "MappingNode", "ScalarNode", "AliasNode"};
-    const char* styles[] = {"TaggedStyle", "DoubleQuotedStyle", "SingleQuotedStyle", "LiteralStyle", "FoldedStyle",
-                            "FlowStyle"};
-    for (int i = 0; i < 5; ++i) p.constant(kinds[i], goi::constant::Value::make_uint64(1u << i), kind);
-    for (int i = 0; i < 6; ++i) p.constant(styles[i], goi::constant::Value::make_uint64(1u << i), style);
+    const char* kinds[] = {"DocumentNode", "SequenceNode", "MappingNode", "ScalarNode",
+                           "AliasNode"};
+    const char* styles[] = {"TaggedStyle",  "DoubleQuotedStyle", "SingleQuotedStyle",
+                            "LiteralStyle", "FoldedStyle",       "FlowStyle"};
+    for (int i = 0; i < 5; ++i)
+        p.constant(kinds[i], goi::constant::Value::make_uint64(1u << i), kind);
+    for (int i = 0; i < 6; ++i)
+        p.constant(styles[i], goi::constant::Value::make_uint64(1u << i), style);
     p.type<ScriptNode>("Node")
         .field("Kind", &ScriptNode::kind)
         .field("Style", &ScriptNode::style)

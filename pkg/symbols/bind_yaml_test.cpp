@@ -68,9 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, YamlScript, ::testing::ValuesIn(programs()),
 TEST(YamlTable, TwentySevenSymbolsWithWrappers) {
     const auto& syms = init_symbols().packages().at("gopkg.in/yaml.v3/yaml").symbols;
     EXPECT_EQ(syms.size(), 27u);
-    for (const char* name : {"Marshal", "Unmarshal", "NewEncoder", "NewDecoder", "Decoder", "Encoder", "IsZeroer",
-                             "Kind", "Marshaler", "Node", "Style", "TypeError", "Unmarshaler", "DocumentNode",
-                             "AliasNode", "FlowStyle", "_IsZeroer", "_Marshaler", "_Unmarshaler"})
+    for (const char* name :
+         {"Marshal", "Unmarshal", "NewEncoder", "NewDecoder", "Decoder", "Encoder", "IsZeroer",
+          "Kind", "Marshaler", "Node", "Style", "TypeError", "Unmarshaler", "DocumentNode",
+          "AliasNode", "FlowStyle", "_IsZeroer", "_Marshaler", "_Unmarshaler"})
         EXPECT_EQ(syms.count(name), 1u) << name;
 }
 
@@ -81,9 +82,10 @@ TEST(YamlTable, WrapperRecordsHaveTheirValueAndMethodFields) {
         const char* host_name;
         const char* field;
     };
-    for (const Case& c : {Case{"_IsZeroer", "_gopkg_in_yaml_v3_IsZeroer", "WIsZero"},
-                          Case{"_Marshaler", "_gopkg_in_yaml_v3_Marshaler", "WMarshalYAML"},
-                          Case{"_Unmarshaler", "_gopkg_in_yaml_v3_Unmarshaler", "WUnmarshalYAML"}}) {
+    for (const Case& c :
+         {Case{"_IsZeroer", "_gopkg_in_yaml_v3_IsZeroer", "WIsZero"},
+          Case{"_Marshaler", "_gopkg_in_yaml_v3_Marshaler", "WMarshalYAML"},
+          Case{"_Unmarshaler", "_gopkg_in_yaml_v3_Unmarshaler", "WUnmarshalYAML"}}) {
         const goi::bind::TypeDesc* t = syms.at(c.symbol).type;
         ASSERT_NE(t, nullptr) << c.symbol;
         EXPECT_EQ(t->name, c.host_name);
@@ -106,9 +108,10 @@ TEST(YamlTable, ReachedOnlyThroughAnExplicitImport) {
     // "yaml.v3" is no identifier, so ImportAll binds no name to the package.
     Outcome bare = run("package main\n\nfunc main() { yaml.Marshal(1) }\n", true);
     EXPECT_NE(bare.error.find("yaml"), std::string::npos) << bare.error;
-    Outcome imported = run(
-        "package main\n\nimport \"gopkg.in/yaml.v3\"\n\nfunc main() {\n\tb, _ := yaml.Marshal(1)\n\tfmt.Print(string(b))\n}\n",
-        true);
+    Outcome imported =
+        run("package main\n\nimport \"gopkg.in/yaml.v3\"\n\nfunc main() {\n\tb, _ := "
+            "yaml.Marshal(1)\n\tfmt.Print(string(b))\n}\n",
+            true);
     EXPECT_EQ(imported.error, "");
     EXPECT_EQ(imported.out, "1\n");
 }
@@ -130,7 +133,9 @@ func main() {
 }
 )");
     ASSERT_EQ(r.error, "") << r.out;
-    EXPECT_EQ(r.out, "<nil> 8 x 3\nyaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `hello` into yaml.Node\n");
+    EXPECT_EQ(r.out,
+              "<nil> 8 x 3\nyaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `hello` into "
+              "yaml.Node\n");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::vector<Comment> find_comments(std::string_view text, size_t to, TextCursor&
             while (span < spans.size() && spans[span].second <= c.chars) span++;
             bool in_scalar = span < spans.size() && spans[span].first <= c.chars;
             unsigned char before = c.byte > 0 ? static_cast<unsigned char>(text[c.byte - 1]) : '\n';
-            if (!in_scalar && (before == ' ' || before == '\t' || before == '\n' || before == '\r')) {
+            if (!in_scalar &&
+                (before == ' ' || before == '\t' || before == '\n' || before == '\r')) {
                 Comment k;
                 k.line = c.line;
                 k.column = static_cast<int>(c.chars - c.line_start_chars) + 1;
@@ -46,7 +47,8 @@ std::vector<Comment> find_comments(std::string_view text, size_t to, TextCursor&
                 size_t eol = text.find('\n', c.byte);
                 if (eol == std::string_view::npos) eol = text.size();
                 std::string_view body = text.substr(c.byte, eol - c.byte);
-                while (!body.empty() && (body.back() == ' ' || body.back() == '\t' || body.back() == '\r'))
+                while (!body.empty() &&
+                       (body.back() == ' ' || body.back() == '\t' || body.back() == '\r'))
                     body.remove_suffix(1);
                 k.text = std::string(body);
                 k.blank_after = eol >= text.size() || line_is_blank(text, eol + 1);
@@ -112,7 +114,8 @@ void attach_comments(Node& root, std::string_view text, size_t to, TextCursor& c
         // A block of comment lines, one after the other.
         size_t j = i + 1;
         std::string block = c.text;
-        while (j < comments.size() && comments[j].own_line && comments[j].line == comments[j - 1].line + 1)
+        while (j < comments.size() && comments[j].own_line &&
+               comments[j].line == comments[j - 1].line + 1)
             block += "\n" + comments[j++].text;
         int end = comments[j - 1].line;
         bool blank_after = comments[j - 1].blank_after;
@@ -135,6 +138,5 @@ void attach_comments(Node& root, std::string_view text, size_t to, TextCursor& c
         i = j;
     }
 }
-
 
 }  // namespace corvane::yaml
