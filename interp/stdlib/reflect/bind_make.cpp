@@ -44,7 +44,7 @@ Value slice_elem_at(const Value& s, Int i) {
 }
 
 void set_elem(const Value& dst_slot, const Value& x) {
-    must_be_exported(x, "reflect.Set");
+    must_be_exported(x, "reflect.Value.Set");
     Value y = assign_to(x, dst_slot.typ, "reflect.Set");
     store(y, dst_slot.ptr);
 }

@@ -412,7 +412,7 @@ void bind_values(bind::Package& p) {
         })
         .value_method("Set", [](Value v, Value x) {
             void* dst = settable(v, "Set");
-            must_be_exported(x, "reflect.Set");
+            must_be_exported(x, "reflect.Value.Set");
             Value y = assign_to(x, v.typ, "reflect.Set");
             store(y, dst);
         })

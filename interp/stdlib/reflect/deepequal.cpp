@@ -16,13 +16,17 @@ namespace {
 
 using Visit = std::tuple<const void*, const void*, const Type*>;
 
-bool deep(const Value& x, const Value& y, std::set<Visit>& seen);
-
 bool hard(Kind k) {
     return k == Kind::Map || k == Kind::Slice || k == Kind::Pointer || k == Kind::Interface;
 }
 
-bool deep(const Value& x, const Value& y, std::set<Visit>& seen) {
+// Pairs still to compare. The walk keeps its own stack, so a long linked
+// structure needs no deep C++ recursion; the answer does not depend on the
+// order in which pairs are compared.
+using Work = GcVector<std::pair<Value, Value>>;
+
+// Compares the pair's own bytes and queues its parts; false when they differ.
+bool step(const Value& x, const Value& y, std::set<Visit>& seen, Work& work) {
     if (!x.valid() || !y.valid()) return x.valid() == y.valid();
     if (x.typ != y.typ) return false;
     const Type* t = x.typ;
@@ -42,8 +46,7 @@ bool deep(const Value& x, const Value& y, std::set<Visit>& seen) {
     }
     switch (t->kind) {
         case Kind::Array:
-            for (std::int64_t i = 0; i < t->len; ++i)
-                if (!deep(index(x, i), index(y, i), seen)) return false;
+            for (std::int64_t i = 0; i < t->len; ++i) work.emplace_back(index(x, i), index(y, i));
             return true;
         case Kind::Slice: {
             auto* a = static_cast<const go::Slice<char>*>(p);
@@ -51,26 +54,26 @@ bool deep(const Value& x, const Value& y, std::set<Visit>& seen) {
             if ((a->ptr == nullptr) != (b->ptr == nullptr)) return false;
             if (a->len != b->len) return false;
             if (a->ptr == b->ptr) return true;
-            for (std::int64_t i = 0; i < a->len; ++i)
-                if (!deep(index(x, i), index(y, i), seen)) return false;
+            for (std::int64_t i = 0; i < a->len; ++i) work.emplace_back(index(x, i), index(y, i));
             return true;
         }
         case Kind::Interface: {
             auto* a = static_cast<const go::Interface*>(p);
             auto* b = static_cast<const go::Interface*>(q);
             if (a->is_nil() || b->is_nil()) return a->is_nil() == b->is_nil();
-            return deep(elem(x), elem(y), seen);
+            work.emplace_back(elem(x), elem(y));
+            return true;
         }
         case Kind::Pointer: {
             void* a = *static_cast<void* const*>(p);
             void* b = *static_cast<void* const*>(q);
             if (a == b) return true;
-            return deep(elem(x), elem(y), seen);
+            work.emplace_back(elem(x), elem(y));
+            return true;
         }
         case Kind::Struct: {
             const go::StructInfo* info = struct_info(t);
-            for (std::int32_t i = 0; i < info->num_fields; ++i)
-                if (!deep(field(x, i), field(y, i), seen)) return false;
+            for (std::int32_t i = 0; i < info->num_fields; ++i) work.emplace_back(field(x, i), field(y, i));
             return true;
         }
         case Kind::Map: {
@@ -84,15 +87,12 @@ bool deep(const Value& x, const Value& y, std::set<Visit>& seen) {
             while (go::map_iter_next(&it)) {
                 const void* other = go::map_lookup(b, it.key);
                 if (!other) return false;
-                Value va = value_of_bytes(t->elem, it.value);
-                Value vb = value_of_bytes(t->elem, other);
-                if (!deep(va, vb, seen)) return false;
+                work.emplace_back(value_of_bytes(t->elem, it.value), value_of_bytes(t->elem, other));
             }
             return true;
         }
-        case Kind::Func: {
+        case Kind::Func:
             return *static_cast<void* const*>(p) == nullptr && *static_cast<void* const*>(q) == nullptr;
-        }
         case Kind::Float32:
         case Kind::Float64: return load_float(t, p) == load_float(t, q);
         case Kind::Complex64:
@@ -106,7 +106,14 @@ bool deep(const Value& x, const Value& y, std::set<Visit>& seen) {
 
 bool deep_equal(const Value& x, const Value& y) {
     std::set<Visit> seen;
-    return deep(x, y, seen);
+    Work work;
+    work.emplace_back(x, y);
+    while (!work.empty()) {
+        auto [a, b] = work.back();
+        work.pop_back();
+        if (!step(a, b, seen, work)) return false;
+    }
+    return true;
 }
 
 }  // namespace goi::stdlib::reflect

@@ -83,4 +83,28 @@ func main() {
 	for _, c := range cases {
 		fmt.Printf("%-28s %v\n", c.name, reflect.DeepEqual(c.x, c.y))
 	}
+
+	// Long chains compare without running out of stack.
+	long := func(n, last int) *Node {
+		var head *Node
+		for i := 0; i < n; i++ {
+			v := i
+			if i == 0 {
+				v = last
+			}
+			head = &Node{V: v, Next: head}
+		}
+		return head
+	}
+	fmt.Println(reflect.DeepEqual(long(300000, 0), long(300000, 0)), reflect.DeepEqual(long(300000, 0), long(300000, 1)))
+
+	// Zero Values and unexported sources in Set.
+	try := func(f func()) {
+		defer func() { fmt.Println(recover()) }()
+		f()
+	}
+	var n int
+	try(func() { reflect.ValueOf(&n).Elem().Set(reflect.Value{}) })
+	try(func() { reflect.Value{}.Set(reflect.ValueOf(1)) })
+	try(func() { reflect.Append(reflect.ValueOf([]int{}), reflect.Value{}) })
 }
