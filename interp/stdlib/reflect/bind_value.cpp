@@ -13,6 +13,7 @@
 #include "interp/stdlib/fmt/print.h"
 #include "interp/stdlib/reflect/bind_internal.h"
 #include "interp/stdlib/reflect/call.h"
+#include "interp/stdlib/reflect/held.h"
 #include "interp/stdlib/reflect/numeric.h"
 #include "interp/stdlib/reflect/type.h"
 
@@ -220,6 +221,13 @@ bool overflow_int(const Value& v, std::int64_t x) {
 }
 
 }  // namespace
+
+bool held_value(const go::Interface& arg, go::Interface* out) {
+    if (!arg.type || arg.type != bind::runtime_type_of<Value>()) return false;
+    const Value& v = *static_cast<const Value*>(arg.data);
+    *out = v.valid() ? interface_of(v, false) : go::Interface{};
+    return true;
+}
 
 void bind_values(bind::Package& p) {
     auto iter = p.handle<MapIterH>("MapIter");
