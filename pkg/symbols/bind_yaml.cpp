@@ -23,6 +23,7 @@
 #include "interp/bind/rtype.h"
 #include "interp/bind/wrapper.h"
 #include "interp/stdlib/io/io.h"
+#include "interp/stdlib/register.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/time/time.h"
 #include "pkg/symbols/bind.h"
@@ -207,6 +208,7 @@ void add_hidden(bd::TypeDesc* d, const char* name, const bd::TypeDesc* t, std::s
 }  // namespace
 
 void bind_yaml(bd::SymbolTable& t) {
+    goi::stdlib::standard_symbols();  // io's and time's types come first
     bd::Package p(t, "gopkg.in/yaml.v3/yaml");
     bind_node(p);
     const bd::TypeDesc* node_ptr = bd::type_desc<ScriptNode*>();
