@@ -22,12 +22,18 @@ func TestAgainstReal(t *testing.T) {
 		for _, prefix := range []string{"", "p: ", "[x]"} {
 			var got, want bytes.Buffer
 			l, r := log.New(&got, prefix, flags), reallog.New(&want, prefix, flags)
-			l.Print("a", 1, 2, "b"); r.Print("a", 1, 2, "b")
-			l.Println("a", 1, 2, "b"); r.Println("a", 1, 2, "b")
-			l.Printf("%d-%q\n", 7, "s"); r.Printf("%d-%q\n", 7, "s")
-			l.Print(); r.Print()
-			l.Output(1, "out"); r.Output(1, "out")
-			l.Output(9, "deep"); r.Output(9, "deep")
+			l.Print("a", 1, 2, "b")
+			r.Print("a", 1, 2, "b")
+			l.Println("a", 1, 2, "b")
+			r.Println("a", 1, 2, "b")
+			l.Printf("%d-%q\n", 7, "s")
+			r.Printf("%d-%q\n", 7, "s")
+			l.Print()
+			r.Print()
+			l.Output(1, "out")
+			r.Output(1, "out")
+			l.Output(9, "deep")
+			r.Output(9, "deep")
 			if got.String() != want.String() {
 				t.Fatalf("flags %#x prefix %q:\n%s\nwant\n%s", flags, prefix, got.String(), want.String())
 			}

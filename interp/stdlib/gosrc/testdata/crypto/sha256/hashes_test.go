@@ -24,7 +24,7 @@ import (
 )
 
 type pair struct {
-	name       string
+	name string
 	mine func() ghash.Hash // the embedded hash package is a separate copy here
 	real func() hash.Hash
 }

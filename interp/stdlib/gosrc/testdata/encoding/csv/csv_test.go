@@ -115,7 +115,9 @@ func TestReadAllAndErrors(t *testing.T) {
 	for name, mk := range map[string]func() io.Reader{
 		"dataerr": func() io.Reader { return iotest.DataErrReader(strings.NewReader(src)) },
 		"half":    func() io.Reader { return iotest.HalfReader(strings.NewReader(src)) },
-		"fails":   func() io.Reader { return io.MultiReader(strings.NewReader(src[:9]), iotest.ErrReader(errors.New("boom"))) },
+		"fails": func() io.Reader {
+			return io.MultiReader(strings.NewReader(src[:9]), iotest.ErrReader(errors.New("boom")))
+		},
 		"timeout": func() io.Reader { return iotest.TimeoutReader(strings.NewReader(src)) },
 	} {
 		r, w := csv.NewReader(mk()), realcsv.NewReader(mk())
