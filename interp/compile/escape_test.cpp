@@ -86,5 +86,46 @@ TEST(Escape, DeferIsNoticedOnlyInTheFunctionItself) {
     EXPECT_TRUE(has["g"]);
 }
 
+// The body of a range-over-func loop is a closure: what it uses from the
+// function lives in cells, what it declares (the iteration variables
+// included) does not, and its defer statements are the function's.
+TEST(Escape, RangeOverFuncBodiesAreClosures) {
+    const char* src = R"(package main
+func seq(yield func(int) bool) {}
+func use(...interface{}) {}
+func f() {
+	sum, other := 0, 0
+	for x := range seq {
+		y := x * 2
+		sum += y
+	}
+	for i := range 3 {
+		other += i
+	}
+	use(sum, other)
+}
+func g() {
+	for range seq {
+		defer println()
+	}
+}
+)";
+    EXPECT_EQ(boxed(src, "f"), (std::set<std::string>{"sum"}));
+    syntax::Arena arena;
+    syntax::Diagnostics diags;
+    syntax::File* file = syntax::parse_file(arena, "x.go", src, diags);
+    types::TypeContext ctx;
+    types::Checker checker(ctx, {});
+    types::Info info;
+    checker.check_files("main", {file}, &info, diags);
+    ASSERT_TRUE(diags.empty());
+    for (syntax::Decl* d : file->decls) {
+        auto* fd = syntax::as<syntax::FuncDecl>(d);
+        if (fd && fd->name->value == "g") {
+            EXPECT_TRUE(analyse_body(info, nullptr, fd->type, fd->body).has_defer);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace goi::compile
