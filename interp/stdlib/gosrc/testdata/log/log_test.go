@@ -11,9 +11,27 @@ import (
 	"gosrctest/log"
 )
 
-// Both loggers print the same calls under every flag combination without a
-// clock; the file:line parts name this file, so they agree when the source
-// positions are counted the same way.
+// printer is what both loggers offer; exercise makes the same calls on
+// either from the same source lines.
+type printer interface {
+	Print(v ...any)
+	Println(v ...any)
+	Printf(format string, v ...any)
+	Output(calldepth int, s string) error
+}
+
+func exercise(p printer) {
+	p.Print("a", 1, 2, "b")
+	p.Println("a", 1, 2, "b")
+	p.Printf("%d-%q\n", 7, "s")
+	p.Print()
+	p.Output(1, "out")
+	p.Output(2, "caller's line")
+	p.Output(9, "deep")
+}
+
+// Both loggers print the same lines under every flag combination without
+// a clock, the file:line parts included.
 func TestAgainstReal(t *testing.T) {
 	for flags := 0; flags < 1<<7; flags++ {
 		if flags&(log.Ldate|log.Ltime|log.Lmicroseconds) != 0 {
@@ -21,19 +39,10 @@ func TestAgainstReal(t *testing.T) {
 		}
 		for _, prefix := range []string{"", "p: ", "[x]"} {
 			var got, want bytes.Buffer
-			l, r := log.New(&got, prefix, flags), reallog.New(&want, prefix, flags)
-			l.Print("a", 1, 2, "b")
-			r.Print("a", 1, 2, "b")
-			l.Println("a", 1, 2, "b")
-			r.Println("a", 1, 2, "b")
-			l.Printf("%d-%q\n", 7, "s")
-			r.Printf("%d-%q\n", 7, "s")
-			l.Print()
-			r.Print()
-			l.Output(1, "out")
-			r.Output(1, "out")
-			l.Output(9, "deep")
-			r.Output(9, "deep")
+			// One call site, so that Output(2) names the same line for both.
+			for _, p := range []printer{log.New(&got, prefix, flags), reallog.New(&want, prefix, flags)} {
+				exercise(p)
+			}
 			if got.String() != want.String() {
 				t.Fatalf("flags %#x prefix %q:\n%s\nwant\n%s", flags, prefix, got.String(), want.String())
 			}
