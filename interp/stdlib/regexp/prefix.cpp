@@ -178,6 +178,10 @@ private:
     }
 
     std::optional<Lit> group(bool& fold) {
+        if (m_depth >= kMaxDepth) {
+            skip_group();
+            return other();
+        }
         ++m_i;  // '('
         bool inner = fold;
         bool capture = true;
@@ -210,6 +214,34 @@ private:
         if (!at_end()) ++m_i;  // ')'
         l.capture = capture;
         return l;
+    }
+
+    // Past the group that opens at m_i, without reading it (groups nested
+    // deeper than kMaxDepth give no prefix; this keeps the reader's
+    // recursion bounded).
+    void skip_group() {
+        int depth = 0;
+        while (m_i < m_s.size()) {
+            char c = m_s[m_i];
+            if (c == '\\') {
+                if (m_perl && m_i + 1 < m_s.size() && m_s[m_i + 1] == 'Q') {
+                    std::size_t end = m_s.find("\\E", m_i + 2);
+                    m_i = end == std::string_view::npos ? m_s.size() : end + 2;
+                } else {
+                    m_i += 2;
+                }
+                continue;
+            }
+            if (c == '[') {
+                std::size_t at = m_i;
+                char_class(false);
+                if (m_i <= at) m_i = at + 1;
+                continue;
+            }
+            ++m_i;
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) return;
+        }
     }
 
     Lit char_class(bool fold) {
@@ -286,6 +318,8 @@ private:
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return 0;
     }
+
+    static constexpr int kMaxDepth = 100;
 
     std::string_view m_s;
     std::size_t m_i = 0;

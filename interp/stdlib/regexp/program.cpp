@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <new>
 
 #include "interp/stdlib/unicode/utf8.h"
@@ -29,7 +30,7 @@ const char* code_text(RE2::ErrorCode c) {
         case RE2::ErrorBadPerlOp: return "invalid or unsupported Perl syntax";
         case RE2::ErrorBadUTF8: return "invalid UTF-8";
         case RE2::ErrorBadNamedCapture: return "invalid named capture";
-        case RE2::ErrorPatternTooLarge: return "expression too large";
+        case RE2::ErrorPatternTooLarge: return "regexp/syntax: internal error";  // Go's text for a too large expression
         default: return "regexp/syntax: internal error";
     }
 }
@@ -211,6 +212,127 @@ bool repeat_error(std::string_view expr, Syntax syntax, SyntaxError* err) {
     return false;
 }
 
+// Whether the expression's parse tree, as Go builds it, is more than 1000
+// levels high ("expression nests too deeply"): captures, repetitions,
+// concatenations and alternations each add a level; non-capturing groups,
+// runs of literal runes and a concatenation (alternation) directly inside
+// another do not. An estimate of Go's tree, computed without recursion.
+bool nests_too_deeply(std::string_view expr, Syntax syntax) {
+    constexpr int kMaxHeight = 1000;
+    // Cheap bound first: every level needs a group or an operator.
+    std::size_t ops = 0;
+    for (char c : expr) ops += (c == '(' ? 2 : (c == '*' || c == '+' || c == '?' || c == '{') ? 1 : 0);
+    if (ops + 2 <= static_cast<std::size_t>(kMaxHeight)) return false;
+
+    struct Frame {
+        int done_max = 0;      // highest branch finished (alternation)
+        int branches = 0;      // branches finished
+        int item_max = 0;      // highest item of the current branch
+        int items = 0;         // items of the current branch
+        int last = 0;          // height of the last item
+        bool last_literal = false;
+        bool capture = false;
+        int branch_height() const { return items == 0 ? 1 : items == 1 ? item_max : item_max + 1; }
+        int height() const {
+            int h = branch_height();
+            if (branches == 0) return h;
+            return std::max(done_max, h) + 1;
+        }
+        void add(int h, bool literal) {
+            if (literal && last_literal) return;  // one literal string
+            ++items;
+            last = h;
+            last_literal = literal;
+            item_max = std::max(item_max, h);
+        }
+    };
+    std::vector<Frame> stack(1);
+    const bool perl = syntax == Syntax::kPerl;
+    for (std::size_t i = 0; i < expr.size();) {
+        Frame& f = stack.back();
+        char c = expr[i];
+        if (c == '*' || c == '+' || c == '?' || c == '{') {
+            std::size_t j = i + 1;
+            if (c == '{') {
+                while (j < expr.size() && ((expr[j] >= '0' && expr[j] <= '9') || expr[j] == ',')) ++j;
+                if (j >= expr.size() || expr[j] != '}' || j == i + 1) {
+                    f.add(1, true);
+                    ++i;
+                    continue;
+                }
+                ++j;
+            }
+            if (perl && j < expr.size() && expr[j] == '?') ++j;
+            // The operator takes the last item (one rune of a literal run).
+            if (f.last_literal && f.items > 0) ++f.items;
+            f.last += 1;
+            f.last_literal = false;
+            f.item_max = std::max(f.item_max, f.last);
+            i = j;
+        } else if (c == '(') {
+            Frame g;
+            g.capture = !(perl && i + 1 < expr.size() && expr[i + 1] == '?') ||
+                        (i + 2 < expr.size() && (expr[i + 2] == 'P' || expr[i + 2] == '<'));
+            std::size_t j = i + 1;
+            if (perl && j < expr.size() && expr[j] == '?') {
+                std::size_t end = expr.find_first_of(":)>", j);
+                j = end == std::string_view::npos ? expr.size() : end + 1;
+                if (end != std::string_view::npos && expr[end] == ')') {  // flags only
+                    i = j;
+                    continue;
+                }
+            }
+            stack.push_back(g);
+            i = j;
+        } else if (c == ')' && stack.size() > 1) {
+            Frame g = stack.back();
+            stack.pop_back();
+            ++i;
+            bool quantified = i < expr.size() && (expr[i] == '*' || expr[i] == '+' || expr[i] == '?' ||
+                                                  (expr[i] == '{' && i + 1 < expr.size() && std::isdigit(static_cast<unsigned char>(expr[i + 1]))));
+            // Go hoists a concatenation or alternation inside a plain group
+            // into the enclosing one.
+            bool hoisted = !g.capture && !quantified && (g.branches > 0 || g.items > 1);
+            stack.back().add(hoisted ? g.height() - 1 : g.height() + (g.capture ? 1 : 0), false);
+        } else if (c == '|') {
+            f.done_max = std::max(f.done_max, f.branch_height());
+            ++f.branches;
+            f.items = f.item_max = f.last = 0;
+            f.last_literal = false;
+            ++i;
+        } else if (c == '[') {
+            std::size_t end = class_end(expr, i);
+            i = end == std::string_view::npos ? expr.size() : end;
+            f.add(1, false);
+        } else if (c == '\\' && i + 1 < expr.size()) {
+            char e = expr[i + 1];
+            std::size_t j = i + 2;
+            if ((e == 'x' || e == 'p' || e == 'P') && j < expr.size() && expr[j] == '{') {
+                std::size_t end = expr.find('}', j);
+                j = end == std::string_view::npos ? expr.size() : end + 1;
+            } else if (perl && e == 'Q') {
+                std::size_t end = expr.find("\\E", j);
+                j = end == std::string_view::npos ? expr.size() : end + 2;
+            }
+            bool literal = !std::isalnum(static_cast<unsigned char>(e)) || e == 'x' || e == 'Q' ||
+                           (e >= '0' && e <= '7') || e == 'n' || e == 't' || e == 'r' || e == 'f' || e == 'v' || e == 'a';
+            f.add(1, literal);
+            i = j;
+        } else {
+            f.add(1, c != '.' && c != '^' && c != '$');
+            utf8::Decoded d = utf8::decode(expr.substr(i));
+            i += static_cast<std::size_t>(d.size > 0 ? d.size : 1);
+        }
+    }
+    // Groups left open are a syntax error RE2 reports; close them here.
+    while (stack.size() > 1) {
+        Frame g = stack.back();
+        stack.pop_back();
+        stack.back().add(g.height() + (g.capture ? 1 : 0), false);
+    }
+    return stack.back().height() > kMaxHeight;
+}
+
 RE2::Options options(Syntax syntax, Mode mode) {
     RE2::Options o;
     o.set_log_errors(false);
@@ -231,6 +353,10 @@ Program::~Program() { delete m_longest.load(); }
 Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err) {
     std::string pattern;
     if (!translate(expr, syntax, &pattern, err)) return nullptr;
+    if (nests_too_deeply(expr, syntax)) {
+        *err = {"expression nests too deeply", std::string(expr)};
+        return nullptr;
+    }
     auto re = std::make_unique<re2::RE2>(pattern, options(syntax, Mode::kFirst));
     if (!re->ok()) {
         RE2::ErrorCode code = re->error_code();

@@ -75,6 +75,23 @@ func main() {
 	ok, err = regexp.MatchReader(`b+c`, strings.NewReader("abbbc"))
 	fmt.Println(ok, err)
 
+	// Nesting: Go's limit on the height of the parse tree; plain groups and
+	// nested alternations are flattened and do not count.
+	deep := func(open, body, close string, n int) string {
+		return strings.Repeat(open, n) + body + strings.Repeat(close, n)
+	}
+	for _, p := range []string{
+		deep("(", "a", ")", 999), deep("(", "a", ")", 1000), deep("(?:", "a", ")*", 999), deep("(?:", "a", ")*", 1000),
+		deep("(?:", "a", ")", 50000), deep("(?:a|", "b", ")", 5000), deep("(", "a", ")", 100000), deep("(?:a", "b", ")", 3000),
+	} {
+		re, err := regexp.Compile(p)
+		if err != nil {
+			fmt.Println(len(p), err.Error()[:50])
+		} else {
+			fmt.Println(len(p), re.MatchString("ab"), re.NumSubexp())
+		}
+	}
+
 	// One Regexp in many goroutines.
 	shared := regexp.MustCompile(`(\w+)-(\d+)`)
 	var wg sync.WaitGroup
