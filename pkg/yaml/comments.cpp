@@ -13,6 +13,7 @@ struct Comment {
     int line = 0, column = 0;  // from 1; the column in characters, as libyaml counts
     bool own_line = false;     // nothing but blanks before it on its line
     bool blank_after = false;  // the line after it is blank (or there is none)
+    bool blank_before = false; // the line before it is blank
     std::string text;          // from '#' to the end of the line, trailing blanks cut
 };
 
@@ -52,6 +53,11 @@ std::vector<Comment> find_comments(std::string_view text, size_t to, TextCursor&
                     body.remove_suffix(1);
                 k.text = std::string(body);
                 k.blank_after = eol >= text.size() || line_is_blank(text, eol + 1);
+                size_t bol = text.rfind('\n', c.byte - (c.byte > 0 ? 1 : 0));
+                if (bol != std::string_view::npos && bol > 0) {
+                    size_t prev = text.rfind('\n', bol - 1);
+                    k.blank_before = line_is_blank(text, prev == std::string_view::npos ? 0 : prev + 1);
+                }
                 out.push_back(std::move(k));
                 // On to the line break, counting the comment's characters.
                 for (; c.byte < eol; c.byte++)
@@ -78,18 +84,24 @@ struct Slot {
     int line, column;
 };
 
-void collect_slots(Node& n, bool slot, std::vector<Slot>& slots, std::vector<Slot>& scalars) {
+// slot_column: for an item of a block sequence, the column of its "-".
+void collect_slots(Node& n, bool slot, int slot_column, std::vector<Slot>& slots, std::vector<Slot>& scalars) {
     const Presentation* p = n.presentation();
     bool alias = p && !p->alias.empty();
     int line = alias ? p->alias_line : n.line(), col = alias ? p->alias_column : n.column();
-    if (slot) slots.push_back({&n, line, col});
+    if (slot) slots.push_back({&n, line, slot_column ? slot_column : col});
     if (n.is_scalar() || alias) {
         scalars.push_back({&n, line, col});
         return;
     }
     bool map = n.kind() == Node::Kind::Mapping;
+    bool flow = p && (p->style & Presentation::kFlow);
+    int item_column = !map && !flow ? col : 0;
     for (size_t i = 0; i < n.content().size(); i++)
-        collect_slots(n.content()[i], !map || i % 2 == 0, slots, scalars);
+        collect_slots(n.content()[i], !map || i % 2 == 0, item_column, slots, scalars);
+    // A flow collection ends on its line after its items: a comment after
+    // it is the collection's.
+    if (flow) scalars.push_back({&n, line, col});
 }
 
 }  // namespace
@@ -99,7 +111,7 @@ void attach_comments(Node& root, std::string_view text, size_t to, TextCursor& c
     std::vector<Comment> comments = find_comments(text, to, cursor, spans);
     if (comments.empty()) return;
     std::vector<Slot> slots, scalars;
-    collect_slots(root, true, slots, scalars);
+    collect_slots(root, true, 0, slots, scalars);
     int first_line = slots.empty() ? 0 : slots.front().line;
     for (size_t i = 0; i < comments.size();) {
         const Comment& c = comments[i];
@@ -119,21 +131,33 @@ void attach_comments(Node& root, std::string_view text, size_t to, TextCursor& c
             block += "\n" + comments[j++].text;
         int end = comments[j - 1].line;
         bool blank_after = comments[j - 1].blank_after;
-        Node* next = nullptr;
-        for (const Slot& s : slots)
-            if (s.line == end + 1 && s.node != &root) {
-                next = s.node;
-                break;
-            }
-        if (end < first_line && blank_after) {
-            root.mutable_presentation().document_comment = block;
-        } else if (!blank_after && next) {
-            next->mutable_presentation().head_comment = block;
-        } else {
+        Node* next = nullptr;  // the entry right below the block
+        const Slot* after = nullptr;  // the first entry after it at all
+        for (const Slot& s : slots) {
+            if (s.node == &root || s.line <= end) continue;
+            if (!after) after = &s;
+            if (s.line == end + 1) next = s.node;
+            if (after) break;
+        }
+        auto foot_of_previous = [&] {
             Node* prev = nullptr;
             for (const Slot& s : slots)
                 if (s.line < c.line && s.column <= c.column && s.node != &root) prev = s.node;
             if (prev) prev->mutable_presentation().foot_comment = block;
+        };
+        if (end < first_line && blank_after) {
+            root.mutable_presentation().document_comment = block;
+        } else if (!blank_after && next) {
+            // Right above an entry: its head, unless the entry is further
+            // left (the block closes the entries above).
+            if (after->column < c.column) foot_of_previous();
+            else next->mutable_presentation().head_comment = block;
+        } else if (blank_after && c.blank_before && after) {
+            // Blank lines on both sides: the next entry's head, the blank
+            // line kept as a last empty line.
+            after->node->mutable_presentation().head_comment = block + "\n";
+        } else {
+            foot_of_previous();
         }
         i = j;
     }

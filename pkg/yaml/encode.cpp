@@ -500,12 +500,14 @@ class Emitter {
         return m_flow_level > 0 || n.flow() || n.content().empty() || (p && (p->style & Presentation::kFlow));
     }
 
-    // Comment lines at the current indentation, each on its own line.
-    void write_comment(const std::string& text) {
+    // Comment lines at the current indentation, each on its own line (a
+    // last empty line is not written).
+    void write_comment(std::string_view text) {
+        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         size_t at = 0;
         while (true) {
             size_t nl = text.find('\n', at);
-            std::string_view line = std::string_view(text).substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            std::string_view line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
             write_indent();
             m_out += line;
             m_column += static_cast<int>(line.size());

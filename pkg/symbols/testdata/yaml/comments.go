@@ -23,6 +23,13 @@ func main() {
 		"a: # after key\n  b: 1\n",
 		"s: \"not # a comment\" # real\nt: a#b\nu: |\n  # inside\n  text\n",
 		"a: ü # c\nb: 'x # ü' # d\nc: ü#nope\nd: ééé\n# after d\n",
+		"a:\n  b: 1\n  # end of a\nc: 2\n",
+		"a:\n  b: 1\n# dedented\nc: 2\n",
+		"a: 1\n\n# between\n\nb: 2\n",
+		"- a\n# after a\n\n- b\n",
+		"k: v\n# trailing\n",
+		"k: [a, b] # flow line\n",
+		"# only\n",
 		"list:\n  # first\n  # second\n  - name: x # x line\n    v: 1\n  - name: y\n",
 	} {
 		var n yaml.Node
