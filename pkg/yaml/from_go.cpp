@@ -193,14 +193,31 @@ public:
             case go::Kind::Uint32: return Node::uinteger(*static_cast<const std::uint32_t*>(p));
             case go::Kind::Float32: return Node::floating(*static_cast<const float*>(p), true);
             case go::Kind::Float64: return Node::floating(*static_cast<const double*>(p));
+            case go::Kind::Complex64:
+            case go::Kind::Complex128:
+                // yaml.v3 has no form for complex numbers; the report shows Go's text.
+                if (m_hooks) return unrepresentable(std::string(t->name) + " value");
+                return complex_node(t, p);
+            default: return other(t, p, depth);
+        }
+    }
+
+  private:
+    Node complex_node(const go::Type* t, const void* p) {
+        switch (t->kind) {
             case go::Kind::Complex64: {
                 const float* c = static_cast<const float*>(p);
                 return Node::string(complex_text(c[0], c[1], true));
             }
-            case go::Kind::Complex128: {
+            default: {
                 const double* c = static_cast<const double*>(p);
                 return Node::string(complex_text(c[0], c[1], false));
             }
+        }
+    }
+
+    Node other(const go::Type* t, const void* p, int depth) {
+        switch (t->kind) {
             case go::Kind::String: return Node::string(static_cast<const go::String*>(p)->str());
             case go::Kind::Pointer: {
                 const void* target = *static_cast<const void* const*>(p);

@@ -54,6 +54,7 @@ func show(v interface{}) {
 func main() {
 	try("func", func() { show(map[string]interface{}{"f": func() {}}) })
 	try("chan", func() { show(make(chan int)) })
+	try("complex", func() { show(struct{ C complex128 }{1 + 2i}) })
 	var n int
 	fmt.Println(yaml.Unmarshal([]byte("!!int abc"), &n))
 	fmt.Println(yaml.Unmarshal([]byte("a: !!float x"), &map[string]interface{}{}))
