@@ -29,6 +29,7 @@ Shape shape_of(Format f) {
         case Format::FAI: return {1, 0};
         case Format::FABJ: return {2, 1};
         case Format::FABCJ: return {3, 1};
+        case Format::FABCJY: return {3, 2};
         case Format::FAX: case Format::FAXF: case Format::FAXT: return {1, 1};
         case Format::FABX: case Format::FABXF: case Format::FABXT: case Format::FABXS: return {2, 1};
         case Format::FABCX: case Format::FABCXT: return {3, 1};
@@ -38,9 +39,10 @@ Shape shape_of(Format f) {
 }
 
 bool is_jump(Format f) {
-    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ;
+    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ ||
+           f == Format::FABCJY;
 }
-bool jump_in_x(Format f) { return f == Format::FABJ || f == Format::FABCJ; }
+bool jump_in_x(Format f) { return f == Format::FABJ || f == Format::FABCJ || f == Format::FABCJY; }
 
 }  // namespace
 
@@ -163,6 +165,7 @@ void FunctionBuilder::emit_jump(Op op, std::uint32_t a, std::uint32_t b, std::ui
     check(l.id < m_labels.size(), "unknown label");
     check(a <= 0xffff && b <= 0xffff && c <= 0xffff, "operand out of range");
     check(c == 0 || f == Format::FABCJ, "too many operands for opcode");
+    check(f != Format::FABCJY, "opcode takes a Y word (made by the peephole pass only)");
     m_fixups.push_back({pc(), l.id, jump_in_x(f)});
     m_code.push_back(encode(op, a, b, c));
     if (jump_in_x(f)) m_code.push_back(0);
@@ -193,7 +196,7 @@ void FunctionBuilder::rewrite() {
         at += static_cast<std::uint32_t>(n);
     }
     std::uint32_t old_size = pc();
-    fuse(ins, m_fn->recover_pc);
+    fuse(ins, m_fn->recover_pc, m_fn->nslots);
     // Old word index -> new word index; a removed instruction maps to the
     // one after it.
     std::vector<std::uint32_t> map(old_size + 1, 0xffffffffu);
@@ -210,10 +213,11 @@ void FunctionBuilder::rewrite() {
         }
         code.push_back(encode(i.op, i.a, i.b, i.c));
         if (is_jump_op(i.op)) {
-            bool in_x = f == Format::FABJ || f == Format::FABCJ;
+            bool in_x = jump_in_x(f);
             m_labels.push_back(i.target);  // old index for now, mapped below
             m_fixups.push_back({at, static_cast<std::uint32_t>(m_labels.size() - 1), in_x});
             if (in_x) code.push_back(0);
+            if (f == Format::FABCJY) code.push_back(i.y);
             continue;
         }
         int n = format_words(f);

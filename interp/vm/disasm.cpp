@@ -53,6 +53,13 @@ std::string disassemble_at(const Function& fn, std::uint32_t pc) {
             add(std::to_string(static_cast<std::int16_t>(c)));
             add(target(static_cast<std::int64_t>(x)));
             break;
+        case Format::FABCJY:
+            add(n(a));
+            add(n(b));
+            add(std::to_string(static_cast<std::int16_t>(c)));
+            add(target(static_cast<std::int64_t>(x)));
+            add(num(y));
+            break;
         case Format::FAX:
             add(n(a));
             add(op == Op::LoadImm ? num(x) : "native");

@@ -7,14 +7,17 @@
 //        Jump -> L            L: JumpLeS n i -> exit
 //     becomes
 //        JumpLtS i n -> L+1;  Jump -> exit
-//  2. A copy whose destination is only read before its next write (or the
-//     function's return) in straight-line code goes; the reads take the
-//     source. (Not in functions with a recovery point.)
+//  2. In straight-line code a pure op repeating an earlier one with
+//     unchanged operands becomes a copy of its result; then a copy whose
+//     destination is only read before its next write (or the function's
+//     return) goes and the reads take the source. (Copies stay in
+//     functions with a recovery point.)
 //  3. An increment and the compare-and-jump closing a counted loop become
 //     IncJumpLtS/IncJumpLtU; a constant or copy between them that touches
 //     neither slot moves ahead of the increment.
-//  4. A constant loaded into a slot and used at once by arithmetic becomes
-//     the arithmetic's immediate ("K" forms; the slot is still written).
+//  4. A constant loaded into a slot and used at once (or after a few pure
+//     instructions that leave its slot alone) by arithmetic becomes the
+//     arithmetic's immediate ("K" forms; the slot is still written).
 //  5. A float product and the sum or difference that uses it become one
 //     instruction (two roundings, as Go computes them).
 //  6. An element address followed by a load or store through it becomes
@@ -31,7 +34,8 @@ namespace goi::vm {
 namespace {
 
 bool is_jump_format(Format f) {
-    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ;
+    return f == Format::FJ || f == Format::FAJ || f == Format::FABJ || f == Format::FABCJ ||
+           f == Format::FABCJY;
 }
 
 // The compare-and-jump with the opposite outcome (operands in i.a, i.b),
@@ -114,6 +118,13 @@ struct Roles {
     std::uint32_t range_lo = 0, range_n = 0;  // a multi-slot read (not rewritable)
     std::uint32_t writes[2];
     int nwrites = 0;
+    std::uint32_t wrange_lo = 0, wrange_n = 0;  // a multi-slot write
+
+    bool writes_slot(std::uint32_t s) const {
+        for (int k = 0; k < nwrites; ++k)
+            if (writes[k] == s) return true;
+        return wrange_n && s >= wrange_lo && s < wrange_lo + wrange_n;
+    }
     bool ends = false;         // Return: nothing after it reads the frame
 };
 
@@ -146,6 +157,13 @@ bool roles_of(const Ins& i, Roles* r) {
         case Op::LoadInt: case Op::LoadImm:
             wr(i.a);
             return true;
+        case Op::AddK: case Op::SubK: case Op::MulK: case Op::AndK: case Op::OrK: case Op::XorK:
+        case Op::DivSK: case Op::RemSK: case Op::AddF64K: case Op::SubF64K: case Op::MulF64K:
+        case Op::DivF64K: case Op::KSubF64: case Op::KDivF64:
+            rd(Roles::kB);
+            wr(i.a);
+            wr(i.c);
+            return true;
         case Op::Store8: case Op::Store16: case Op::Store32: case Op::Store64:
             rd(Roles::kA);
             rd(Roles::kB);
@@ -161,26 +179,86 @@ bool roles_of(const Ins& i, Roles* r) {
             r->range_n = i.b;
             r->ends = true;
             return true;
+        case Op::Move2: case Op::Move3: case Op::MoveN: {
+            std::uint32_t n = i.op == Op::Move2 ? 2 : i.op == Op::Move3 ? 3 : i.c;
+            r->range_lo = i.b;
+            r->range_n = n;
+            r->wrange_lo = i.a;
+            r->wrange_n = n;
+            return true;
+        }
+        case Op::Zero: case Op::LoadConst: case Op::LoadGlobal:
+            r->wrange_lo = i.a;
+            r->wrange_n = i.b;
+            return true;
+        case Op::StoreGlobal:
+            r->range_lo = i.a;
+            r->range_n = i.b;
+            return true;
         default: return false;
     }
 }
 
 std::uint32_t& field(Ins& i, Roles::Field f) { return f == Roles::kA ? i.a : f == Roles::kB ? i.b : i.c; }
 
+// Whether an instruction with known roles can panic (it then pins the
+// order of the frame's writes around it).
+bool may_panic(Op op) {
+    switch (op) {
+        case Op::DivS: case Op::DivU: case Op::RemS: case Op::RemU: case Op::Load8S: case Op::Load8U:
+        case Op::Load16S: case Op::Load16U: case Op::Load32S: case Op::Load32U: case Op::Load64:
+        case Op::Store8: case Op::Store16: case Op::Store32: case Op::Store64: case Op::IndexAddr:
+        case Op::SliceLoad64: case Op::SliceLoad8U: case Op::Return:
+            return true;
+        default: return false;
+    }
+}
+
+// Whether instruction i names slot s among its reads or writes.
+bool touches(const Ins& i, const Roles& r, std::uint32_t s) {
+    Ins c = i;
+    for (int k = 0; k < r.nreads; ++k)
+        if (field(c, r.read_field[k]) == s) return true;
+    if (r.writes_slot(s)) return true;
+    return r.range_n && s >= r.range_lo && s < r.range_lo + r.range_n;
+}
+
+// Pure value ops whose repeat with the same operands gives the same value
+// (C is an immediate for the Imm forms, unused for one-operand ops).
+bool is_value_op(Op op, bool* c_is_slot) {
+    switch (op) {
+        case Op::Add: case Op::Sub: case Op::Mul: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
+        case Op::Eq: case Op::Ne: case Op::LtS: case Op::LeS: case Op::LtU: case Op::LeU:
+        case Op::AddF64: case Op::SubF64: case Op::MulF64: case Op::DivF64:
+            *c_is_slot = true;
+            return true;
+        case Op::AddImm: case Op::ShlImm: case Op::ShrSImm: case Op::ShrUImm: case Op::CvtS64F64:
+        case Op::CvtF64S64: case Op::Neg: case Op::NegF64:
+            *c_is_slot = false;
+            return true;
+        default: return false;
+    }
+}
+
 class Pass {
 public:
-    Pass(std::vector<Ins>& code, std::uint32_t recover_pc) : m_code(code), m_recover(recover_pc) {}
+    Pass(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots)
+        : m_code(code), m_recover(recover_pc), m_nslots(nslots) {}
 
     void run() {
         thread_jumps(false);
         mark_targets();
         // A recovered panic resumes in the epilogue, which may read a slot
         // that a removed copy would have set: only functions without one.
+        reuse_values();
         if (m_recover == kNoRecoverPc) propagate_copies();
-        std::vector<Ins> out;
-        out.reserve(m_code.size());
-        for (std::size_t i = 0; i < m_code.size();) i += fuse_at(i, out);
-        m_code.swap(out);
+        // Twice: a constant can move down past pairs fused the first time.
+        for (int round = 0; round < 2; ++round) {
+            std::vector<Ins> out;
+            out.reserve(m_code.size());
+            for (std::size_t i = 0; i < m_code.size();) i += fuse_at(i, out);
+            m_code.swap(out);
+        }
         // Tests fused in the first round (IncJumpLtS) can be copied too.
         thread_jumps(true);
         drop_jumps_to_next();
@@ -189,7 +267,97 @@ public:
 private:
     std::vector<Ins>& m_code;
     std::uint32_t m_recover;
+    std::uint32_t m_nslots;
     std::vector<char> m_target;  // by old word index: reached by a jump
+    // Slots live on entry to each instruction (bit sets of m_nslots bits),
+    // when computed; empty when the function is too big to bother.
+    std::vector<std::uint64_t> m_live;
+    std::size_t m_live_words = 0;
+
+    bool live_at(std::size_t i, std::uint32_t s) const {
+        if (m_live.empty() || s >= m_nslots) return true;
+        return (m_live[i * m_live_words + s / 64] >> (s % 64)) & 1;
+    }
+
+    // Backward liveness over the current code. An op of unknown effect
+    // (calls, channel ops, anything multi-slot) keeps every slot live.
+    void compute_liveness() {
+        m_live.clear();
+        std::size_t n = m_code.size();
+        m_live_words = (m_nslots + 63) / 64;
+        if (n * m_live_words > (std::size_t{1} << 22)) return;
+        std::vector<std::int64_t> at_old;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::int64_t o = m_code[k].orig;
+            if (o < 0) continue;
+            if (static_cast<std::size_t>(o) >= at_old.size()) at_old.resize(o + 1, -1);
+            at_old[o] = static_cast<std::int64_t>(k);
+        }
+        auto index_of = [&](std::int64_t old) -> std::int64_t {
+            return old >= 0 && static_cast<std::size_t>(old) < at_old.size() ? at_old[old] : -1;
+        };
+        std::size_t W = m_live_words;
+        std::vector<std::uint64_t> live(n * W, 0), out(W), v(W);
+        auto set = [&](std::uint64_t* v, std::uint32_t s) {
+            if (s < m_nslots) v[s / 64] |= std::uint64_t{1} << (s % 64);
+        };
+        auto clear = [&](std::uint64_t* v, std::uint32_t s) {
+            if (s < m_nslots) v[s / 64] &= ~(std::uint64_t{1} << (s % 64));
+        };
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t k = n; k-- > 0;) {
+                const Ins& x = m_code[k];
+                std::fill(out.begin(), out.end(), 0);
+                bool falls = x.op != Op::Jump && x.op != Op::Return;
+                if (falls && k + 1 < n)
+                    for (std::size_t w = 0; w < W; ++w) out[w] |= live[(k + 1) * W + w];
+                if (x.target >= 0) {
+                    std::int64_t t = index_of(x.target);
+                    if (t < 0) std::fill(out.begin(), out.end(), ~std::uint64_t{0});
+                    else
+                        for (std::size_t w = 0; w < W; ++w) out[w] |= live[t * W + w];
+                }
+                std::uint64_t* in = &live[k * W];
+                v = out;
+                Roles r;
+                if (x.target >= 0 || x.op == Op::Jump) {
+                    // Jumps: their operands.
+                    switch (x.op) {
+                        case Op::Jump: break;
+                        case Op::JumpIf: case Op::JumpIfNot: case Op::JumpLtSImm: case Op::JumpGeSImm:
+                            set(v.data(), x.a);
+                            break;
+                        case Op::JumpEq: case Op::JumpNe: case Op::JumpLtS: case Op::JumpLeS: case Op::JumpLtU:
+                        case Op::JumpLeU: case Op::IncJumpLtS: case Op::IncJumpLtU:
+                            set(v.data(), x.a);
+                            set(v.data(), x.b);
+                            break;
+                        case Op::IncJumpLtSK:
+                            clear(v.data(), x.b);
+                            set(v.data(), x.a);
+                            break;
+                        default: std::fill(v.begin(), v.end(), ~std::uint64_t{0}); break;
+                    }
+                } else if (roles_of(x, &r)) {
+                    if (r.ends) std::fill(v.begin(), v.end(), 0);
+                    for (int w = 0; w < r.nwrites; ++w) clear(v.data(), r.writes[w]);
+                    for (std::uint32_t q = 0; q < r.wrange_n; ++q) clear(v.data(), r.wrange_lo + q);
+                    Ins c = x;
+                    for (int q = 0; q < r.nreads; ++q) set(v.data(), field(c, r.read_field[q]));
+                    for (std::uint32_t q = 0; q < r.range_n; ++q) set(v.data(), r.range_lo + q);
+                } else {
+                    std::fill(v.begin(), v.end(), ~std::uint64_t{0});
+                }
+                for (std::size_t w = 0; w < W; ++w)
+                    if (v[w] != in[w]) {
+                        in[w] = v[w];
+                        changed = true;
+                    }
+            }
+        }
+        m_live.swap(live);
+    }
 
     bool is_target(const Ins& i) const {
         return i.orig >= 0 && static_cast<std::size_t>(i.orig) < m_target.size() && m_target[i.orig];
@@ -205,10 +373,45 @@ private:
         if (m_recover != kNoRecoverPc) m_target[m_recover] = 1;
     }
 
+    // In straight-line code, an op repeating an earlier one whose operands
+    // and result slot still hold their values becomes a copy of that result
+    // (which the copy propagation then usually removes).
+    void reuse_values() {
+        struct Avail {
+            Op op;
+            std::uint32_t b, c, a;
+            bool c_slot;
+        };
+        std::vector<Avail> avail;
+        for (Ins& x : m_code) {
+            if (is_target(x)) avail.clear();
+            Roles r;
+            if (!roles_of(x, &r)) {
+                avail.clear();
+                continue;
+            }
+            bool c_slot = false;
+            if (is_value_op(x.op, &c_slot)) {
+                for (const Avail& e : avail)
+                    if (e.op == x.op && e.b == x.b && e.c == x.c && e.a != x.a) {
+                        x = Ins{Op::Move, x.a, e.a, 0, 0, 0, -1, x.orig};
+                        roles_of(x, &r);
+                        break;
+                    }
+            }
+            std::erase_if(avail, [&](const Avail& e) {
+                return r.writes_slot(e.a) || r.writes_slot(e.b) || (e.c_slot && r.writes_slot(e.c));
+            });
+            if (x.op != Op::Move && is_value_op(x.op, &c_slot) && x.a != x.b && !(c_slot && x.a == x.c))
+                avail.push_back({x.op, x.b, x.c, x.a, c_slot});
+        }
+    }
+
     // Move t s, when every later read of t up to t's next write (or a
     // Return) in the same straight-line code can read s instead: the reads
     // are rewritten and the copy goes.
     void propagate_copies() {
+        compute_liveness();
         std::vector<char> drop(m_code.size(), 0);
         for (std::size_t i = 0; i < m_code.size(); ++i) {
             const Ins mv = m_code[i];
@@ -216,11 +419,15 @@ private:
             std::uint32_t t = mv.a, src = mv.b;
             std::vector<std::pair<std::size_t, Roles::Field>> uses;
             bool src_changed = false, ok = false;
-            for (std::size_t j = i + 1; j < m_code.size() && !is_target(m_code[j]); ++j) {
+            for (std::size_t j = i + 1; j < m_code.size(); ++j) {
                 const Ins& x = m_code[j];
-                if (drop[j]) continue;
                 Roles r;
-                if (!roles_of(x, &r)) break;
+                // Where straight-line code ends, t must be dead.
+                if (is_target(x) || !roles_of(x, &r)) {
+                    ok = !live_at(j, t);
+                    break;
+                }
+                if (drop[j]) continue;
                 bool reads_t = false;
                 for (int k = 0; k < r.nreads; ++k)
                     if (field(m_code[j], r.read_field[k]) == t) {
@@ -233,11 +440,8 @@ private:
                     ok = true;
                     break;
                 }
-                bool writes_t = false;
-                for (int k = 0; k < r.nwrites; ++k) {
-                    if (r.writes[k] == t) writes_t = true;
-                    if (r.writes[k] == src) src_changed = true;
-                }
+                bool writes_t = r.writes_slot(t);
+                if (r.writes_slot(src)) src_changed = true;
                 if (writes_t) {
                     ok = true;
                     break;
@@ -332,7 +536,7 @@ private:
             out.push_back(x);
             return 1;
         }
-        // 2: AddImm a a s; [def k]; JumpLtS a b -> T.
+        // 3: AddImm a a s; [def k]; JumpLtS a b -> T (a constant k: IncJumpLtSK).
         if (x.op == Op::AddImm && x.a == x.b) {
             auto closes = [&](const Ins& j) {
                 return (j.op == Op::JumpLtS || j.op == Op::JumpLtU) && j.a == x.a && j.b != x.a;
@@ -349,6 +553,14 @@ private:
                 return 2;
             }
             if (z && is_simple_def(*y) && y->a != x.a && !(y->op == Op::Move && y->b == x.a) && closes(*z)) {
+                if (y->op != Op::Move && z->op == Op::JumpLtS && z->b == y->a) {
+                    // The bound is that constant: one instruction.
+                    Ins f = inc(*z, x.orig);
+                    f.op = Op::IncJumpLtSK;
+                    f.y = constant_of(*y);
+                    out.push_back(f);
+                    return 3;
+                }
                 Ins d = *y;
                 d.orig = x.orig;
                 out.push_back(d);
@@ -356,7 +568,7 @@ private:
                 return 3;
             }
         }
-        // 3: LoadInt/LoadImm k #c; op a b c2 using k.
+        // 4: LoadInt/LoadImm k #c; op a b c2 using k.
         if ((x.op == Op::LoadInt || x.op == Op::LoadImm) && op_format(y->op) == Format::FABC) {
             Word k = constant_of(x);
             Op f;
@@ -376,7 +588,37 @@ private:
                 return 2;
             }
         }
-        // 4: MulF64 a b c; AddF64/SubF64 using a.
+        // 4 (cont.): a constant whose user comes a few pure instructions
+        // later moves down to it when nothing between touches its slot.
+        if ((x.op == Op::LoadInt || x.op == Op::LoadImm)) {
+            for (std::size_t j = i + 1; j < m_code.size() && j < i + 12 && !is_target(m_code[j]); ++j) {
+                const Ins& u = m_code[j];
+                Op f;
+                Word k = constant_of(x);
+                bool right = op_format(u.op) == Format::FABC && u.c == x.a && u.b != x.a && right_k(u.op, k, &f);
+                bool left = !right && op_format(u.op) == Format::FABC && u.b == x.a && u.c != x.a && left_k(u.op, &f);
+                if (right || left) {
+                    if (j == i + 1) break;  // handled above
+                    std::int64_t orig = x.orig;
+                    for (std::size_t m = i + 1; m < j; ++m) {
+                        Ins c = m_code[m];
+                        std::swap(c.orig, orig);
+                        out.push_back(c);
+                    }
+                    Ins kop = u;
+                    kop.op = f;
+                    kop.orig = orig;
+                    kop.x = k;
+                    kop.c = x.a;
+                    if (left) kop.b = u.c;
+                    out.push_back(kop);
+                    return j - i + 1;
+                }
+                Roles r;
+                if (!roles_of(u, &r) || may_panic(u.op) || touches(u, r, x.a)) break;
+            }
+        }
+        // 5: MulF64 a b c; AddF64/SubF64 using a.
         if (x.op == Op::MulF64) {
             Ins r = x;
             std::uint32_t a = x.a;
@@ -395,7 +637,7 @@ private:
                 return 2;
             }
         }
-        // 5: IndexAddr t s i #es; load or store through t.
+        // 6: IndexAddr t s i #es; load or store through t.
         if (x.op == Op::IndexAddr) {
             Ins r = x;
             if (y->op == Op::Load64 && y->b == x.a) {
@@ -431,9 +673,9 @@ bool fuse_enabled() {
     return on;
 }
 
-void fuse(std::vector<Ins>& code, std::uint32_t recover_pc) {
+void fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots) {
     if (code.empty()) return;
-    Pass(code, recover_pc).run();
+    Pass(code, recover_pc, nslots).run();
 }
 
 }  // namespace goi::vm

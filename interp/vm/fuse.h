@@ -29,13 +29,13 @@ struct Ins {
 };
 
 // Rewrites code in place. recover_pc is the recovery point (old word index)
-// or kNoRecoverPc.
-void fuse(std::vector<Ins>& code, std::uint32_t recover_pc);
+// or kNoRecoverPc; nslots the frame size.
+void fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots);
 
 // Whether the pass is on (GOI_NOFUSE unset).
 bool fuse_enabled();
 
-// Jumps: whether op's offset is in X (FABJ, FABCJ) rather than sBx.
+// Whether op jumps (its offset in sBx or X).
 bool is_jump_op(Op op);
 
 }  // namespace goi::vm

@@ -42,7 +42,7 @@ TEST(Fuse, CountedLoopBecomesOneIncrementAndJump) {
     Function* fn = must(b.finish());
     ASSERT_TRUE(fn);
     if (fuse_enabled()) {
-        EXPECT_TRUE(has_op(*fn, "IncJumpLtS")) << disassemble(*fn);
+        EXPECT_TRUE(has_op(*fn, "IncJumpLtSK")) << disassemble(*fn);
         EXPECT_FALSE(has_op(*fn, "AddImm")) << disassemble(*fn);
     }
     auto r = testing::run(fn);

@@ -19,7 +19,7 @@ inline constexpr int kOpCount = static_cast<int>(Op::Count_);
 // How an opcode's operands are laid out; the header of opcodes.def explains
 // each format.
 enum class Format : std::uint8_t {
-    F0, FA, FAB, FABC, FJ, FAJ, FAI, FABJ, FABCJ, FAX, FABX, FABCX, FABCXY,
+    F0, FA, FAB, FABC, FJ, FAJ, FAI, FABJ, FABCJ, FABCJY, FAX, FABX, FABCX, FABCXY,
     FAXF, FAXT, FABXF, FABXT, FABCXT, FABXS,
 };
 
@@ -29,7 +29,7 @@ constexpr int format_words(Format f) {
         case Format::F0: case Format::FA: case Format::FAB: case Format::FABC:
         case Format::FJ: case Format::FAJ: case Format::FAI:
             return 1;
-        case Format::FABCXY:
+        case Format::FABCXY: case Format::FABCJY:
             return 3;
         default:
             return 2;
