@@ -20,6 +20,7 @@
 #include "interp/bind/package.h"
 #include "interp/bind/values.h"
 #include "interp/runtime/value.h"
+#include "interp/stdlib/strings/host.h"
 
 namespace goi::stdlib::strconv {
 struct NumError;
@@ -55,7 +56,7 @@ private:
 // scanned text is taken from it (but one rune may be lost between calls).
 class ReaderInput final : public RuneInput {
 public:
-    explicit ReaderInput(go::Interface reader) : m_reader(reader) {}
+    explicit ReaderInput(go::Interface reader);
     bind::Error read(Rune* r, go::Int* size) override;
     void unread() override;
 
@@ -63,6 +64,8 @@ private:
     bind::Error read_byte(std::uint8_t* b);
 
     go::Interface m_reader;
+    const go::Method* m_read;  // its Read method
+    Bytes m_one;               // the one-byte buffer handed to Read
     std::string m_pending;  // bytes read past an invalid sequence
     Rune m_peek = -1;       // the rune unread, or -1
     Rune m_last = -1;       // the last rune read
@@ -71,12 +74,14 @@ private:
 // An io.RuneScanner's own ReadRune and UnreadRune.
 class RuneScannerInput final : public RuneInput {
 public:
-    explicit RuneScannerInput(go::Interface rs) : m_rs(rs) {}
+    explicit RuneScannerInput(go::Interface rs);
     bind::Error read(Rune* r, go::Int* size) override;
     void unread() override;
 
 private:
     go::Interface m_rs;
+    const go::Method* m_read_rune;    // looked up once per call of the Scan family
+    const go::Method* m_unread_rune;
 };
 
 // Whether v's dynamic type has ReadRune and UnreadRune (io.RuneScanner).

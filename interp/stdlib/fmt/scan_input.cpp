@@ -99,18 +99,21 @@ void StringInput::unread() {
     m_last = 0;
 }
 
+ReaderInput::ReaderInput(go::Interface reader)
+    : m_reader(reader), m_read(bind::method_of(reader.type, "Read")), m_one(make_bytes(1)) {}
+
 Error ReaderInput::read_byte(std::uint8_t* b) {
     if (!m_pending.empty()) {
         *b = static_cast<std::uint8_t>(m_pending[0]);
         m_pending.erase(0, 1);
         return {};
     }
+    if (!m_read) go::raise(go::ErrorCode::NilDereference);
     // io.ReadFull of one byte: Read until it yields the byte or fails.
-    Bytes one = make_bytes(1);
     for (;;) {
-        auto [n, err] = io::read(io::Reader{m_reader}, one);
+        auto [n, err] = bind::call_method<std::tuple<go::Int, Error>>(m_reader, m_read, m_one);
         if (n >= 1) {
-            *b = one.ptr[0];
+            *b = m_one.ptr[0];
             return {};
         }
         if (err) return err;
@@ -151,19 +154,22 @@ void ReaderInput::unread() {
     m_last = -1;
 }
 
+RuneScannerInput::RuneScannerInput(go::Interface rs)
+    : m_rs(rs),
+      m_read_rune(bind::method_of(rs.type, "ReadRune", rune_reader_sig())),
+      m_unread_rune(bind::method_of(rs.type, "UnreadRune", unread_sig())) {}
+
 Error RuneScannerInput::read(Rune* r, go::Int* size) {
-    const go::Method* m = bind::method_of(m_rs.type, "ReadRune", rune_reader_sig());
-    if (!m) go::raise(go::ErrorCode::NilDereference);
-    auto [rr, sz, err] = bind::call_method<std::tuple<Rune, go::Int, Error>>(m_rs, m);
+    if (!m_read_rune) go::raise(go::ErrorCode::NilDereference);
+    auto [rr, sz, err] = bind::call_method<std::tuple<Rune, go::Int, Error>>(m_rs, m_read_rune);
     *r = rr;
     *size = sz;
     return err;
 }
 
 void RuneScannerInput::unread() {
-    const go::Method* m = bind::method_of(m_rs.type, "UnreadRune", unread_sig());
-    if (!m) go::raise(go::ErrorCode::NilDereference);
-    (void)bind::call_method<Error>(m_rs, m);
+    if (!m_unread_rune) go::raise(go::ErrorCode::NilDereference);
+    (void)bind::call_method<Error>(m_rs, m_unread_rune);
 }
 
 }  // namespace goi::stdlib::fmt
