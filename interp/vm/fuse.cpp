@@ -285,7 +285,7 @@ private:
         m_live.clear();
         std::size_t n = m_code.size();
         m_live_words = (m_nslots + 63) / 64;
-        if (n * m_live_words > (std::size_t{1} << 22)) return;
+        if (m_live_words == 0 || n * m_live_words > (std::size_t{1} << 22)) return;
         std::vector<std::int64_t> at_old;
         for (std::size_t k = 0; k < n; ++k) {
             std::int64_t o = m_code[k].orig;
