@@ -315,6 +315,7 @@ std::tuple<std::string, Error> marshal_text(go::Interface v, int indent, bool do
     y::FromGoOptions o;
     o.hooks = &hooks();
     o.failure = &failure;
+    o.refusals = true;
     o.unrepresentable = [&cannot](const std::string& reason) {
         if (cannot.empty()) cannot = reason;
     };

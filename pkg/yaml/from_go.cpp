@@ -154,7 +154,8 @@ std::string check_fields(const go::Type* t, const go::Type* outer, std::vector<s
 
 class Converter {
 public:
-    explicit Converter(const FromGoOptions& o) : m_options(o), m_hooks(o.failure ? o.hooks : nullptr) {}
+    explicit Converter(const FromGoOptions& o)
+        : m_options(o), m_hooks(o.failure ? o.hooks : nullptr), m_refusals(o.failure && o.refusals) {}
 
     Node value(const go::Type* t, const void* p, int depth) {
         if (depth > kMaxDepth) return unrepresentable("nesting too deep");
@@ -196,7 +197,7 @@ public:
             case go::Kind::Complex64:
             case go::Kind::Complex128:
                 // yaml.v3 has no form for complex numbers; the report shows Go's text.
-                if (m_hooks) return unrepresentable(std::string(t->name) + " value");
+                if (m_refusals) return unrepresentable(std::string(t->name) + " value");
                 return complex_node(t, p);
             default: return other(t, p, depth);
         }
@@ -309,7 +310,7 @@ private:
     }
 
     Node record(const go::Type* t, const void* p, int depth) {
-        if (m_hooks && m_checked.insert(t).second) {
+        if (m_refusals && m_checked.insert(t).second) {
             std::string problem = struct_tag_problem(t);
             if (!problem.empty()) {
                 m_options.failure->text = problem;
@@ -345,7 +346,7 @@ private:
                 if (f.type->kind == go::Kind::Map) {
                     Node inner = value(f.type, fp, depth + 1);
                     for (std::size_t k = 0; k < inner.size(); ++k) {
-                        if (m_hooks) {
+                        if (m_refusals) {
                             for (std::size_t j = 0; j < out.size(); ++j)
                                 if (out.key_at(j).text() == inner.key_at(k).text()) {
                                     m_options.failure->text = "cannot have key \"" + inner.key_at(k).text() +
@@ -411,6 +412,7 @@ private:
 
     const FromGoOptions& m_options;
     FromGoHooks* m_hooks;
+    bool m_refusals;
     std::unordered_set<const go::Type*> m_checked;  // struct types whose tags passed struct_tag_problem
     std::vector<std::pair<const void*, const go::Type*>> m_path;  // references being written
 };

@@ -69,6 +69,11 @@ struct FromGoOptions {
     std::function<void(const std::string& reason)> unrepresentable;
     FromGoHooks* hooks = nullptr;       // nullptr: no method is called
     FromGoFailure* failure = nullptr;   // receives a method's failure (needed with hooks)
+    // yaml.v3's refusals (the yaml package; needs failure): complex numbers
+    // are unrepresentable, and malformed struct tags and inline-map clashes
+    // stop the conversion as panics. Without (the report), complex numbers
+    // are Go's text and tags are taken as they come.
+    bool refusals = false;
 };
 
 // The node for the value of type t at p.
