@@ -481,16 +481,16 @@ void bind_os(bind::SymbolTable& t) {
         // entry removed meanwhile is left out, as Go leaves it out).
         bind::BoundFn rdi = bind::bind_method<File>(+[](File* f, Int n) {
             auto [entries, err] = read_dir_next(f, n);
-            std::vector<go::Interface> infos;
+            // The FileInfo values live in collector memory from the start:
+            // a C++ container would hide them from the collector.
+            go::Slice<go::Interface> out{
+                entries.len ? static_cast<go::Interface*>(go::alloc(sizeof(go::Interface) * entries.len)) : nullptr, 0,
+                entries.len};
             for (Int i = 0; i < entries.len; ++i) {
                 auto* d = static_cast<DirEntry*>(entries[i].data);
                 os::FileStat st;
-                if (os::stat(s(d->dir) + "/" + s(d->name), false, &st) == 0) infos.push_back(box_info(st));
+                if (os::stat(s(d->dir) + "/" + s(d->name), false, &st) == 0) out.ptr[out.len++] = box_info(st);
             }
-            auto k = static_cast<Int>(infos.size());
-            go::Slice<go::Interface> out{
-                k ? static_cast<go::Interface*>(go::alloc(sizeof(go::Interface) * infos.size())) : nullptr, k, k};
-            for (Int i = 0; i < k; ++i) out.ptr[i] = infos[static_cast<std::size_t>(i)];
             return std::make_tuple(out, err);
         });
         rdi.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(file_info), err});
