@@ -337,6 +337,9 @@ private:
                             clear(v.data(), x.b);
                             set(v.data(), x.a);
                             break;
+                        case Op::IncJumpLtSI:
+                            set(v.data(), x.a);
+                            break;
                         default: std::fill(v.begin(), v.end(), ~std::uint64_t{0}); break;
                     }
                 } else if (roles_of(x, &r)) {
@@ -550,6 +553,12 @@ private:
             };
             if (closes(*y)) {
                 out.push_back(inc(*y, x.orig));
+                return 2;
+            }
+            if (y->op == Op::JumpLtSImm && y->a == x.a) {
+                Ins f = inc(*y, x.orig);
+                f.op = Op::IncJumpLtSI;
+                out.push_back(f);
                 return 2;
             }
             if (z && is_simple_def(*y) && y->a != x.a && !(y->op == Op::Move && y->b == x.a) && closes(*z)) {

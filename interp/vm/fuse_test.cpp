@@ -51,6 +51,28 @@ TEST(Fuse, CountedLoopBecomesOneIncrementAndJump) {
     EXPECT_EQ(s(r.results[1]), 2000);
 }
 
+// The same loop with the bound as the compare's immediate.
+TEST(Fuse, CountedLoopWithAnImmediateBound) {
+    FunctionBuilder b("main.sum", 0, 1);
+    b.slots(2);
+    b.load_int(0, 0);
+    b.load_int(1, -5);
+    Label body = b.new_label();
+    b.bind(body);
+    b.abc(Op::Add, 0, 0, 1);
+    b.abc(Op::AddImm, 1, 1, 1);
+    b.jump_cmp(Op::JumpLtSImm, 1, 300, body);
+    b.ab(Op::Return, 0, 1);
+    Function* fn = must(b.finish());
+    ASSERT_TRUE(fn);
+    if (fuse_enabled()) {
+        EXPECT_TRUE(has_op(*fn, "IncJumpLtSI")) << disassemble(*fn);
+    }
+    auto r = testing::run(fn);
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(s(r.results[0]), 299 * 300 / 2 - 15);
+}
+
 // A top-tested loop closed by a backward jump, whose test a second jump
 // (continue) also reaches: the copy of the test serves the back edge and
 // the original stays for the other jump.

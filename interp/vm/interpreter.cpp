@@ -658,6 +658,12 @@ L_IncJumpLtS : {
     if (s64(v) < s64(R[OPB])) JUMP(s64(XW));
     NEXT(2);
 }
+L_IncJumpLtSI : {
+    Word v = R[OPA] + static_cast<Word>(static_cast<std::int64_t>(OPSC));
+    R[OPA] = v;
+    if (s64(v) < OPSB) JUMP(s64(XW));
+    NEXT(2);
+}
 L_IncJumpLtSK : {
     Word k = YW;
     R[OPB] = k;
