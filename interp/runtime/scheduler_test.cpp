@@ -616,8 +616,10 @@ namespace {
 // not returned yet.
 struct Spinner : Task {
     std::chrono::milliseconds extra;
+    std::atomic<bool> started{false};
     explicit Spinner(std::chrono::milliseconds e) : extra(e) {}
     RunResult step(Goroutine* g) override {
+        started = true;
         while (!g->sched->cancelled()) std::this_thread::yield();
         std::this_thread::sleep_for(extra);
         return RunResult::Done;
@@ -627,8 +629,10 @@ struct Spinner : Task {
 TEST(Scheduler, WaitStoppedWaitsForRunningGoroutinesToReachASafePoint) {
     for (auto extra : {std::chrono::milliseconds(0), std::chrono::milliseconds(300)}) {
         auto s = make_scheduler(2);
-        s->spawn(make_task<Spinner>(extra), Scheduler::Role::Main);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        auto* spinner = make_task<Spinner>(extra);
+        s->spawn(spinner, Scheduler::Role::Main);
+        // Cancel only once it runs (a loaded machine may start it late).
+        while (!spinner->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s->cancel("context deadline exceeded");
         auto now = std::chrono::steady_clock::now();
         if (extra.count() == 0) {
