@@ -435,7 +435,14 @@ void FnCompiler::compare(syn::Token op, const Type* t, std::uint32_t a, std::uin
         // Through the interface type's equality, which panics when the
         // dynamic types are equal but uncomparable (maps, funcs, slices, or
         // arrays and structs reaching one), element by element as Go does.
+        // Different dynamic types are unequal without that call.
+        vm::Label differ = m_b.new_label(), end = m_b.new_label();
+        m_b.jump_cmp(Op::JumpNe, a, b, differ);
         m_b.abcx(Op::EqualT, dst, a, b, reinterpret_cast<vm::Word>(rt(t)));
+        m_b.jump(end);
+        m_b.bind(differ);
+        m_b.load_int(dst, 0);
+        m_b.bind(end);
         if (op == syn::Token::Neq) m_b.ab(Op::Not, dst, dst);
         return;
     }
