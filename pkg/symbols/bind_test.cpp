@@ -67,7 +67,7 @@ TEST(SymbolsBinding, NamesAndSignatures) {
     EXPECT_EQ(sym("os/exec", "LookPath").type->string(), "func(string) (string, error)");
     const bind::TypeDesc* cmd = sym("os/exec", "Command").type->results[0]->elem;
     EXPECT_EQ(cmd->size(), sizeof(exec::Cmd));
-    EXPECT_EQ(cmd->methods.size(), 7u);
+    EXPECT_EQ(cmd->methods.size(), 10u);  // Go 1.19's: Run ... Environ and the three pipes
     const bind::TypeDesc* id = sym("github.com/google/uuid", "New").type->results[0];
     EXPECT_EQ(id->size(), 16u);
     EXPECT_EQ(id->methods.size(), 8u);

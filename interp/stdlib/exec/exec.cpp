@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "interp/runtime/heap.h"
+#include "interp/runtime/scheduler.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/exec/exec_internal.h"
 
@@ -231,6 +232,22 @@ Failure Cmd::Start() {
         }
     }
 
+    // ExtraFiles become descriptors 3, 4, ...: each is copied above that
+    // range first, so no dup2 overwrites a source still to be handed over.
+    std::vector<int> extra;  // per entry: the copy, or -1 (closed in the child)
+    int top = 3 + static_cast<int>(ExtraFiles.len);
+    for (go::Int i = 0; i < ExtraFiles.len; ++i) {
+        int fd = ExtraFiles[i] && hooks.file_fd ? hooks.file_fd(ExtraFiles[i]) : -1;
+        if (fd < 0) {
+            extra.push_back(-1);
+            continue;
+        }
+        int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, top);
+        if (copy < 0) return fail(path_failure("dup", "", errno));
+        opened.push_back(copy);
+        extra.push_back(copy);
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -241,6 +258,13 @@ Failure Cmd::Start() {
                                              0);
         else
             posix_spawn_file_actions_adddup2(&actions, fds[i].dup_from, i);
+    }
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        int target = 3 + static_cast<int>(i);
+        if (extra[i] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, extra[i], target);
+        else
+            posix_spawn_file_actions_addclose(&actions, target);
     }
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     // The child starts with every signal at its default and none blocked:
@@ -256,6 +280,11 @@ Failure Cmd::Start() {
     if (st->own_process_group) {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attr, 0);
+    }
+    if (sys_proc_attr && sys_proc_attr->Setsid) flags |= POSIX_SPAWN_SETSID;
+    if (sys_proc_attr && sys_proc_attr->Setpgid) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, static_cast<pid_t>(sys_proc_attr->Pgid));
     }
     posix_spawnattr_setflags(&attr, flags);
 
@@ -424,7 +453,11 @@ Failure Cmd::Wait() {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count() + 1;
             if (timeout < 0 || ms < timeout) timeout = static_cast<int>(std::max<long long>(ms, 0));
         }
-        int rc = ::poll(p, static_cast<nfds_t>(n), timeout);
+        int rc;
+        {
+            go::BlockingCall blocking;  // other goroutines run meanwhile
+            rc = ::poll(p, static_cast<nfds_t>(n), timeout);
+        }
         if (rc < 0 && errno != EINTR) break;
         if (rc <= 0) continue;
         if (i_out >= 0 && (p[i_out].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -440,7 +473,10 @@ Failure Cmd::Wait() {
         (void)i_pid;
         (void)i_ctx;
     }
-    reap(0);
+    {
+        go::BlockingCall blocking;
+        reap(0);
+    }
     close_fd(st->in_fd);
     close_fd(st->out_fd);
     close_fd(st->err_fd);
@@ -505,6 +541,8 @@ std::tuple<Bytes, Failure> Cmd::CombinedOutput() {
 }
 
 Failure Process::Signal(int sig) {
+    // A released process has Pid -1, and kill(-1) would signal every process.
+    if (Pid <= 0) return text_failure("os: process already released");
     if (!state || state->reaped) return text_failure("os: process already finished");
     if (::kill(static_cast<pid_t>(Pid), sig) != 0) {
         if (errno == ESRCH) return text_failure("os: process already finished");

@@ -153,6 +153,14 @@ struct ExitError {
 
 struct CmdState;
 
+// syscall.SysProcAttr: the attributes posix_spawn can give a child (a
+// session of its own; a process group, new when Pgid is 0).
+struct SysProcAttr {
+    bool Setsid = false;
+    bool Setpgid = false;
+    go::Int Pgid = 0;
+};
+
 // *os.Process of a started child.
 struct Process {
     go::Int Pid = 0;
@@ -174,8 +182,8 @@ struct Cmd {
     go::Interface Stdin;                   // io.Reader
     go::Interface Stdout;                  // io.Writer
     go::Interface Stderr;                  // io.Writer
-    go::Slice<void*> ExtraFiles;           // []*os.File (not passed on by this runner)
-    void* SysProcAttr = nullptr;           // *syscall.SysProcAttr (ignored)
+    go::Slice<void*> ExtraFiles;           // []*os.File: the child's descriptors 3, 4, ...
+    SysProcAttr* sys_proc_attr = nullptr;  // Go field SysProcAttr
     Process* process = nullptr;            // Go field Process
     ProcessState* processState = nullptr;  // Go field ProcessState
     go::Interface ctx;                     // private in Go: the context value scripts passed
@@ -225,6 +233,8 @@ struct StreamHooks {
     Reader* (*reader)(const go::Interface& r) = nullptr;
     // Calls a script Cancel function (Cmd::Cancel); nullptr: unsupported.
     Failure (*cancel)(void* fn) = nullptr;
+    // The descriptor of an ExtraFiles entry (an *os.File), -1 for nil.
+    int (*file_fd)(void* file) = nullptr;
 };
 void set_stream_hooks(const StreamHooks& hooks);
 const StreamHooks& stream_hooks();

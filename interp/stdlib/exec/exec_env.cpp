@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "interp/runtime/heap.h"
+#include "interp/stdlib/os/os.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/exec/exec.h"
 #include "interp/stdlib/exec/exec_internal.h"
@@ -183,12 +184,7 @@ std::string go_quote(std::string_view s) {
     return out + "\"";
 }
 
-std::string errno_text(int e) {
-    // Go's syscall.Errno texts are the C library's, lower-cased first letter.
-    std::string s = std::strerror(e);
-    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-    return s;
-}
+std::string errno_text(int e) { return os::errno_text(e); }
 
 void set_stream_hooks(const StreamHooks& hooks) { g_hooks = hooks; }
 const StreamHooks& stream_hooks() { return g_hooks; }
@@ -304,6 +300,12 @@ go::Slice<go::String> Cmd::Environ() const {
 }
 
 go::String Cmd::String() const {
+    // A program the PATH search did not find is shown as it was asked for.
+    if (state->lookup_cause.len > 0) {
+        std::string s;
+        for (go::Int i = 0; i < Args.len; ++i) s.append(i ? " " : "").append(Args[i].view());
+        return go::String::from(s);
+    }
     std::string s = Path.str();
     for (go::Int i = 1; i < Args.len; ++i) s.append(" ").append(Args[i].view());
     return go::String::from(s);

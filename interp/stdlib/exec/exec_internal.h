@@ -36,6 +36,10 @@ struct CmdState {
     Writer* capture_out = nullptr;  // Output/CombinedOutput: replaces a nil Stdout
     Writer* capture_err = nullptr;  // Output/CombinedOutput: replaces a nil Stderr
     bool capture_shared = false;    // CombinedOutput: stderr joins stdout
+    // The binding's pipe files (StdinPipe & co.): the child's ends, closed
+    // once it started, and ours, closed once Wait saw it exit.
+    go::Interface close_after_start[3];
+    go::Interface close_after_wait[3];
 };
 
 // strconv.Quote of s (as "%q" prints a program name in exec.Error).

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -431,6 +433,33 @@ TEST_F(ExecTest, ProcessKillAndFinishedProcess) {
     EXPECT_TRUE(c->process->Kill().ok());
     EXPECT_EQ(c->Wait().message, "signal: killed");
     EXPECT_EQ(c->process->Kill().message, "os: process already finished");
+}
+
+// SysProcAttr: a process group or a session of the child's own. The child
+// prints its pid, process group and session from /proc.
+TEST_F(ExecTest, SysProcAttrGivesAGroupOrSession) {
+    auto ids = [](SysProcAttr* attr) {
+        Cmd* c = Command("/bin/sh", {"-c", "echo $$ $(cut -d' ' -f5,6 /proc/$$/stat)"});
+        c->sys_proc_attr = attr;
+        auto [out, f] = c->Output();
+        EXPECT_TRUE(f.ok()) << f.message;
+        long pid = 0, pgrp = 0, sid = 0;
+        EXPECT_EQ(std::sscanf(text(out).c_str(), "%ld %ld %ld", &pid, &pgrp, &sid), 3) << text(out);
+        return std::array<long, 3>{pid, pgrp, sid};
+    };
+    auto plain = ids(nullptr);
+    EXPECT_EQ(plain[1], ::getpgrp());
+    EXPECT_EQ(plain[2], ::getsid(0));
+    SysProcAttr group;
+    group.Setpgid = true;
+    auto g = ids(&group);
+    EXPECT_EQ(g[1], g[0]);
+    EXPECT_EQ(g[2], ::getsid(0));
+    SysProcAttr session;
+    session.Setsid = true;
+    auto s = ids(&session);
+    EXPECT_EQ(s[1], s[0]);
+    EXPECT_EQ(s[2], s[0]);
 }
 
 }  // namespace

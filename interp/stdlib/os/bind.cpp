@@ -324,6 +324,14 @@ go::Interface os_dir_entry_of(go::String path, go::Interface info) {
 Error os_errno_error(int e) { return errno_error(e); }
 Error os_path_error(const char* op, const std::string& path, int e) { return path_error(op, path, e); }
 
+go::Interface os_new_file(int fd, const std::string& name) { return bind::box(new_file(fd, name)); }
+
+int os_file_fd(const go::Interface& v) {
+    if (v.type != bind::runtime_type_of<File*>() || !v.data) return -1;
+    auto* f = static_cast<const File*>(v.data);
+    return f->closed ? -1 : static_cast<int>(f->fd);
+}
+
 bool os_info_is_dir(go::Interface info) {
     return info.data && (static_cast<FileStat*>(info.data)->mode & os::kModeDir) != 0;
 }

@@ -31,5 +31,11 @@ bool os_info_is_dir(go::Interface info);
 // A syscall.Errno value and a *PathError{op, path, errno} as os makes them.
 bind::Error os_errno_error(int e);
 bind::Error os_path_error(const char* op, const std::string& path, int e);
+// An *os.File over descriptor fd (which it owns: Close closes it), boxed
+// with its type; and the descriptor behind an *os.File value (-1 for any
+// other value, a nil or a closed file). For packages that hand out or take
+// files: os/exec's pipes and ExtraFiles.
+go::Interface os_new_file(int fd, const std::string& name);
+int os_file_fd(const go::Interface& v);
 
 }  // namespace goi::stdlib
