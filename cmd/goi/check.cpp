@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interp/bind/importer.h"
+#include "interp/stdlib/exec/bind.h"
 #include "interp/symbols.h"
 #include "interp/syntax/parser.h"
 #include "interp/types/checker.h"
@@ -36,7 +37,7 @@ int check_command(int argc, char** argv) {
         return 1;
     }
     goi::types::TypeContext ctx;
-    goi::bind::HostImporter importer(&goi::builtin_symbols());
+    goi::bind::HostImporter importer(&goi::stdlib::with_exec_symbols(goi::builtin_symbols()));
     goi::types::CheckOptions opts;
     opts.importer = &importer;
     opts.require_function_bodies = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "interp/interp.h"
+#include "interp/stdlib/exec/bind.h"
 #include "interp/vm/panic.h"
 
 int parse_command(int argc, char** argv);
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     goi::vm::set_crash_sink(&keep_crash);
     auto in = goi::NewInterpreter(opts);
     (void)in->AddSymbols(goi::builtin_symbols());
+    (void)in->AddSymbols(goi::stdlib::exec_symbols());  // os/exec: goi offers the whole package
     auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
     goi::EvalResult r = in->EvalAtPath(deadline, argv[2]);
     std::fflush(stdout);
