@@ -690,7 +690,15 @@ std::uint32_t FnCompiler::composite_heap(const syn::CompositeLit* e) {
                     if (kn && st->field(j)->name() == kn->value) fi = j;
                 val = kv->value;
             }
-            if (fi < st->num_fields()) put(val, st->field(fi)->type(), offs[fi]);
+            if (fi >= st->num_fields()) continue;
+            if (st->field(fi)->name() == "_") {
+                // Evaluated, not stored: blank fields stay zero.
+                std::uint32_t save = m_top;
+                if (!syn::as<syn::CompositeLit>(unparen(val))) expr(val);
+                m_top = save;
+                continue;
+            }
+            put(val, st->field(fi)->type(), offs[fi]);
         }
     }
     return p;
@@ -765,6 +773,12 @@ void FnCompiler::composite(const syn::CompositeLit* e, std::uint32_t dst) {
                 std::uint32_t save = m_top;
                 std::uint32_t v = tmp(words(ft));
                 elem_value(val, ft, v);
+                // A blank field keeps its zero value; the element is still
+                // evaluated.
+                if (st->field(fi)->name() == "_") {
+                    m_top = save;
+                    continue;
+                }
                 Place p;
                 p.kind = Place::Kind::SlotBytes;
                 p.type = ft;
