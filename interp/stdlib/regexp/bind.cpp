@@ -134,7 +134,9 @@ std::string read_runes(const RuneReader& r) {
     for (;;) {
         auto [rune, size, err] = bind::call_method<std::tuple<std::int32_t, Int, Error>>(r.value, m);
         if (size <= 0) break;
-        utf8::append(text, rune);
+        // A bad byte read as U+FFFD keeps its width of one byte.
+        if (rune == utf8::kRuneError && size == 1) text.push_back('\xff');
+        else utf8::append(text, rune);
     }
     return text;
 }

@@ -109,6 +109,7 @@ func main() {
 		fmt.Printf("%q: %v %q %q\n", p, r.FindAllStringIndex(bad, -1), r.ReplaceAllString(bad, "<$0>"), r.FindAllSubmatch([]byte(bad), -1))
 	}
 	fmt.Println(regexp.MustCompilePOSIX("[^a]+").FindAllStringIndex(bad, -1))
+	fmt.Println(regexp.MustCompile("a(.)").FindReaderSubmatchIndex(strings.NewReader(bad)))
 	// Empty-width assertions hold only between runes.
 	fmt.Println(regexp.MustCompile(`\B`).FindAllStringIndex("AkK\u212a 日本 a", -1))
 	fmt.Println(regexp.MustCompile(`\B|x`).ReplaceAllString("é日x", "-"))
