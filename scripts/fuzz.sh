@@ -4,6 +4,8 @@
 # (default 600) on a corpus seeded by tests/fuzz/make-corpus.sh. Crashes are
 # written to build-fuzz/fuzz-artifacts/; move a reproducer to
 # tests/fuzz/crashes/ once it is fixed so the replay test keeps it.
+# FUZZ_ARGS adds libFuzzer options (e.g. "-fork=2 -ignore_crashes=1" to go
+# on past crashes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-600}
@@ -21,4 +23,4 @@ mkdir -p "$out/fuzz-artifacts"
 # checker would report the collector's own memory.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1:handle_abort=1}
 exec "$out/bin/goi_fuzz" -max_total_time="$secs" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
-  -artifact_prefix="$out/fuzz-artifacts/" -print_final_stats=1 "$corpus"
+  -artifact_prefix="$out/fuzz-artifacts/" -print_final_stats=1 ${FUZZ_ARGS:-} "$corpus"
