@@ -142,6 +142,16 @@ std::string composite_key(const CompositeKey& k) {
         }
         s += ")";
     }
+    if (k.fields) {
+        s += "{";
+        for (std::int32_t i = 0; i < k.fields->num_fields; ++i) {
+            const go::FieldInfo& f = k.fields->fields[i];
+            std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(f.type));
+            s += std::string(f.name) + (f.embedded ? "!" : " ") + buf + " " + std::to_string(std::strlen(f.tag)) + ":" +
+                 f.tag + " " + f.pkg_path + ";";
+        }
+        s += "}";
+    }
     return s;
 }
 
@@ -154,9 +164,10 @@ void record_composite(const go::Type* d, std::int64_t chan_dir) {
         case go::Kind::Map: k.elem = d->elem; k.key = d->key; break;
         case go::Kind::Chan: k.elem = d->elem; k.len = chan_dir; break;
         case go::Kind::Func: k.func = static_cast<const go::FuncInfo*>(d->extra); break;
+        case go::Kind::Struct: k.fields = static_cast<const go::StructInfo*>(d->extra); break;
         default: return;
     }
-    if (d->kind == go::Kind::Func && !k.func) return;
+    if ((d->kind == go::Kind::Func && !k.func) || (d->kind == go::Kind::Struct && !k.fields)) return;
     record_key(k, d);
 }
 

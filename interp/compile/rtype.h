@@ -25,7 +25,7 @@ public:
     virtual const vm::Function* method_entry(const types::Type* t, const types::Selection& sel) = 0;
 };
 
-// Unnamed composite types (pointer, slice, array, map, chan, func) by their
+// Unnamed composite types (pointer, slice, array, map, chan, func, struct) by their
 // components' descriptors: reflect's PtrTo, New, SliceOf, FuncOf, method
 // types ... hand out the descriptor compiled code uses (with its method
 // set) when the program has one. Held weakly; the last one made wins.
@@ -35,6 +35,7 @@ struct CompositeKey {
     const go::Type* key = nullptr;      // map key
     std::int64_t len = 0;               // array length; chan: 1 recv, 2 send, 3 both
     const go::FuncInfo* func = nullptr; // func: parameters and results
+    const go::StructInfo* fields = nullptr;  // struct: names, types, tags, packages
 };
 std::string composite_key(const CompositeKey& k);
 const go::Type* compiled_composite(const CompositeKey& k);

@@ -69,6 +69,11 @@ const Type* intern(const Key& key, Make make) {
     return t;
 }
 
+// The largest value a made type may have, in bytes (amd64's 48-bit address
+// space): larger sizes could not be allocated, and their arithmetic must
+// not wrap around.
+constexpr std::uint64_t kMaxTypeSize = std::uint64_t{1} << 47;
+
 // The descriptor compiled code uses for this composite, if any.
 const Type* compiled(Kind kind, const Type* elem, const Type* key = nullptr, std::int64_t len = 0) {
     compile::CompositeKey k;
@@ -109,6 +114,10 @@ const Type* slice_of(const Type* elem) {
 }
 
 const Type* array_of(const Type* elem, std::int64_t len) {
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(elem->size), static_cast<std::uint64_t>(len), &bytes) ||
+        bytes > kMaxTypeSize)
+        panic_text("reflect.ArrayOf: array size would exceed virtual address space");
     if (const Type* t = compiled(Kind::Array, elem, nullptr, len)) return t;
     return intern("[" + std::to_string(len) + "]" + ptr_key(elem), [&] {
         go::Type* t = fresh("[" + std::to_string(len) + "]" + elem_name(elem), Kind::Array,
@@ -205,6 +214,26 @@ const Type* func_of(const std::vector<const Type*>& in, const std::vector<const 
 }
 
 const Type* struct_of(const std::vector<StructFieldSpec>& fields) {
+    {
+        GcVector<go::FieldInfo> fs(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            fs[i].name = fields[i].name.c_str();
+            fs[i].type = fields[i].type;
+            fs[i].tag = fields[i].tag.c_str();
+            fs[i].pkg_path = fields[i].pkg_path.c_str();
+            fs[i].embedded = fields[i].embedded;
+        }
+        go::StructInfo info;
+        info.fields = fs.data();
+        info.num_fields = static_cast<std::int32_t>(fs.size());
+        compile::CompositeKey k;
+        k.kind = Kind::Struct;
+        k.fields = &info;
+        // Go's StructOf keeps its own types for embedded fields.
+        bool embeds = std::any_of(fields.begin(), fields.end(), [](const StructFieldSpec& f) { return f.embedded; });
+        if (!embeds)
+            if (const Type* t = compile::compiled_composite(k)) return t;
+    }
     std::string k = "struct{";
     for (const StructFieldSpec& f : fields)
         k += f.name + (f.embedded ? "!" : " ") + ptr_key(f.type) + " " + f.tag + ";" + f.pkg_path + ";";
@@ -226,10 +255,11 @@ const Type* struct_of(const std::vector<StructFieldSpec>& fields) {
             fs[i].pkg_path = vm::gc_strdup(f.pkg_path.c_str());
             fs[i].embedded = f.embedded;
             off += f.type->size;
+            if (off > kMaxTypeSize) panic_text("reflect.StructOf: struct size would exceed virtual address space");
             pointer_free = pointer_free && f.type->pointer_free();
             comparable = comparable && f.type->comparable();
             if (i) name += "; ";
-            name += f.embedded ? std::string(f.type->name) : f.name + " " + f.type->name;
+            name += f.name + " " + f.type->name;
             if (!f.tag.empty()) {
                 name += " ";
                 strconv::put_quoted(name, f.tag, '"', strconv::QuoteMode::kPrintable);

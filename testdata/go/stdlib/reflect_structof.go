@@ -7,6 +7,10 @@ import (
 
 type S int
 
+type E struct{}
+
+func (E) Hi() string { return "hi" }
+
 func (s S) M() string { return fmt.Sprint("M of ", int(s)) }
 
 func main() {
@@ -61,4 +65,24 @@ func main() {
 	var strh reflect.StringHeader
 	strh.Len = 5
 	fmt.Println(sh.Len, sh.Cap, strh.Len, reflect.TypeOf(sh).NumField(), reflect.TypeOf(strh).Size())
+
+	// The program's own struct types are the ones StructOf gives (but not
+	// with embedded fields, which Go's StructOf keeps apart).
+
+	st = reflect.StructOf([]reflect.StructField{
+		{Name: "A", Type: reflect.TypeOf(0), Tag: `json:"a"`},
+		{Name: "B", Type: reflect.TypeOf("")},
+	})
+	type local = struct {
+		A int `json:"a"`
+		B string
+	}
+	fmt.Println(st == reflect.TypeOf(local{}), st)
+	v = reflect.New(st).Elem()
+	v.Field(0).SetInt(3)
+	l := v.Interface().(local)
+	fmt.Println(l.A)
+	et := reflect.StructOf([]reflect.StructField{{Name: "E", Type: reflect.TypeOf(E{}), Anonymous: true}})
+	fmt.Println(et, et == reflect.TypeOf(struct{ E }{}))
+	try("huge array", func() { reflect.ArrayOf(1<<62, reflect.TypeOf(0)) })
 }
