@@ -479,9 +479,14 @@ void bind_values(bind::Package& p) {
             must_be(v, Kind::UnsafePointer, "reflect.Value.SetPointer");
             *static_cast<void**>(dst) = x;
         })
-        .value_method("Convert", [](Value v, TypeI t) { return convert(v, from_type_i(t)); })
+        .value_method("Convert", [](Value v, TypeI t) {
+            const Type* to = from_type_i(t);
+            if (!to || !v.valid()) go::raise(go::ErrorCode::NilDereference);
+            return convert(v, to);
+        })
         .value_method("CanConvert", [](Value v, TypeI t) {
             const Type* to = from_type_i(t);
+            if (!to || !v.valid()) go::raise(go::ErrorCode::NilDereference);
             if (!convertible_to(v.typ, to)) return false;
             if (v.kind() == Kind::Slice && to->kind == Kind::Pointer && to->elem->kind == Kind::Array)
                 return value_len(v) >= to->elem->len;

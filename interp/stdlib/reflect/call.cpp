@@ -164,6 +164,7 @@ void make_func_entry(vm::HostCall& call) {
         const Word* cap = call.closure->captures();
         auto* ft = reinterpret_cast<const Type*>(cap[0]);
         auto* impl = reinterpret_cast<const vm::Closure*>(cap[1]);
+        if (!impl) go::raise(go::ErrorCode::NilDereference);
         const go::FuncInfo* fi = func_info(ft);
         auto* in = static_cast<Value*>(go::alloc(sizeof(Value) * (fi->num_params ? fi->num_params : 1)));
         const Word* a = call.args();
