@@ -236,19 +236,22 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
     }
     for (const Value& x : in)
         if (!x.valid()) panic_text(std::string("reflect: ") + op + " using zero Value argument");
+    GcVector<Value> given;
+    for (const Value& x : in) given.push_back(materialize(x));
+    const GcVector<Value>& in_ = given;
     for (std::int64_t i = 0; i < n; ++i) {
         const Type* targ = fi->params[i];
-        if (!assignable_to(in[i].typ, targ))
-            panic_text(std::string("reflect: ") + op + " using " + in[i].typ->name + " as type " + targ->name);
+        if (!assignable_to(in_[i].typ, targ))
+            panic_text(std::string("reflect: ") + op + " using " + in_[i].typ->name + " as type " + targ->name);
     }
-    GcVector<Value> args(in.begin(), in.begin() + n);
+    GcVector<Value> args(in_.begin(), in_.begin() + n);
     if (!call_slice && fi->variadic) {
         const Type* st = fi->params[n];
         const Type* et = st->elem;
         std::int64_t m = nin - n;
         go::AnySlice s = go::make_slice(et, m, m);
         for (std::int64_t i = 0; i < m; ++i) {
-            const Value& x = in[n + i];
+            const Value& x = in_[n + i];
             if (!assignable_to(x.typ, et))
                 panic_text(std::string("reflect: cannot use ") + x.typ->name + " as type " + et->name + " in " + op);
             Value y = assign_to(x, et, op);
@@ -302,6 +305,16 @@ go::Interface method_value_func(const Value& f) {
     go::Interface out;
     out.type = ft;
     out.data = c;
+    return out;
+}
+
+Value materialize(const Value& v) {
+    if (!(v.flag & kMethod)) return v;
+    go::Interface f = method_value_func(v);
+    Value out;
+    out.typ = f.type;
+    out.ptr = f.data;
+    out.flag = v.flag & kRO;
     return out;
 }
 

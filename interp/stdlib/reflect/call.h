@@ -27,6 +27,9 @@ Value method_value(const Value& v, go::Int i);
 
 // A method value boxed as a func value (Value.Interface of a method value).
 go::Interface method_value_func(const Value& f);
+// v itself, or for a method value the func Value it stands for (what
+// assignments and calls take).
+Value materialize(const Value& v);
 
 // swap(i, j) for the slice s of elements of type elem.
 Value swapper(const Type* elem, go::Slice<char> s, const Type* func_type);

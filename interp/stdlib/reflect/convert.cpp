@@ -7,6 +7,7 @@
 
 #include "interp/runtime/slice.h"
 #include "interp/runtime/strings.h"
+#include "interp/stdlib/reflect/call.h"
 #include "interp/stdlib/reflect/numeric.h"
 #include "interp/stdlib/reflect/type.h"
 
@@ -84,7 +85,8 @@ void store_complex(const Type* t, void* p, std::complex<double> v) {
     else *static_cast<std::complex<double>*>(p) = v;
 }
 
-Value assign_to(const Value& x, const Type* t, std::string_view context) {
+Value assign_to(const Value& given, const Type* t, std::string_view context) {
+    Value x = materialize(given);
     if (x.typ == t) return x;
     if (t->kind == Kind::Interface && type_implements(x.typ, t)) {
         if (x.typ->kind == Kind::Interface) {
