@@ -117,6 +117,27 @@ static_assert(offsetof(CmdView, state) == offsetof(Cmd, state));
 Cmd* core(CmdView* v) { return reinterpret_cast<Cmd*>(v); }
 CmdView* view(Cmd* c) { return reinterpret_cast<CmdView*>(c); }
 
+// StdinPipe's writer: the pipe's *os.File, closed once whoever closes it
+// first (the script or Wait); later closes return the first one's result.
+struct CloseOnce {
+    go::Interface file;
+    bool closed;
+    Error err;
+};
+
+std::tuple<Int, Error> close_once_write(CloseOnce* c, Bytes b) {
+    return io::write_bytes(io::Writer{c->file}, b);
+}
+
+Error close_once_close(CloseOnce* c) {
+    if (!c->closed) {
+        c->closed = true;
+        if (const go::Method* m = bind::method_of(c->file.type, "Close"))
+            c->err = bind::call_method<Error>(c->file, m);
+    }
+    return c->err;
+}
+
 // *exec.Error.
 struct ExecError {
     go::String Name;
@@ -377,8 +398,11 @@ std::tuple<go::Interface, Error> cmd_pipe(CmdView* c, int stream) {
     if (stream == 0) {
         c->Stdin.value = r;
         st->close_after_start[0] = r;
-        st->close_after_wait[0] = w;
-        return {w, Error{}};
+        // Go's *exec.closeOnce: Wait's close and the script's share one result.
+        go::Interface once =
+            bind::box(new (go::alloc(sizeof(CloseOnce))) CloseOnce{w, false, Error{}});
+        st->close_after_wait[0] = once;
+        return {once, Error{}};
     }
     (stream == 1 ? c->Stdout : c->Stderr).value = w;
     st->close_after_start[stream] = w;
@@ -601,6 +625,12 @@ void bind_exec_package(bind::SymbolTable& t) {
         for (auto& f : s->fields)
             if (f.name == "ProcessState") f.embedded = true;
     }
+    p.handle<CloseOnce>("closeOnce")
+        .method("Write", &close_once_write)
+        .method(
+            "WriteString",
+            [](CloseOnce* c, go::String str) { return io::write(io::Writer{c->file}, str.view()); })
+        .method("Close", &close_once_close);
     p.type<ExecError>("Error")
         .field("Name", &ExecError::Name)
         .field("Err", &ExecError::Err)

@@ -31,6 +31,7 @@ func main() {
 	rest, _ := io.ReadAll(stderr)
 	fmt.Printf("%q\n", rest)
 	fmt.Println(cmd.Wait())
+	fmt.Println(stdin.Close()) // closed once: the first close's result
 
 	// The pipes refuse a second stream and a started command.
 	cmd = exec.Command("true")
