@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,20 @@ TEST(FuzzReplay, OutOfMemoryIsTheProgramsFatalError) {
     EXPECT_TRUE(o.result.fatal);
     EXPECT_EQ(o.result.error, "runtime: out of memory");
     EXPECT_EQ(o.result.exit_code, 2);
+}
+
+// The sandbox found the functions it must refuse in the standard table (a
+// name that moved elsewhere would otherwise slip through unrefused).
+TEST(FuzzSandbox, RefusesTheChangingFunctionsOfOs) {
+    const std::vector<std::string>& refused = refused_names();
+    for (const char* name : {"os.Remove", "os.RemoveAll", "os.Rename", "os.Mkdir", "os.MkdirAll", "os.Create",
+                             "os.CreateTemp", "os.MkdirTemp", "os.WriteFile", "os.OpenFile", "os.Chmod",
+                             "os.Chdir", "os.Setenv", "os.Unsetenv", "os.Clearenv", "os.Symlink", "os.Link",
+                             "os.Truncate"})
+        EXPECT_NE(std::find(refused.begin(), refused.end(), name), refused.end()) << name;
+    EXPECT_EQ(sandbox_symbols().find("os/exec"), nullptr);
+    ASSERT_NE(sandbox_symbols().find("os"), nullptr);
+    EXPECT_TRUE(sandbox_symbols().find("os")->symbols.count("Exit"));
 }
 
 TEST(FuzzSandbox, ReadOnlyOpensStillWork) {
