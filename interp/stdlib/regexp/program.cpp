@@ -5,6 +5,8 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <list>
+#include <unordered_map>
 #include <new>
 
 #include "interp/stdlib/regexp/syntax.h"
@@ -52,29 +54,99 @@ std::string SyntaxError::text() const { return "error parsing regexp: " + code +
 
 Program::~Program() { delete m_longest.load(); }
 
+namespace {
+
+// Recently compiled programs by expression: RE2 builds its automata when it
+// compiles (about a millisecond for \pL, where Go takes microseconds), and
+// scripts compile the same expressions again and again (MatchString in a
+// loop, MustCompile in a function). Programs are immutable, so one serves
+// every Regexp made from the same expression. Each cached program is held
+// through a cell the collector scans.
+class ProgramCache {
+public:
+    static constexpr std::size_t kCapacity = 256;
+
+    Program* find(const std::string& key) {
+        std::lock_guard<std::mutex> lock(m_mu);
+        auto it = m_index.find(key);
+        if (it == m_index.end()) return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);  // most recent first
+        return *it->second->cell;
+    }
+
+    void add(const std::string& key, Program* p) {
+        std::lock_guard<std::mutex> lock(m_mu);
+        if (m_index.count(key)) return;
+        auto** cell = static_cast<Program**>(go::alloc_uncollectable(sizeof(Program*)));
+        *cell = p;
+        m_order.push_front(Entry{key, cell});
+        m_index[key] = m_order.begin();
+        if (m_order.size() > kCapacity) {
+            Entry& old = m_order.back();
+            m_index.erase(old.key);
+            go::free_uncollectable(old.cell);
+            m_order.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        std::string key;
+        Program** cell;
+    };
+    std::mutex m_mu;
+    std::list<Entry> m_order;
+    std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+};
+
+ProgramCache& cache() {
+    static ProgramCache* c = new ProgramCache();  // lives as long as the process
+    return *c;
+}
+
+}  // namespace
+
 Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err) {
-    std::string pattern;
-    if (!translate(expr, syntax, &pattern, err)) return nullptr;
+    std::string key(1, syntax == Syntax::kPosix ? 'P' : 'p');
+    key.append(expr);
+    if (Program* p = cache().find(key)) return p;
+    Program* p = Program::build(expr, syntax, err);
+    if (p) cache().add(key, p);
+    return p;
+}
+
+Program* Program::build(std::string_view expr, Syntax syntax, SyntaxError* err) {
+    std::string pattern, unknown_class;
+    if (!translate(expr, syntax, &pattern, err, TranslateMode::kFull, &unknown_class)) return nullptr;
     if (nests_too_deeply(expr, syntax)) {
         *err = {"expression nests too deeply", std::string(expr)};
         return nullptr;
     }
     auto re = std::make_unique<re2::RE2>(pattern, options(syntax, Mode::kFirst));
     if (!re->ok()) {
-        RE2::ErrorCode code = re->error_code();
-        std::string arg = re->error_arg();
-        if (syntax == Syntax::kPosix && pattern != expr) {
-            // The fragments of the expression as written, not as translated.
-            re2::RE2 original(re2::StringPiece(expr.data(), expr.size()), options(syntax, Mode::kFirst));
-            if (!original.ok()) {
-                code = original.error_code();
-                arg = original.error_arg();
-            }
-        } else if (code == RE2::ErrorBadEscape && arg == "\\Z") {
+        if (!unknown_class.empty() && re->error_code() == RE2::ErrorBadCharRange &&
+            re->error_arg().find("{Unknown-") != std::string::npos) {
+            // A class name Go does not know (RE2's tables are of a later Unicode).
+            *err = {"invalid character class range", unknown_class};
+            return nullptr;
+        }
+        // Errors are read from the expression as written, so that their
+        // fragments are its own.
+        std::string plain;
+        (void)translate(expr, syntax, &plain, err, TranslateMode::kForErrors);
+        re2::RE2 original(plain, options(syntax, Mode::kFirst));
+        if (original.ok()) {
+            // Only the spelled-out classes failed: their size.
+            *err = {code_text(re->error_code()), std::string(expr)};
+            return nullptr;
+        }
+        RE2::ErrorCode code = original.error_code();
+        std::string arg = original.error_arg();
+        if (code == RE2::ErrorBadEscape && arg == "\\Z") {
             arg = first_bad_escape(expr);
-        } else if (pattern != expr) {
+        } else if (plain != expr) {
             // \C became \Z in place: the same offsets.
-            std::size_t at = pattern.find(arg);
+            std::size_t at = plain.find(arg);
             if (at != std::string::npos) arg = std::string(expr.substr(at, arg.size()));
         }
         if ((code == RE2::ErrorRepeatOp || code == RE2::ErrorRepeatSize) && repeat_error(expr, syntax, err))

@@ -84,6 +84,8 @@ public:
 
 private:
     friend Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err);
+    // Compiles without the cache of compile.
+    static Program* build(std::string_view expr, Syntax syntax, SyntaxError* err);
     Program() = default;
     const re2::RE2* longest() const;
 
@@ -98,7 +100,8 @@ private:
     Syntax m_syntax = Syntax::kPerl;
 };
 
-// Compiles expr; null with *err filled on a syntax error.
+// Compiles expr (or finds it among the recently compiled); null with *err
+// filled on a syntax error.
 Program* compile(std::string_view expr, Syntax syntax, SyntaxError* err);
 
 // Go's LiteralPrefix of a valid expression (prefix.cpp).

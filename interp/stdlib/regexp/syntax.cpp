@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
+#include "interp/stdlib/unicode/tables.h"
 #include "interp/stdlib/unicode/utf8.h"
 
 namespace goi::stdlib::regexp {
@@ -35,10 +37,118 @@ std::size_t class_end(std::string_view expr, std::size_t i) {
     return std::string_view::npos;
 }
 
+namespace {
+
+using Intervals = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The runes of Go's table for \p{name} (Go's Unicode tables, not RE2's),
+// as sorted intervals; false for a name Go does not know.
+bool go_class(std::string_view name, Intervals* out) {
+    out->clear();
+    if (name == "Any") {
+        out->push_back({0, 0x10FFFF});
+        return true;
+    }
+    const unicode::RangeTable* t = unicode::category(name);
+    if (!t) t = unicode::script(name);
+    if (!t) return false;
+    auto add = [&](std::uint32_t lo, std::uint32_t hi, std::uint32_t stride) {
+        if (stride == 1) {
+            if (!out->empty() && out->back().second + 1 >= lo) out->back().second = std::max(out->back().second, hi);
+            else out->push_back({lo, hi});
+            return;
+        }
+        for (std::uint32_t r = lo; r <= hi; r += stride) {
+            if (!out->empty() && out->back().second + 1 == r) out->back().second = r;
+            else out->push_back({r, r});
+        }
+    };
+    for (const unicode::Range16& r : t->r16) add(r.lo, r.hi, r.stride);
+    for (const unicode::Range32& r : t->r32) add(r.lo, r.hi, r.stride);
+    return true;
+}
+
+Intervals complement(const Intervals& in) {
+    Intervals out;
+    std::uint32_t next = 0;
+    for (auto [lo, hi] : in) {
+        if (lo > next) out.push_back({next, lo - 1});
+        next = hi + 1;
+    }
+    if (next <= 0x10FFFF) out.push_back({next, 0x10FFFF});
+    return out;
+}
+
+void append_intervals(std::string* out, const Intervals& v) {
+    char buf[32];
+    for (auto [lo, hi] : v) {
+        if (lo == hi) std::snprintf(buf, sizeof buf, "\\x{%X}", lo);
+        else std::snprintf(buf, sizeof buf, "\\x{%X}-\\x{%X}", lo, hi);
+        out->append(buf);
+    }
+}
+
+// The Unicode class escape at expr[i] ("\pL", "\P{Greek}", "\p{^Han}"):
+// its length, or 0 when it is not well formed (RE2 reports that).
+std::size_t unicode_escape(std::string_view expr, std::size_t i, std::string_view* name, bool* negate) {
+    std::size_t j = i + 2;
+    if (j >= expr.size()) return 0;
+    *negate = expr[i + 1] == 'P';
+    std::size_t stop;
+    if (expr[j] == '{') {
+        std::size_t end = expr.find('}', j);
+        if (end == std::string_view::npos) return 0;
+        *name = expr.substr(j + 1, end - j - 1);
+        stop = end + 1;
+    } else {
+        utf8::Decoded d = utf8::decode(expr.substr(j));
+        *name = expr.substr(j, static_cast<std::size_t>(d.size));
+        stop = j + static_cast<std::size_t>(d.size);
+    }
+    if (!name->empty() && (*name)[0] == '^') {
+        *negate = !*negate;
+        name->remove_prefix(1);
+    }
+    return stop - i;
+}
+
+// Writes the class escape at expr[i] for RE2: Go's runes spelled out (as a
+// class outside one, as ranges inside), or, for a name Go does not know,
+// a name no table has, so that RE2 rejects it where Go does. Returns the
+// escape's length, 0 to leave it to RE2.
+std::size_t rewrite_unicode_class(std::string_view expr, std::size_t i, bool in_class, std::string* out,
+                                  std::string* unknown) {
+    std::string_view name;
+    bool negate = false;
+    std::size_t len = unicode_escape(expr, i, &name, &negate);
+    if (len == 0) return 0;
+    Intervals runes;
+    if (!go_class(name, &runes)) {
+        if (unknown->empty()) *unknown = std::string(expr.substr(i, len));
+        out->append("\\p{Unknown-");
+        out->append(name);
+        out->push_back('}');
+        return len;
+    }
+    if (in_class) {
+        append_intervals(out, negate ? complement(runes) : runes);
+    } else {
+        out->append(negate ? "[^" : "[");
+        append_intervals(out, runes);
+        out->push_back(']');
+    }
+    return len;
+}
+
+}  // namespace
+
 // The pattern RE2 should read for Go's expr, or false with *err set for
-// what Go rejects and RE2 accepts. \Z stands in for \C, so that RE2 reports
-// it where Go's parser would (an invalid escape, in parse order).
-bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxError* err) {
+// what Go rejects first (invalid UTF-8). \Z stands in for \C, so that RE2
+// reports it where Go's parser would (an invalid escape, in parse order).
+// Unless for_errors, \p classes are spelled out from Go's tables, and POSIX
+// negated classes exclude newline.
+bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxError* err, TranslateMode mode,
+               std::string* unknown_class) {
     auto* b = reinterpret_cast<const std::uint8_t*>(expr.data());
     for (std::size_t i = 0; i < expr.size();) {
         utf8::Decoded d = utf8::decode(b + i, static_cast<go::Int>(expr.size() - i));
@@ -48,21 +158,30 @@ bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxErr
         }
         i += static_cast<std::size_t>(d.size);
     }
+    const bool perl = syntax == Syntax::kPerl;
+    const bool full = mode == TranslateMode::kFull;
+    std::string unknown;
     out->clear();
     out->reserve(expr.size() + 4);
     for (std::size_t i = 0; i < expr.size();) {
         char c = expr[i];
         if (c == '\\' && i + 1 < expr.size()) {
             char e = expr[i + 1];
-            if (syntax == Syntax::kPerl && e == 'Q') {
+            if (perl && e == 'Q') {
                 std::size_t end = expr.find("\\E", i + 2);
                 std::size_t stop = end == std::string_view::npos ? expr.size() : end + 2;
                 out->append(expr.substr(i, stop - i));
                 i = stop;
                 continue;
             }
+            if (perl && full && (e == 'p' || e == 'P')) {
+                if (std::size_t n = rewrite_unicode_class(expr, i, false, out, &unknown)) {
+                    i += n;
+                    continue;
+                }
+            }
             out->push_back('\\');
-            out->push_back(syntax == Syntax::kPerl && e == 'C' ? 'Z' : e);
+            out->push_back(perl && e == 'C' ? 'Z' : e);
             i += 2;
             continue;
         }
@@ -70,14 +189,29 @@ bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxErr
             std::size_t end = class_end(expr, i);
             if (end == std::string_view::npos) end = expr.size();
             std::string_view cls = expr.substr(i, end - i);
-            if (syntax == Syntax::kPosix && cls.size() > 1 && cls[1] == '^') {
-                // Without Perl's flags Go keeps newlines out of negated classes.
-                std::size_t at = cls.size() > 2 && cls[2] == ']' ? 3 : 2;
+            std::size_t at = 1;
+            if (cls.size() > 1 && cls[1] == '^') {
+                at = cls.size() > 2 && cls[2] == ']' ? 3 : 2;
                 out->append(cls.substr(0, at));
-                out->push_back('\n');
-                out->append(cls.substr(at));
+                // Without Perl's flags Go keeps newlines out of negated classes.
+                if (!perl && full) out->push_back('\n');
             } else {
-                out->append(cls);
+                at = cls.size() > 1 && cls[1] == ']' ? 2 : 1;
+                out->append(cls.substr(0, at));
+            }
+            for (std::size_t k = at; k < cls.size();) {
+                if (cls[k] == '\\' && k + 1 < cls.size()) {
+                    if (perl && full && (cls[k + 1] == 'p' || cls[k + 1] == 'P')) {
+                        if (std::size_t n = rewrite_unicode_class(expr, i + k, true, out, &unknown)) {
+                            k += n;
+                            continue;
+                        }
+                    }
+                    out->append(cls.substr(k, 2));
+                    k += 2;
+                } else {
+                    out->push_back(cls[k++]);
+                }
             }
             i = end;
             continue;
@@ -85,6 +219,7 @@ bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxErr
         out->push_back(c);
         ++i;
     }
+    if (unknown_class) *unknown_class = unknown;
     return true;
 }
 

@@ -110,6 +110,10 @@ func main() {
 	}
 	fmt.Println(regexp.MustCompilePOSIX("[^a]+").FindAllStringIndex(bad, -1))
 	fmt.Println(regexp.MustCompile("a(.)").FindReaderSubmatchIndex(strings.NewReader(bad)))
+	// Unicode classes are Go's (Unicode 13: U+0870 is unassigned there).
+	for _, p := range []string{`\pL+`, `\p{Arabic}`, `[^\PL]+`, `\P{^Lu}+`, `(?i)\p{Lu}+`, `[\p{Greek}\d]+`} {
+		fmt.Printf("%q: %q\n", p, regexp.MustCompile(p).FindAllString("Zé9\u0870ΣσAz \u0627", -1))
+	}
 	// Empty-width assertions hold only between runes.
 	fmt.Println(regexp.MustCompile(`\B`).FindAllStringIndex("AkK\u212a 日本 a", -1))
 	fmt.Println(regexp.MustCompile(`\B|x`).ReplaceAllString("é日x", "-"))
