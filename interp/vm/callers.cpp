@@ -220,16 +220,30 @@ bool resolve_pc(std::uintptr_t pc, CallFrame* out) {
 
 std::string goroutine_traceback(const Stack& st, std::uint64_t id, std::uint32_t skip) {
     std::string out = "goroutine " + std::to_string(id) + " [running]:\n";
-    for (const CallFrame& c : call_frames(st, skip)) {
+    // Go prints at most 100 frames of a goroutine.
+    constexpr std::size_t kMaxPrinted = 100;
+    std::size_t printed = 0;
+    for (const CallFrame& c : call_frames(st, skip, kMaxPrinted * 2)) {
         char buf[64];
+        if (printed == kMaxPrinted) {
+            out += "...additional frames elided...\n";
+            break;
+        }
+        ++printed;
         if (!c.fn) {
             // Go shows runtime frames only for a panic raised while a
             // deferred call runs: as panic(...).
-            if (c.name != "runtime.gopanic") continue;
+            if (c.name != "runtime.gopanic") {
+                --printed;
+                continue;
+            }
             out += "panic(...)\n\t" + c.file + ":" + std::to_string(c.line) + "\n";
             continue;
         }
-        if (c.name.starts_with("runtime.") || c.fn->kind == FunctionKind::Host) continue;
+        if (c.name.starts_with("runtime.") || c.fn->kind == FunctionKind::Host) {
+            --printed;
+            continue;
+        }
         // Go writes an instance of a generic function as f[...].
         std::string name = c.name;
         if (auto open = name.find('['); open != std::string::npos) {

@@ -53,8 +53,8 @@ bool resolve_pc(std::uintptr_t pc, CallFrame* out);
 //   main.f(0x3)
 //   \t/path/x.go:8 +0x28
 // Arguments are the frame's argument words in hex (at most ten); offsets are
-// byte offsets into the function's bytecode. skip drops that many top frames
-// (runtime.Stack's own).
+// byte offsets into the function's bytecode; past 100 frames the rest are
+// elided. skip drops that many top frames.
 std::string goroutine_traceback(const Stack& st, std::uint64_t id, std::uint32_t skip = 0);
 
 // $GOROOT of the process, or Go's default; runtime frames' files lie under it.
