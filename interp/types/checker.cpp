@@ -402,9 +402,16 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
     collect_objects(files);
     for (std::size_t i = 0; i < m_pkg_objects.size(); i++) obj_decl(m_pkg_objects[i]);
     resolve_pending(true);
-    for (const DelayedKey& k : m_delayed_keys)
-        if (k.key->underlying() && !is_invalid(k.key->underlying()) && !comparable(k.key))
-            error_in(k.file, k.pos, "invalid map key type " + type_string(k.key));
+    // Map keys whose type was incomplete where the map type was written.
+    std::size_t keys_done = 0;
+    auto check_delayed_keys = [&] {
+        for (; keys_done < m_delayed_keys.size(); keys_done++) {
+            const DelayedKey& k = m_delayed_keys[keys_done];
+            if (k.key->underlying() && !is_invalid(k.key->underlying()) && !comparable(k.key))
+                error_in(k.file, k.pos, "invalid map key type " + type_string(k.key));
+        }
+    };
+    check_delayed_keys();
     collect_methods();
     // Function bodies after every package-level declaration.
     for (std::size_t i = 0; i < m_bodies.size(); i++) {
@@ -452,6 +459,7 @@ void PackageChecker::check(const std::vector<const syn::File*>& files) {
         m_scope = saved;
         m_decl = nullptr;
     }
+    check_delayed_keys();  // those of local types
     // Imports that nothing used.
     for (auto& [pn, decl] : m_imports) {
         if (pn->used()) continue;

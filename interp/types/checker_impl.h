@@ -258,6 +258,7 @@ public:
     syn::Pos m_errpos;
     bool m_infer_dots = false;
     int m_alias_depth = 0;
+    std::vector<const Object*> m_aliases_declaring;  // aliases whose right side is being resolved
     struct DelayedKey {
         const Type* key;
         const syn::File* file;

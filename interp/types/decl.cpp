@@ -405,7 +405,9 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
         // Defined types named on the right are taken as they are, declared
         // later: an alias only needs their identity.
         m_alias_depth++;
+        m_aliases_declaring.push_back(obj);
         const Type* t = type_expr(d->type);
+        m_aliases_declaring.pop_back();
         m_alias_depth--;
         obj->set_type(t);
         // Now that the alias has its type, declare the defined types it
@@ -448,6 +450,12 @@ void PackageChecker::type_decl(TypeName* obj, const syn::TypeDecl* d) {
     const Type* u = type_expr(d->type, n);
     m_type_path.pop_back();
     m_scope = saved;
+    if (u == n) {
+        // type T T (in a function, where nothing else would resolve it).
+        error(d->name->pos, "invalid recursive type: " + std::string(obj->name()) + " refers to itself");
+        n->set_underlying(m_ctx.invalid());
+        return;
+    }
     if (u && u->kind() == TypeKind::Named) {
         const Type* uu = u->underlying();
         if (!uu) {

@@ -2,6 +2,7 @@
 // index and slice expressions, type assertions, unary and binary operators
 // with constant folding, comparisons and shifts. Calls are in call.cpp,
 // implicit conversions and assignability in assign.cpp.
+#include <algorithm>
 #include <functional>
 
 #include "interp/types/checker_impl.h"
@@ -412,6 +413,11 @@ void PackageChecker::ident(Operand& x, const syn::Name* n, bool want_type) {
                 return;
             }
             obj_decl(obj);
+            // type T = T, or T = []T: an alias that needs itself to be known.
+            if (std::find(m_aliases_declaring.begin(), m_aliases_declaring.end(), obj) != m_aliases_declaring.end()) {
+                error(n->pos, "invalid recursive type " + std::string(obj->name()));
+                return;
+            }
             if (!obj->type() || is_invalid(obj->type())) {
                 if (!obj->type()) error(n->pos, "invalid use of type alias " + std::string(obj->name()) + " in recursive type");
                 return;

@@ -70,8 +70,8 @@ const Type* PackageChecker::type_expr(const syn::Expr* e, const Named* def) {
             if (n >= 0 && !is_invalid(el)) {
                 t = m_ctx.array(n, el);
                 std::int64_t es = size_of(el);
-                // Go's limit on the size of a value (1<<50 bytes on amd64).
-                if (es > 0 && (n > (std::int64_t(1) << 50) / es)) {
+                // Go's limit on the size of a value: under 1<<50 bytes on amd64.
+                if (es > 0 && static_cast<__int128>(n) * es >= (static_cast<__int128>(1) << 50)) {
                     error(syn::start_pos(e), "type " + type_string(t) + " larger than address space");
                     t = m_ctx.invalid();
                 }
