@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/stdlib/unicode/tables.h"
+#include "interp/stdlib/unicode/unicode.h"
 #include "interp/stdlib/unicode/utf8.h"
 
 namespace goi::stdlib::regexp {
@@ -161,6 +162,15 @@ bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxErr
     const bool perl = syntax == Syntax::kPerl;
     const bool full = mode == TranslateMode::kFull;
     std::string unknown;
+    // Whether some flag group may turn on case folding.
+    bool fold_possible = false;
+    if (perl && full) {
+        for (std::size_t at = expr.find("(?"); at != std::string_view::npos; at = expr.find("(?", at + 2)) {
+            std::size_t end = expr.find_first_of(":)", at + 2);
+            if (end != std::string_view::npos && expr.substr(at + 2, end - at - 2).find('i') != std::string_view::npos)
+                fold_possible = true;
+        }
+    }
     out->clear();
     out->reserve(expr.size() + 4);
     for (std::size_t i = 0; i < expr.size();) {
@@ -214,6 +224,20 @@ bool translate(std::string_view expr, Syntax syntax, std::string* out, SyntaxErr
                 }
             }
             i = end;
+            continue;
+        }
+        if (fold_possible && static_cast<unsigned char>(c) >= 0x80) {
+            // Go folds a rune only within its simple-folding orbit; RE2's
+            // case tables are of a later Unicode and fold runes Go's do not.
+            utf8::Decoded d = utf8::decode(expr.substr(i));
+            if (unicode::simple_fold(d.rune) == d.rune) {
+                out->append("(?-i:");
+                out->append(expr.substr(i, static_cast<std::size_t>(d.size)));
+                out->push_back(')');
+            } else {
+                out->append(expr.substr(i, static_cast<std::size_t>(d.size)));
+            }
+            i += static_cast<std::size_t>(d.size);
             continue;
         }
         out->push_back(c);

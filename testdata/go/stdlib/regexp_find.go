@@ -114,6 +114,9 @@ func main() {
 	for _, p := range []string{`\pL+`, `\p{Arabic}`, `[^\PL]+`, `\P{^Lu}+`, `(?i)\p{Lu}+`, `[\p{Greek}\d]+`} {
 		fmt.Printf("%q: %q\n", p, regexp.MustCompile(p).FindAllString("Zé9\u0870ΣσAz \u0627", -1))
 	}
+	// Case folding follows Go's orbits: runes Go does not fold match only themselves.
+	fmt.Println(regexp.MustCompile("(?i)\u2c2f|(?i:\ua7c0)").FindAllString("\u2c5f\u2c2f\ua7c1\ua7c0", -1),
+		regexp.MustCompile("(?i)k+").FindString("kK\u212a"), regexp.MustCompile("(?i)σ+").FindString("ΣσςX"))
 	// Empty-width assertions hold only between runes.
 	fmt.Println(regexp.MustCompile(`\B`).FindAllStringIndex("AkK\u212a 日本 a", -1))
 	fmt.Println(regexp.MustCompile(`\B|x`).ReplaceAllString("é日x", "-"))
