@@ -41,11 +41,12 @@ inline void maybe_stress() {
 
 void heap_init() {
     std::call_once(g_init_once, [] {
-        // At most four parallel markers (GC_MARKERS in the environment still
-        // decides): more wake-ups than work on big heaps of small objects,
-        // such as 100,000 goroutines.
+        // At most two parallel markers (GC_MARKERS in the environment still
+        // decides): more only add wake-ups on big heaps of small objects,
+        // such as 100,000 goroutines, and thread start-up to short programs;
+        // binary trees and map-heavy programs run no faster with four.
         unsigned cpus = std::thread::hardware_concurrency();
-        GC_set_markers_count(cpus == 0 ? 1 : (cpus < 4 ? cpus : 4));
+        GC_set_markers_count(cpus == 0 ? 1 : (cpus < 2 ? cpus : 2));
         GC_INIT();
         GC_allow_register_threads();
         if (const char* s = std::getenv("GOI_GC_STRESS"); s && *s) {

@@ -196,7 +196,7 @@ void FunctionBuilder::rewrite() {
         at += static_cast<std::uint32_t>(n);
     }
     std::uint32_t old_size = pc();
-    fuse(ins, m_fn->recover_pc, m_fn->nslots);
+    m_fn->nclear = fuse(ins, m_fn->recover_pc, m_fn->nslots);
     // Old word index -> new word index; a removed instruction maps to the
     // one after it.
     std::vector<std::uint32_t> map(old_size + 1, 0xffffffffu);

@@ -63,6 +63,9 @@ struct Function {
     std::uint32_t nslots = 0;     // frame size in words; >= nparams and nresults
     std::uint32_t ncaptures = 0;  // words a closure of this function captures
     std::uint32_t ncode = 0;      // code length in words
+    std::uint32_t nclear = 0xffffffffu;  // a call clears slots [nparams, min(nclear, nslots)):
+                                  // past the last slot the code may read before writing it
+                                  // (the builder's liveness), the rest need no zeroing
     std::uint32_t recover_pc = kNoRecoverPc;  // where a frame resumes after one of its
                                               // deferred calls recovered a panic: the
                                               // epilogue (RunDefers, load results, Return)

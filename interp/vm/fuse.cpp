@@ -245,6 +245,8 @@ public:
     Pass(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots)
         : m_code(code), m_recover(recover_pc), m_nslots(nslots) {}
 
+    std::uint32_t read_before_write_end() const { return m_entry_end; }
+
     void run() {
         thread_jumps(false);
         mark_targets();
@@ -268,6 +270,7 @@ private:
     std::vector<Ins>& m_code;
     std::uint32_t m_recover;
     std::uint32_t m_nslots;
+    std::uint32_t m_entry_end = m_nslots;  // see read_before_write_end()
     std::vector<char> m_target;  // by old word index: reached by a jump
     // Slots live on entry to each instruction (bit sets of m_nslots bits),
     // when computed; empty when the function is too big to bother.
@@ -321,7 +324,23 @@ private:
                 std::uint64_t* in = &live[k * W];
                 v = out;
                 Roles r;
-                if (x.target >= 0 || x.op == Op::Jump) {
+                if (x.op == Op::Call || x.op == Op::CallClosure || x.op == Op::CallIface ||
+                    x.op == Op::CallNative) {
+                    // A static call reads its parameters and writes its
+                    // results; the others may read anything from A up.
+                    auto* callee = x.op == Op::Call ? reinterpret_cast<const Function*>(x.x) : nullptr;
+                    if (callee) {
+                        for (std::uint32_t q = 0; q < callee->nresults; ++q) clear(v.data(), x.a + q);
+                        for (std::uint32_t q = 0; q < callee->nparams; ++q) set(v.data(), x.a + q);
+                    } else {
+                        for (std::uint32_t q = x.a; q < m_nslots; ++q) set(v.data(), q);
+                        if (x.op == Op::CallClosure) set(v.data(), x.b);
+                        if (x.op == Op::CallIface) {
+                            set(v.data(), x.b);
+                            set(v.data(), x.b + 1);
+                        }
+                    }
+                } else if (x.target >= 0 || x.op == Op::Jump) {
                     // Jumps: their operands.
                     switch (x.op) {
                         case Op::Jump: break;
@@ -415,6 +434,11 @@ private:
     // are rewritten and the copy goes.
     void propagate_copies() {
         compute_liveness();
+        if (!m_live.empty()) {
+            m_entry_end = 0;
+            for (std::uint32_t s = 0; s < m_nslots; ++s)
+                if (live_at(0, s)) m_entry_end = s + 1;
+        }
         std::vector<char> drop(m_code.size(), 0);
         for (std::size_t i = 0; i < m_code.size(); ++i) {
             const Ins mv = m_code[i];
@@ -682,9 +706,11 @@ bool fuse_enabled() {
     return on;
 }
 
-void fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots) {
-    if (code.empty()) return;
-    Pass(code, recover_pc, nslots).run();
+std::uint32_t fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots) {
+    if (code.empty()) return nslots;
+    Pass p(code, recover_pc, nslots);
+    p.run();
+    return p.read_before_write_end();
 }
 
 }  // namespace goi::vm

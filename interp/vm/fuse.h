@@ -29,8 +29,10 @@ struct Ins {
 };
 
 // Rewrites code in place. recover_pc is the recovery point (old word index)
-// or kNoRecoverPc; nslots the frame size.
-void fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots);
+// or kNoRecoverPc; nslots the frame size. Returns the end of the slots
+// the code may read before writing them (nslots when unknown): slots past
+// it need not be cleared when a call starts.
+std::uint32_t fuse(std::vector<Ins>& code, std::uint32_t recover_pc, std::uint32_t nslots);
 
 // Whether the pass is on (GOI_NOFUSE unset).
 bool fuse_enabled();

@@ -230,5 +230,36 @@ TEST(Fuse, CopiesGoOnlyWhileTheSourceIsUnchanged) {
     EXPECT_EQ(s(testing::run(old, {100, 20}).results[0]), 125);
 }
 
+// A call clears only the slots its code may read before writing them:
+// a function that reads one sees zero there even when the frame below
+// held other values from an earlier call.
+TEST(Fuse, CallsClearTheSlotsReadBeforeWritten) {
+    FunctionBuilder d("main.dirty", 0, 0);
+    d.slots(6);
+    for (std::uint32_t i = 1; i < 6; ++i) d.load_int(i, 7);
+    d.ab(Op::Return, 0, 0);
+    Function* dirty = must(d.finish());
+    FunctionBuilder r("main.reader", 0, 1);
+    r.slots(6);
+    r.abc(Op::Add, 0, 3, 4);
+    r.ab(Op::Return, 0, 1);
+    Function* reader = must(r.finish());
+    FunctionBuilder o("main.outer", 0, 1);
+    o.slots(8);
+    o.call(1, dirty);
+    o.call(1, reader);
+    o.ab(Op::Move, 0, 1);
+    o.ab(Op::Return, 0, 1);
+    Function* outer = must(o.finish());
+    ASSERT_TRUE(outer);
+    if (fuse_enabled()) {
+        EXPECT_EQ(dirty->nclear, 0u);
+        EXPECT_GE(reader->nclear, 5u);
+    }
+    auto res = testing::run(outer);
+    ASSERT_EQ(res.exit, Exit::Returned) << res.panic;
+    EXPECT_EQ(res.results[0], 0u);
+}
+
 }  // namespace
 }  // namespace goi::vm

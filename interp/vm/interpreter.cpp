@@ -1184,7 +1184,8 @@ L_CallNative : {
 }
 L_Return : {
     std::uint32_t a = OPA, n = OPB;
-    if (a != 0)
+    if (n == 1) R[0] = R[a];
+    else if (a != 0)
         for (std::uint32_t i = 0; i < n; ++i) R[i] = R[a + i];
     std::uint16_t flags = F->flags;
     // A frame returning with deferred calls pending is a compiler bug (it
@@ -1391,7 +1392,10 @@ call_fn : {
     F->base = nb;
     F->flags = 0;
     R = st.m_slots + nb;
-    zero_slots(R + fn->nparams, fn->nslots - fn->nparams);
+    {
+        std::uint32_t end = fn->nclear < fn->nslots ? fn->nclear : fn->nslots;
+        if (end > fn->nparams) zero_slots(R + fn->nparams, end - fn->nparams);
+    }
     pc = fn->code;
     POLL();
     DISPATCH();
