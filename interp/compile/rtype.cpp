@@ -405,6 +405,15 @@ void TypeDescriptors::finish_methods() {
         auto [t, d] = m_pending_methods.back();
         m_pending_methods.pop_back();
         std::vector<types::Selection> ms = types::method_set(m_ctx, t);
+        // A defined type with pointer-receiver methods also gets its pointer
+        // type's descriptor, so that host code holding a T (a JSON or YAML
+        // decoder at a field of type T) finds *T's UnmarshalJSON or
+        // UnmarshalYAML through compiled_composite even when the program
+        // never spells *T.
+        if (t->kind() == types::TypeKind::Named && !types::is_interface(t)) {
+            const types::Type* pt = m_ctx.pointer(t);
+            if (types::method_set(m_ctx, pt).size() > ms.size()) get(pt);
+        }
         if (ms.empty()) continue;
         // Names and functions made here are reachable only from the table
         // until it is copied into collector memory: the collector scans it.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "interp/bind/dynamic.h"
+#include "interp/compile/rtype.h"
 #include "interp/bind/rtype.h"
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/json/bind_internal.h"
@@ -166,8 +167,14 @@ PointerIndex& pointers() {
 const go::Type* pointer_type(const go::Type* t) {
     PointerIndex& ix = pointers();
     std::lock_guard<std::mutex> lock(ix.mu);
-    WeakPair* e = ix.by_elem.find(t);
-    return e ? e->pointer() : nullptr;
+    if (WeakPair* e = ix.by_elem.find(t))
+        if (const go::Type* p = e->pointer()) return p;
+    // The compiler describes *T for every defined T with pointer methods,
+    // even when the values met so far never led to it.
+    compile::CompositeKey k;
+    k.kind = go::Kind::Pointer;
+    k.elem = t;
+    return t ? compile::compiled_composite(k) : nullptr;
 }
 
 const go::Method* find(const go::Type* t, json::Method m) {
