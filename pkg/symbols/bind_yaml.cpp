@@ -5,11 +5,7 @@
 // Values are written and read by the core (pkg/yaml); script methods are
 // reached through bind_yaml_hooks.cpp.
 //
-// Where this differs from yaml.v3: the pointer-receiver methods of a type T
-// (UnmarshalYAML, UnmarshalText) are found once *T has been met in the
-// target's type (a field, element or root of type *T), since a descriptor
-// does not lead to its pointer type (the JSON binding has the same rule);
-// comments are placed by layout (head above a key or item, line after it,
+// Where this differs from yaml.v3: comments are placed by layout (head above a key or item, line after it,
 // foot before a blank line, the document's head before one), which covers
 // yaml.v3's common placements but not all; a cyclic value is an error
 // instead of a stack overflow; and the encoder keeps the texts that
