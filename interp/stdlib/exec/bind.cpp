@@ -291,6 +291,14 @@ class ScriptReader : public Reader {
     bool m_done = false;
 };
 
+// The pipe files: Close through their own method, so the file knows.
+void close_file(go::Interface& f) {
+    if (!f.type) return;
+    if (const go::Method* m = bind::method_of(f.type, "Close"))
+        (void)bind::call_method<Error>(f, m);
+    f = go::Interface{};
+}
+
 void install_hooks() {
     StreamHooks h;
     h.writer = [](const go::Interface& v) -> Writer* {
@@ -308,6 +316,7 @@ void install_hooks() {
         }
         return f;
     };
+    h.close_file = [](go::Interface& f) { close_file(f); };
     h.file_fd = [](void* file) -> int {
         static const go::Type* file_ptr =
             bind::runtime_type(bind::pointer_to(bind::type_desc<OsFile>()));
@@ -327,34 +336,22 @@ Error cmd_error(CmdView* c, const Failure& f) {
     return to_go(f);
 }
 
-// The pipe files: Close through their own method, so the file knows.
-void close_file(go::Interface& f) {
-    if (!f.type) return;
-    if (const go::Method* m = bind::method_of(f.type, "Close"))
-        (void)bind::call_method<Error>(f, m);
-    f = go::Interface{};
+// A recorded Err is what Start returns, as Go's Start does, closing the
+// pipes as a failed start closes them.
+bool start_refused(CmdView* c) {
+    CmdState* st = c->state;
+    if (c->Err.is_nil() || st->started) return false;
+    for (auto& s : st->close_after_start) close_file(s);
+    for (auto& w : st->close_after_wait) close_file(w);
+    return true;
 }
 
 Error cmd_start(CmdView* c) {
-    CmdState* st = c->state;
-    Error e;
-    if (!c->Err.is_nil() && !st->started) {
-        e = c->Err;
-    } else {
-        Failure f = core(c)->Start();
-        e = cmd_error(c, f);
-        if (!f.ok())
-            for (auto& w : st->close_after_wait) close_file(w);
-    }
-    for (auto& s : st->close_after_start) close_file(s);
-    return e;
+    if (start_refused(c)) return c->Err;
+    return cmd_error(c, core(c)->Start());
 }
 
-Error cmd_wait(CmdView* c) {
-    Failure f = core(c)->Wait();
-    for (auto& w : c->state->close_after_wait) close_file(w);
-    return cmd_error(c, f);
-}
+Error cmd_wait(CmdView* c) { return cmd_error(c, core(c)->Wait()); }
 
 Error cmd_run(CmdView* c) {
     Error e = cmd_start(c);
@@ -369,11 +366,10 @@ std::tuple<Bytes, Error> cmd_output(CmdView* c, bool combined) {
         if (!c->Stdout.value.is_nil()) return {Bytes{}, errs::make("exec: Stdout already set")};
         if (combined && !c->Stderr.value.is_nil())
             return {Bytes{}, errs::make("exec: Stderr already set")};
+        start_refused(c);
         return {Bytes{}, c->Err};
     }
     auto [out, f] = combined ? core(c)->CombinedOutput() : core(c)->Output();
-    for (auto& s : c->state->close_after_start) close_file(s);
-    for (auto& w : c->state->close_after_wait) close_file(w);
     return {out, cmd_error(c, f)};
 }
 

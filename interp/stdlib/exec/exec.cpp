@@ -23,8 +23,8 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/runtime/scheduler.h"
-#include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/exec/exec_internal.h"
+#include "interp/stdlib/strings/host.h"
 
 namespace goi::stdlib::exec {
 
@@ -122,7 +122,31 @@ Bytes to_bytes(const std::string& s) { return s.empty() ? Bytes{} : goi::stdlib:
 
 }  // namespace
 
+namespace {
+
+// Closes the binding's pipe files of a list (through the hook, so the
+// files know they are closed) and forgets them.
+void release(go::Interface (&files)[3]) {
+    const StreamHooks& hooks = stream_hooks();
+    for (go::Interface& f : files) {
+        if (f.type && hooks.close_file) hooks.close_file(f);
+        f = go::Interface{};
+    }
+}
+
+}  // namespace
+
+// Go closes the child's ends of the pipes once Start is done, and ours too
+// when it failed; a second Start changes nothing.
 Failure Cmd::Start() {
+    if (state->started) return text_failure("exec: already started");
+    Failure f = start_child();
+    release(state->close_after_start);
+    if (!f.ok()) release(state->close_after_wait);
+    return f;
+}
+
+Failure Cmd::start_child() {
     CmdState* st = state;
     if (st->lookup_cause.len) return lookup_failure();
     if (Path.len == 0) return text_failure("exec: no command");
@@ -481,6 +505,7 @@ Failure Cmd::Wait() {
     close_fd(st->out_fd);
     close_fd(st->err_fd);
     close_fd(st->pidfd);
+    release(st->close_after_wait);
 
     processState = new (go::alloc(sizeof(ProcessState))) ProcessState{};
     processState->pid = st->pid;

@@ -30,8 +30,8 @@
 #include <tuple>
 #include <vector>
 
-#include "interp/runtime/value.h"
 #include "interp/base/result.h"
+#include "interp/runtime/value.h"
 
 namespace goi::stdlib::exec {
 
@@ -211,6 +211,9 @@ struct Cmd {
     // Host streams that stand in for nil Stdin, Stdout and Stderr fields
     // (nullptr: /dev/null); they must outlive Wait.
     void set_host_streams(Reader* in, Writer* out, Writer* err);
+
+  private:
+    Failure start_child();
 };
 
 // Command(name string, arg ...string) *Cmd.
@@ -235,6 +238,8 @@ struct StreamHooks {
     Failure (*cancel)(void* fn) = nullptr;
     // The descriptor of an ExtraFiles entry (an *os.File), -1 for nil.
     int (*file_fd)(void* file) = nullptr;
+    // Closes one of the binding's pipe files (CmdState's close lists).
+    void (*close_file)(go::Interface& file) = nullptr;
 };
 void set_stream_hooks(const StreamHooks& hooks);
 const StreamHooks& stream_hooks();
