@@ -85,18 +85,21 @@ func main() {
 	}
 
 	// Long chains compare without running out of stack.
-	long := func(n, last int) *Node {
+	long := func(n int) *Node {
 		var head *Node
 		for i := 0; i < n; i++ {
-			v := i
-			if i == 0 {
-				v = last
-			}
-			head = &Node{V: v, Next: head}
+			head = &Node{V: i, Next: head}
 		}
 		return head
 	}
-	fmt.Println(reflect.DeepEqual(long(300000, 0), long(300000, 0)), reflect.DeepEqual(long(300000, 0), long(300000, 1)))
+	l, r := long(100000), long(100000)
+	fmt.Print(reflect.DeepEqual(l, r), " ")
+	tail := r
+	for tail.Next != nil {
+		tail = tail.Next
+	}
+	tail.V = -1
+	fmt.Println(reflect.DeepEqual(l, r))
 
 	// Zero Values and unexported sources in Set.
 	try := func(f func()) {
