@@ -695,6 +695,12 @@ namespace goi::stdlib {
 const bind::SymbolTable& exec_symbols() {
     static const bind::SymbolTable* table = [] {
         standard_symbols();  // io, os, time and context come first
+        // A write to a pipe whose reader is gone (a child that stopped
+        // reading) returns "broken pipe", as in Go, instead of ending the
+        // process; children start with every signal at its default.
+        struct sigaction old {};
+        if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
         auto* t = new bind::SymbolTable();
         exec::bind_exec_package(*t);
         return t;

@@ -33,6 +33,17 @@ func main() {
 	fmt.Println(cmd.Wait())
 	fmt.Println(stdin.Close()) // closed once: the first close's result
 
+	// A child that closed its standard input: writing to it is a broken
+	// pipe, an error and not the end of this program.
+	cmd = exec.Command("sh", "-c", "exec 0<&-; echo closed")
+	stdin, _ = cmd.StdinPipe()
+	stdout, _ = cmd.StdoutPipe()
+	cmd.Start()
+	line, _ := bufio.NewReader(stdout).ReadString('\n')
+	_, err = stdin.Write([]byte("x"))
+	fmt.Printf("%q %v\n", line, err)
+	fmt.Println(cmd.Wait())
+
 	// The pipes refuse a second stream and a started command.
 	cmd = exec.Command("true")
 	cmd.Stdin = strings.NewReader("")
