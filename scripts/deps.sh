@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   # interpreter and toolbox libraries
   libgc-dev libgmp-dev libgit2-dev libcurl4-openssl-dev libyaml-dev libre2-dev
-  libarchive-dev libssl-dev nlohmann-json3-dev
+  libarchive-dev libssl-dev zlib1g-dev nlohmann-json3-dev
   # test services: private Docker engine and busybox image, image registry,
   # Git over HTTP with basic authentication
   docker.io busybox-static docker-registry apache2-utils lighttpd curl openssl
