@@ -119,8 +119,10 @@ void bind_value_error(bind::Package& p) {
         .field("Kind", &ValueError::kind)
         .method("Error", [](ValueError* e) {
             std::string s = "reflect: call of " + e->method.str() + " on ";
-            if (e->kind.k == 0) s += "zero";
-            else s += kind_name(static_cast<Kind>(e->kind.k));
+            if (e->kind.k == 0)
+                s += "zero";
+            else
+                s += kind_name(static_cast<Kind>(e->kind.k));
             return go::String::from(s + " Value");
         });
 }
@@ -149,127 +151,162 @@ void bind_rtype(bind::Package& p, bind::TypeDesc* type_d) {
         .method("Align", [](RType* r) { return static_cast<Int>(self(r)->align); })
         .method("FieldAlign", [](RType* r) { return static_cast<Int>(self(r)->align); })
         .method("Size", [](RType* r) { return static_cast<Uintptr>(self(r)->size); })
-        .method("Bits", [](RType* r) {
-            const Type* t = self(r);
-            Kind k = t->kind;
-            if (k < Kind::Int || k > Kind::Complex128) type_panic("Bits of non-arithmetic Type", t);
-            return static_cast<Int>(t->size * 8);
-        })
+        .method("Bits",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    Kind k = t->kind;
+                    if (k < Kind::Int || k > Kind::Complex128)
+                        type_panic("Bits of non-arithmetic Type", t);
+                    return static_cast<Int>(t->size * 8);
+                })
         .method("Kind", [](RType* r) { return KindT{static_cast<go::Uint>(self(r)->kind)}; })
         .method("Name", [](RType* r) { return go::String::from(type_name(self(r))); })
         .method("PkgPath", [](RType* r) { return go::String::from(type_pkg_path(self(r))); })
         .method("String", [](RType* r) { return go::String::from(self(r)->name); })
         .method("Comparable", [](RType* r) { return self(r)->comparable(); })
-        .method("Elem", [](RType* r) {
-            const Type* t = self(r);
-            switch (t->kind) {
-                case Kind::Array: case Kind::Chan: case Kind::Map: case Kind::Pointer: case Kind::Slice:
-                    return type_i(t->elem);
-                default: type_panic("Elem of invalid type", t);
-            }
-        })
-        .method("Key", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Map) type_panic("Key of non-map type", t);
-            return type_i(t->key);
-        })
-        .method("Len", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Array) type_panic("Len of non-array type", t);
-            return static_cast<Int>(t->len);
-        })
-        .method("ChanDir", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Chan) type_panic("ChanDir of non-chan type", t);
-            return ChanDirT{static_cast<Int>(chan_dir(t))};
-        })
-        .method("NumField", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Struct) type_panic("NumField of non-struct type", t);
-            return static_cast<Int>(struct_info(t)->num_fields);
-        })
-        .method("Field", [](RType* r, Int i) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Struct) type_panic("Field of non-struct type", t);
-            const go::StructInfo* info = struct_info(t);
-            if (i < 0 || i >= info->num_fields) panic_text("reflect: Field index out of bounds");
-            return struct_field(info->fields[i], {i});
-        })
-        .method("FieldByIndex", [](RType* r, go::Slice<Int> index) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Struct) type_panic("FieldByIndex of non-struct type", t);
-            StructField f{};
-            for (Int k = 0; k < index.len; ++k) {
-                if (k > 0) {
-                    t = from_type_i(f.type);
-                    if (t->kind == Kind::Pointer && t->elem->kind == Kind::Struct) t = t->elem;
+        .method("Elem",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    switch (t->kind) {
+                        case Kind::Array:
+                        case Kind::Chan:
+                        case Kind::Map:
+                        case Kind::Pointer:
+                        case Kind::Slice:
+                            return type_i(t->elem);
+                        default:
+                            type_panic("Elem of invalid type", t);
+                    }
+                })
+        .method("Key",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Map) type_panic("Key of non-map type", t);
+                    return type_i(t->key);
+                })
+        .method("Len",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Array) type_panic("Len of non-array type", t);
+                    return static_cast<Int>(t->len);
+                })
+        .method("ChanDir",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Chan) type_panic("ChanDir of non-chan type", t);
+                    return ChanDirT{static_cast<Int>(chan_dir(t))};
+                })
+        .method("NumField",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Struct) type_panic("NumField of non-struct type", t);
+                    return static_cast<Int>(struct_info(t)->num_fields);
+                })
+        .method("Field",
+                [](RType* r, Int i) {
+                    const Type* t = self(r);
                     if (t->kind != Kind::Struct) type_panic("Field of non-struct type", t);
-                }
-                const go::StructInfo* info = struct_info(t);
-                Int i = index[k];
-                if (i < 0 || i >= info->num_fields) panic_text("reflect: Field index out of bounds");
-                f = struct_field(info->fields[i], {i});
-            }
-            f.index = int_slice(std::vector<Int>(index.begin(), index.end()));
-            return f;
-        })
-        .method("FieldByName", [](RType* r, go::String name) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Struct) type_panic("FieldByName of non-struct type", t);
-            auto found = field_by_name(t, name.view());
-            if (!found) return std::make_tuple(StructField{}, false);
-            return std::make_tuple(struct_field(*found->field, found->index), true);
-        })
-        .method("FieldByNameFunc", [](RType* r, bind::FunctionRef<bool(go::String)> match) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Struct) type_panic("FieldByNameFunc of non-struct type", t);
-            auto found = field_by_func(t, [&](std::string_view n) { return match(go::String::from(n)); });
-            if (!found) return std::make_tuple(StructField{}, false);
-            return std::make_tuple(struct_field(*found->field, found->index), true);
-        })
+                    const go::StructInfo* info = struct_info(t);
+                    if (i < 0 || i >= info->num_fields)
+                        panic_text("reflect: Field index out of bounds");
+                    return struct_field(info->fields[i], {i});
+                })
+        .method("FieldByIndex",
+                [](RType* r, go::Slice<Int> index) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Struct) type_panic("FieldByIndex of non-struct type", t);
+                    StructField f{};
+                    for (Int k = 0; k < index.len; ++k) {
+                        if (k > 0) {
+                            t = from_type_i(f.type);
+                            if (t->kind == Kind::Pointer && t->elem->kind == Kind::Struct)
+                                t = t->elem;
+                            if (t->kind != Kind::Struct) type_panic("Field of non-struct type", t);
+                        }
+                        const go::StructInfo* info = struct_info(t);
+                        Int i = index[k];
+                        if (i < 0 || i >= info->num_fields)
+                            panic_text("reflect: Field index out of bounds");
+                        f = struct_field(info->fields[i], {i});
+                    }
+                    f.index = int_slice(std::vector<Int>(index.begin(), index.end()));
+                    return f;
+                })
+        .method("FieldByName",
+                [](RType* r, go::String name) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Struct) type_panic("FieldByName of non-struct type", t);
+                    auto found = field_by_name(t, name.view());
+                    if (!found) return std::make_tuple(StructField{}, false);
+                    return std::make_tuple(struct_field(*found->field, found->index), true);
+                })
+        .method("FieldByNameFunc",
+                [](RType* r, bind::FunctionRef<bool(go::String)> match) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Struct)
+                        type_panic("FieldByNameFunc of non-struct type", t);
+                    auto found = field_by_func(
+                        t, [&](std::string_view n) { return match(go::String::from(n)); });
+                    if (!found) return std::make_tuple(StructField{}, false);
+                    return std::make_tuple(struct_field(*found->field, found->index), true);
+                })
         .method("NumMethod", [](RType* r) { return static_cast<Int>(num_method(self(r))); })
         .method("Method", [](RType* r, Int i) { return method_of(self(r), i); })
-        .method("MethodByName", [](RType* r, go::String name) { return method_by_name(self(r), name); })
-        .method("NumIn", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Func) type_panic("NumIn of non-func type", t);
-            return static_cast<Int>(func_info(t)->num_params);
-        })
-        .method("NumOut", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Func) type_panic("NumOut of non-func type", t);
-            return static_cast<Int>(func_info(t)->num_results);
-        })
-        .method("In", [](RType* r, Int i) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Func) type_panic("In of non-func type", t);
-            const go::FuncInfo* f = func_info(t);
-            if (i < 0 || i >= f->num_params) go::raise(go::ErrorCode::IndexOutOfRange, {i, f->num_params});
-            return type_i(f->params[i]);
-        })
-        .method("Out", [](RType* r, Int i) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Func) type_panic("Out of non-func type", t);
-            const go::FuncInfo* f = func_info(t);
-            if (i < 0 || i >= f->num_results) go::raise(go::ErrorCode::IndexOutOfRange, {i, f->num_results});
-            return type_i(f->results[i]);
-        })
-        .method("IsVariadic", [](RType* r) {
-            const Type* t = self(r);
-            if (t->kind != Kind::Func) type_panic("IsVariadic of non-func type", t);
-            return func_info(t)->variadic;
-        })
-        .method("Implements", [](RType* r, TypeI u) {
-            const Type* it = need(u, "Implements");
-            if (it->kind != Kind::Interface) panic_text("reflect: non-interface type passed to Type.Implements");
-            return type_implements(self(r), it);
-        })
-        .method("AssignableTo", [](RType* r, TypeI u) { return assignable_to(self(r), need(u, "AssignableTo")); })
-        .method("ConvertibleTo", [](RType* r, TypeI u) { return convertible_to(self(r), need(u, "ConvertibleTo")); });
+        .method("MethodByName",
+                [](RType* r, go::String name) { return method_by_name(self(r), name); })
+        .method("NumIn",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Func) type_panic("NumIn of non-func type", t);
+                    return static_cast<Int>(func_info(t)->num_params);
+                })
+        .method("NumOut",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Func) type_panic("NumOut of non-func type", t);
+                    return static_cast<Int>(func_info(t)->num_results);
+                })
+        .method("In",
+                [](RType* r, Int i) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Func) type_panic("In of non-func type", t);
+                    const go::FuncInfo* f = func_info(t);
+                    if (i < 0 || i >= f->num_params)
+                        go::raise(go::ErrorCode::IndexOutOfRange, {i, f->num_params});
+                    return type_i(f->params[i]);
+                })
+        .method("Out",
+                [](RType* r, Int i) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Func) type_panic("Out of non-func type", t);
+                    const go::FuncInfo* f = func_info(t);
+                    if (i < 0 || i >= f->num_results)
+                        go::raise(go::ErrorCode::IndexOutOfRange, {i, f->num_results});
+                    return type_i(f->results[i]);
+                })
+        .method("IsVariadic",
+                [](RType* r) {
+                    const Type* t = self(r);
+                    if (t->kind != Kind::Func) type_panic("IsVariadic of non-func type", t);
+                    return func_info(t)->variadic;
+                })
+        .method("Implements",
+                [](RType* r, TypeI u) {
+                    const Type* it = need(u, "Implements");
+                    if (it->kind != Kind::Interface)
+                        panic_text("reflect: non-interface type passed to Type.Implements");
+                    return type_implements(self(r), it);
+                })
+        .method("AssignableTo",
+                [](RType* r, TypeI u) { return assignable_to(self(r), need(u, "AssignableTo")); })
+        .method("ConvertibleTo", [](RType* r, TypeI u) {
+            return convertible_to(self(r), need(u, "ConvertibleTo"));
+        });
 
     // reflect.Type: every method of *rtype.
     std::vector<bind::MethodDesc> ms;
-    for (const bind::MethodDesc& m : bind::mutable_registered(std::type_index(typeid(RType)))->methods) {
+    for (const bind::MethodDesc& m :
+         bind::mutable_registered(std::type_index(typeid(RType)))->methods) {
         bind::MethodDesc d;
         d.name = m.name;
         d.signature = m.signature;

@@ -33,8 +33,10 @@ Value extend(const Value& v, Int n) {
     go::AnySlice s;
     std::memcpy(&s, v.data(), sizeof s);
     const Type* et = v.typ->elem;
-    if (s.len + n > s.cap) s = go::grow_slice(et, s, s.len + n);
-    else s.len += n;
+    if (s.len + n > s.cap)
+        s = go::grow_slice(et, s, s.len + n);
+    else
+        s.len += n;
     return value_of_bytes(v.typ, &s);
 }
 
@@ -78,7 +80,8 @@ void bind_makers(bind::Package& p) {
         const Type* d = type_arg(t, "New");
         Value v;
         v.typ = pointer_to(d);
-        v.ptr = d->pointer_free() ? go::alloc_atomic(d->size ? d->size : 1) : go::alloc(d->size ? d->size : 1);
+        v.ptr = d->pointer_free() ? go::alloc_atomic(d->size ? d->size : 1)
+                                  : go::alloc(d->size ? d->size : 1);
         std::memset(v.ptr, 0, d->size);
         return v;
     });
@@ -115,7 +118,8 @@ void bind_makers(bind::Package& p) {
         const Type* d = type_arg(t, "MakeChan");
         if (d->kind != Kind::Chan) panic_text("reflect.MakeChan of non-chan type");
         if (n < 0) panic_text("reflect.MakeChan: negative buffer size");
-        if (chan_dir(d) != ChanDirection::Both) panic_text("reflect.MakeChan: unidirectional channel type");
+        if (chan_dir(d) != ChanDirection::Both)
+            panic_text("reflect.MakeChan: unidirectional channel type");
         go::Chan* c = go::make_chan(d, n);
         return value_of_bytes(d, &c);
     });
@@ -187,7 +191,8 @@ void bind_makers(bind::Package& p) {
     p.func("Swapper", [](go::Interface slice) {
         Value v = value_of(slice);
         if (v.kind() != Kind::Slice) value_error("Swapper", v.kind());
-        Value f = swapper(v.typ->elem, *static_cast<const go::Slice<char>*>(v.data()), func_type_of_swapper());
+        Value f = swapper(v.typ->elem, *static_cast<const go::Slice<char>*>(v.data()),
+                          func_type_of_swapper());
         return bind::Func<void(Int, Int)>(static_cast<const vm::Closure*>(f.ptr));
     });
 
@@ -201,7 +206,8 @@ void bind_makers(bind::Package& p) {
     });
     p.func("MapOf", [](TypeI k, TypeI e) {
         const Type* kt = type_arg(k, "MapOf");
-        if (!kt->comparable()) panic_text("reflect.MapOf: invalid key type " + std::string(kt->name));
+        if (!kt->comparable())
+            panic_text("reflect.MapOf: invalid key type " + std::string(kt->name));
         return type_i(map_of(kt, type_arg(e, "MapOf")));
     });
     p.func("ChanOf", [](ChanDirT dir, TypeI t) {
@@ -214,15 +220,20 @@ void bind_makers(bind::Package& p) {
         for (Int i = 0; i < fields.len; ++i) {
             const StructField& f = fields[i];
             std::string n = f.name.str();
-            if (n.empty()) panic_text("reflect.StructOf: field " + std::to_string(i) + " has no name");
-            if (!valid_field_name(n)) panic_text("reflect.StructOf: field " + std::to_string(i) + " has invalid name");
+            if (n.empty())
+                panic_text("reflect.StructOf: field " + std::to_string(i) + " has no name");
+            if (!valid_field_name(n))
+                panic_text("reflect.StructOf: field " + std::to_string(i) + " has invalid name");
             const Type* ft = from_type_i(f.type);
             if (!ft) panic_text("reflect.StructOf: field " + std::to_string(i) + " has no type");
             if (f.anonymous && f.pkg_path.len)
-                panic_text("reflect.StructOf: field \"" + n + "\" is anonymous but has PkgPath set");
+                panic_text("reflect.StructOf: field \"" + n +
+                           "\" is anonymous but has PkgPath set");
             if (!is_exported(n) && !f.pkg_path.len)
-                panic_text("reflect.StructOf: field \"" + n + "\" is unexported but missing PkgPath");
-            if (n != "_" && !seen.insert(n).second) panic_text("reflect.StructOf: duplicate field " + n);
+                panic_text("reflect.StructOf: field \"" + n +
+                           "\" is unexported but missing PkgPath");
+            if (n != "_" && !seen.insert(n).second)
+                panic_text("reflect.StructOf: duplicate field " + n);
             specs.push_back({n, f.tag.s.str(), f.pkg_path.str(), ft, f.anonymous});
         }
         return type_i(struct_of(specs));
@@ -240,7 +251,8 @@ void bind_makers(bind::Package& p) {
         };
         std::vector<Found> all;
         std::set<const Type*> visiting;
-        std::function<void(const Type*, std::vector<Int>&)> walk = [&](const Type* s, std::vector<Int>& index) {
+        std::function<void(const Type*, std::vector<Int>&)> walk = [&](const Type* s,
+                                                                       std::vector<Int>& index) {
             if (!visiting.insert(s).second) return;
             const go::StructInfo* info = struct_info(s);
             for (std::int32_t i = 0; i < info->num_fields; ++i) {
@@ -268,7 +280,8 @@ void bind_makers(bind::Package& p) {
         GcVector<StructField> out;
         for (const Found& x : all) {
             auto& b = best[x.f->name];
-            if (b.first == x.index.size() && b.second == 1) out.push_back(struct_field(*x.f, x.index));
+            if (b.first == x.index.size() && b.second == 1)
+                out.push_back(struct_field(*x.f, x.index));
         }
         go::Slice<StructField> r;
         if (out.empty()) return r;

@@ -32,7 +32,8 @@ vm::Stack& stack_or_panic() {
 }
 
 // Runs c; a panic or cancellation inside leaves through the host frame.
-void run(const vm::Closure* c, const Word* args, std::uint32_t nargs, Word* res, std::uint32_t nres) {
+void run(const vm::Closure* c, const Word* args, std::uint32_t nargs, Word* res,
+         std::uint32_t nres) {
     if (vm::call_function(stack_or_panic(), c, args, nargs, res, nres) != vm::Exit::Returned)
         throw bind::CallbackExit{};
 }
@@ -45,9 +46,9 @@ std::uint32_t words_of_list(const Type* const* ts, std::int32_t n) {
 
 // One host function per shape, made once (host functions live for the process).
 template <typename Key>
-const vm::Function* shared_function(std::map<Key, const vm::Function*>& cache, const Key& key, const char* name,
-                                    vm::HostFn fn, std::uint32_t nparams, std::uint32_t nresults,
-                                    std::uint32_t ncaptures) {
+const vm::Function* shared_function(std::map<Key, const vm::Function*>& cache, const Key& key,
+                                    const char* name, vm::HostFn fn, std::uint32_t nparams,
+                                    std::uint32_t nresults, std::uint32_t ncaptures) {
     static std::mutex mu;
     std::lock_guard lock(mu);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -77,7 +78,8 @@ Target target_of(const Value& f, const char* op) {
     t.has_recv = true;
     if (rv.typ->kind == Kind::Interface) {
         const go::Interface iv = *static_cast<const go::Interface*>(rv.data());
-        if (!iv.type) panic_text(std::string("reflect: ") + op + " of method on nil interface value");
+        if (!iv.type)
+            panic_text(std::string("reflect: ") + op + " of method on nil interface value");
         const go::InterfaceMethod& im = interface_info(rv.typ)->methods[i];
         const vm::Function* fn = vm::find_method(iv.type, im.name, im.pkg_path);
         if (!fn) panic_text("reflect: internal error: invalid method index");
@@ -86,7 +88,8 @@ Target target_of(const Value& f, const char* op) {
         return t;
     }
     auto ms = exported_methods(rv.typ);
-    if (i < 0 || static_cast<std::size_t>(i) >= ms.size()) panic_text("reflect: internal error: invalid method index");
+    if (i < 0 || static_cast<std::size_t>(i) >= ms.size())
+        panic_text("reflect: internal error: invalid method index");
     auto* fn = static_cast<const vm::Function*>(ms[static_cast<std::size_t>(i)]->fn);
     t.closure = fn->closure;
     if (rv.typ->direct()) {
@@ -166,7 +169,8 @@ void make_func_entry(vm::HostCall& call) {
         auto* impl = reinterpret_cast<const vm::Closure*>(cap[1]);
         if (!impl) go::raise(go::ErrorCode::NilDereference);
         const go::FuncInfo* fi = func_info(ft);
-        auto* in = static_cast<Value*>(go::alloc(sizeof(Value) * (fi->num_params ? fi->num_params : 1)));
+        auto* in =
+            static_cast<Value*>(go::alloc(sizeof(Value) * (fi->num_params ? fi->num_params : 1)));
         const Word* a = call.args();
         for (std::int32_t i = 0; i < fi->num_params; ++i) {
             in[i] = value_of_bytes(fi->params[i], a);
@@ -178,17 +182,21 @@ void make_func_entry(vm::HostCall& call) {
         run(impl, args, 3, res, 3);
         go::Slice<Value> outs;
         std::memcpy(&outs, res, sizeof outs);
-        if (outs.len != fi->num_results) panic_text("reflect: wrong return count from function created by MakeFunc");
+        if (outs.len != fi->num_results)
+            panic_text("reflect: wrong return count from function created by MakeFunc");
         GcVector<Word> out(call.fn->nresults + 1);
         std::uint32_t at = 0;
         for (std::int32_t i = 0; i < fi->num_results; ++i) {
             const Value& v = outs[i];
             const Type* rt = fi->results[i];
             if (!v.valid())
-                panic_text("reflect: function created by MakeFunc using closure returned zero Value");
+                panic_text(
+                    "reflect: function created by MakeFunc using closure returned zero Value");
             if (v.flag & kRO)
-                panic_text("reflect: function created by MakeFunc using closure returned value obtained from "
-                           "unexported field");
+                panic_text(
+                    "reflect: function created by MakeFunc using closure returned value obtained "
+                    "from "
+                    "unexported field");
             Value x = assign_to(v, rt, "reflect.MakeFunc");
             put_slots(rt, x.data(), out.data() + at);
             at += slot_words(rt);
@@ -213,11 +221,13 @@ void put_slots(const Type* t, const void* src, Word* dst) {
 const Type* func_type_of(const Value& f) {
     if (!(f.flag & kMethod)) return f.typ;
     int i = f.method_index();
-    if (f.typ->kind == Kind::Interface) return method_type(nullptr, interface_info(f.typ)->methods[i].func);
+    if (f.typ->kind == Kind::Interface)
+        return method_type(nullptr, interface_info(f.typ)->methods[i].func);
     return method_type(nullptr, exported_methods(f.typ)[static_cast<std::size_t>(i)]->func);
 }
 
-GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_slice, const char* op) {
+GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_slice,
+                           const char* op) {
     must_be(f, Kind::Func, std::string("reflect.Value.") + op);
     if (f.flag & kRO) must_be_exported(f, std::string("reflect.Value.") + op);
     const Type* ft = func_type_of(f);
@@ -242,7 +252,8 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
     for (std::int64_t i = 0; i < n; ++i) {
         const Type* targ = fi->params[i];
         if (!assignable_to(in_[i].typ, targ))
-            panic_text(std::string("reflect: ") + op + " using " + in_[i].typ->name + " as type " + targ->name);
+            panic_text(std::string("reflect: ") + op + " using " + in_[i].typ->name + " as type " +
+                       targ->name);
     }
     GcVector<Value> args(in_.begin(), in_.begin() + n);
     if (!call_slice && fi->variadic) {
@@ -253,7 +264,8 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
         for (std::int64_t i = 0; i < m; ++i) {
             const Value& x = in_[n + i];
             if (!assignable_to(x.typ, et))
-                panic_text(std::string("reflect: cannot use ") + x.typ->name + " as type " + et->name + " in " + op);
+                panic_text(std::string("reflect: cannot use ") + x.typ->name + " as type " +
+                           et->name + " in " + op);
             Value y = assign_to(x, et, op);
             store(y, static_cast<char*>(s.ptr) + i * static_cast<std::int64_t>(et->size));
         }
@@ -282,7 +294,8 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
 
 Value method_value(const Value& v, go::Int i) {
     if (!v.valid()) value_error("reflect.Value.Method", Kind::Invalid);
-    if ((v.flag & kMethod) || i < 0 || i >= num_method(v.typ)) panic_text("reflect: Method index out of range");
+    if ((v.flag & kMethod) || i < 0 || i >= num_method(v.typ))
+        panic_text("reflect: Method index out of range");
     if (v.typ->kind == Kind::Interface && to_interface(v).is_nil())
         panic_text("reflect: Method on nil interface value");
     Value m = v;
@@ -297,8 +310,8 @@ go::Interface method_value_func(const Value& f) {
     const go::FuncInfo* fi = func_info(ft);
     std::uint32_t n = words_of_list(fi->params, fi->num_params);
     std::uint32_t nr = words_of_list(fi->results, fi->num_results);
-    const vm::Function* fn =
-        shared_function(cache, std::make_pair(n, nr), "reflect.methodValueCall", &method_value_entry, n, nr, 2);
+    const vm::Function* fn = shared_function(
+        cache, std::make_pair(n, nr), "reflect.methodValueCall", &method_value_entry, n, nr, 2);
     Target t = target_of(f, "Interface");
     Word caps[2] = {reinterpret_cast<Word>(t.closure), t.recv};
     vm::Closure* c = vm::new_closure(fn, caps);
@@ -320,8 +333,10 @@ Value materialize(const Value& v) {
 
 Value swapper(const Type* elem, go::Slice<char> s, const Type* func_type) {
     static std::map<int, const vm::Function*> cache;
-    const vm::Function* fn = shared_function(cache, 0, "reflect.Swapper.func1", &swap_entry, 2, 0, 3);
-    Word caps[3] = {reinterpret_cast<Word>(s.ptr), static_cast<Word>(s.len), static_cast<Word>(elem->size)};
+    const vm::Function* fn =
+        shared_function(cache, 0, "reflect.Swapper.func1", &swap_entry, 2, 0, 3);
+    Word caps[3] = {reinterpret_cast<Word>(s.ptr), static_cast<Word>(s.len),
+                    static_cast<Word>(elem->size)};
     Value v;
     v.typ = func_type;
     v.ptr = vm::new_closure(fn, caps);
@@ -333,9 +348,10 @@ Value make_func(const Type* typ, const vm::Closure* impl) {
     // (a cache by descriptor could outlive a freed one).
     static std::map<std::pair<std::uint32_t, std::uint32_t>, const vm::Function*> cache;
     const go::FuncInfo* fi = func_info(typ);
-    std::uint32_t n = words_of_list(fi->params, fi->num_params), nr = words_of_list(fi->results, fi->num_results);
-    const vm::Function* fn =
-        shared_function(cache, std::make_pair(n, nr), "reflect.makeFuncStub", &make_func_entry, n, nr, 2);
+    std::uint32_t n = words_of_list(fi->params, fi->num_params),
+                  nr = words_of_list(fi->results, fi->num_results);
+    const vm::Function* fn = shared_function(cache, std::make_pair(n, nr), "reflect.makeFuncStub",
+                                             &make_func_entry, n, nr, 2);
     Word caps[2] = {reinterpret_cast<Word>(typ), reinterpret_cast<Word>(impl)};
     Value v;
     v.typ = typ;
@@ -355,9 +371,10 @@ Value method_expr_value(const Type* t, const go::Method* m, const Type* ft) {
     }
     static std::map<std::pair<std::uint32_t, std::uint32_t>, const vm::Function*> cache;
     const go::FuncInfo* fi = func_info(ft);
-    std::uint32_t n = words_of_list(fi->params, fi->num_params), nr = words_of_list(fi->results, fi->num_results);
-    const vm::Function* entry =
-        shared_function(cache, std::make_pair(n, nr), "reflect.methodExpr", &method_expr_entry, n, nr, 2);
+    std::uint32_t n = words_of_list(fi->params, fi->num_params),
+                  nr = words_of_list(fi->results, fi->num_results);
+    const vm::Function* entry = shared_function(cache, std::make_pair(n, nr), "reflect.methodExpr",
+                                                &method_expr_entry, n, nr, 2);
     Word caps[2] = {reinterpret_cast<Word>(fn->closure), reinterpret_cast<Word>(t)};
     v.ptr = vm::new_closure(entry, caps);
     return v;

@@ -12,12 +12,15 @@
 namespace goi::stdlib::reflect {
 
 // Slots a value of t takes as an argument or result.
-inline std::uint32_t slot_words(const Type* t) { return static_cast<std::uint32_t>((t->size + 7) / 8); }
+inline std::uint32_t slot_words(const Type* t) {
+    return static_cast<std::uint32_t>((t->size + 7) / 8);
+}
 // Writes the value at src into slots (scalars narrower than a word extended).
 void put_slots(const Type* t, const void* src, bind::Word* dst);
 
 // Value.Call / CallSlice: f is a func Value (or a method value).
-GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_slice, const char* op);
+GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_slice,
+                           const char* op);
 
 // The func type of a method value (receiver bound), or of a func Value.
 const Type* func_type_of(const Value& f);

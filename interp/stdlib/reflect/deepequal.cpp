@@ -73,7 +73,8 @@ bool step(const Value& x, const Value& y, std::set<Visit>& seen, Work& work) {
         }
         case Kind::Struct: {
             const go::StructInfo* info = struct_info(t);
-            for (std::int32_t i = 0; i < info->num_fields; ++i) work.emplace_back(field(x, i), field(y, i));
+            for (std::int32_t i = 0; i < info->num_fields; ++i)
+                work.emplace_back(field(x, i), field(y, i));
             return true;
         }
         case Kind::Map: {
@@ -87,18 +88,24 @@ bool step(const Value& x, const Value& y, std::set<Visit>& seen, Work& work) {
             while (go::map_iter_next(&it)) {
                 const void* other = go::map_lookup(b, it.key);
                 if (!other) return false;
-                work.emplace_back(value_of_bytes(t->elem, it.value), value_of_bytes(t->elem, other));
+                work.emplace_back(value_of_bytes(t->elem, it.value),
+                                  value_of_bytes(t->elem, other));
             }
             return true;
         }
         case Kind::Func:
-            return *static_cast<void* const*>(p) == nullptr && *static_cast<void* const*>(q) == nullptr;
+            return *static_cast<void* const*>(p) == nullptr &&
+                   *static_cast<void* const*>(q) == nullptr;
         case Kind::Float32:
-        case Kind::Float64: return load_float(t, p) == load_float(t, q);
+        case Kind::Float64:
+            return load_float(t, p) == load_float(t, q);
         case Kind::Complex64:
-        case Kind::Complex128: return load_complex(t, p) == load_complex(t, q);
-        case Kind::String: return *static_cast<const go::String*>(p) == *static_cast<const go::String*>(q);
-        default: return t->size == 0 || std::memcmp(p, q, t->size) == 0;
+        case Kind::Complex128:
+            return load_complex(t, p) == load_complex(t, q);
+        case Kind::String:
+            return *static_cast<const go::String*>(p) == *static_cast<const go::String*>(q);
+        default:
+            return t->size == 0 || std::memcmp(p, q, t->size) == 0;
     }
 }
 

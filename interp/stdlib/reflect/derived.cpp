@@ -17,8 +17,8 @@
 #include "interp/bind/rtype.h"
 #include "interp/compile/rtype.h"
 #include "interp/runtime/heap.h"
-#include "interp/stdlib/strconv/strconv.h"
 #include "interp/stdlib/reflect/type.h"
+#include "interp/stdlib/strconv/strconv.h"
 #include "interp/vm/function.h"
 
 namespace goi::stdlib::reflect {
@@ -115,7 +115,8 @@ const Type* slice_of(const Type* elem) {
 
 const Type* array_of(const Type* elem, std::int64_t len) {
     std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(elem->size), static_cast<std::uint64_t>(len), &bytes) ||
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(elem->size),
+                               static_cast<std::uint64_t>(len), &bytes) ||
         bytes > kMaxTypeSize)
         panic_text("reflect.ArrayOf: array size would exceed virtual address space");
     if (const Type* t = compiled(Kind::Array, elem, nullptr, len)) return t;
@@ -135,7 +136,8 @@ const Type* array_of(const Type* elem, std::int64_t len) {
 const Type* map_of(const Type* key, const Type* elem) {
     if (const Type* t = compiled(Kind::Map, elem, key)) return t;
     return intern("map[" + ptr_key(key) + "]" + ptr_key(elem), [&] {
-        go::Type* t = fresh("map[" + std::string(key->name) + "]" + elem_name(elem), Kind::Map, 8, 8);
+        go::Type* t =
+            fresh("map[" + std::string(key->name) + "]" + elem_name(elem), Kind::Map, 8, 8);
         t->key = key;
         t->elem = elem;
         return t;
@@ -143,14 +145,19 @@ const Type* map_of(const Type* key, const Type* elem) {
 }
 
 const Type* chan_of(ChanDirection dir, const Type* elem) {
-    if (const Type* t = compiled(Kind::Chan, elem, nullptr, static_cast<std::int64_t>(dir))) return t;
+    if (const Type* t = compiled(Kind::Chan, elem, nullptr, static_cast<std::int64_t>(dir)))
+        return t;
     std::string k = "chan" + std::to_string(static_cast<int>(dir)) + " " + ptr_key(elem);
     return intern(k, [&] {
         std::string e = elem->name;
         std::string name;
         switch (dir) {
-            case ChanDirection::Recv: name = "<-chan " + e; break;
-            case ChanDirection::Send: name = "chan<- " + e; break;
+            case ChanDirection::Recv:
+                name = "<-chan " + e;
+                break;
+            case ChanDirection::Send:
+                name = "chan<- " + e;
+                break;
             default:
                 // "chan (<-chan int)": otherwise it would read as chan<- chan int.
                 name = e.starts_with("<-chan") ? "chan (" + e + ")" : "chan " + e;
@@ -163,7 +170,8 @@ const Type* chan_of(ChanDirection dir, const Type* elem) {
     });
 }
 
-const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic) {
+const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out,
+                    bool variadic) {
     {
         std::vector<const Type*> all(in);
         all.insert(all.end(), out.begin(), out.end());
@@ -187,14 +195,17 @@ const Type* func_of(const std::vector<const Type*>& in, const std::vector<const 
         std::string name = "func(";
         for (std::size_t i = 0; i < in.size(); ++i) {
             if (i) name += ", ";
-            if (variadic && i + 1 == in.size()) name += "..." + std::string(in[i]->elem->name);
-            else name += in[i]->name;
+            if (variadic && i + 1 == in.size())
+                name += "..." + std::string(in[i]->elem->name);
+            else
+                name += in[i]->name;
         }
         name += ")";
         if (out.size() == 1) name += " " + std::string(out[0]->name);
         if (out.size() > 1) {
             name += " (";
-            for (std::size_t i = 0; i < out.size(); ++i) name += (i ? ", " : "") + std::string(out[i]->name);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                name += (i ? ", " : "") + std::string(out[i]->name);
             name += ")";
         }
         go::Type* t = fresh(name, Kind::Func, 8, 8);
@@ -230,19 +241,22 @@ const Type* struct_of(const std::vector<StructFieldSpec>& fields) {
         k.kind = Kind::Struct;
         k.fields = &info;
         // Go's StructOf keeps its own types for embedded fields.
-        bool embeds = std::any_of(fields.begin(), fields.end(), [](const StructFieldSpec& f) { return f.embedded; });
+        bool embeds = std::any_of(fields.begin(), fields.end(),
+                                  [](const StructFieldSpec& f) { return f.embedded; });
         if (!embeds)
             if (const Type* t = compile::compiled_composite(k)) return t;
     }
     std::string k = "struct{";
     for (const StructFieldSpec& f : fields)
-        k += f.name + (f.embedded ? "!" : " ") + ptr_key(f.type) + " " + f.tag + ";" + f.pkg_path + ";";
+        k += f.name + (f.embedded ? "!" : " ") + ptr_key(f.type) + " " + f.tag + ";" + f.pkg_path +
+             ";";
     k += "}";
     return intern(k, [&] {
         std::string name = fields.empty() ? "struct {}" : "struct { ";
         std::size_t off = 0, align = 1;
         bool pointer_free = true, comparable = true;
-        auto* fs = static_cast<go::FieldInfo*>(go::alloc(sizeof(go::FieldInfo) * (fields.empty() ? 1 : fields.size())));
+        auto* fs = static_cast<go::FieldInfo*>(
+            go::alloc(sizeof(go::FieldInfo) * (fields.empty() ? 1 : fields.size())));
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const StructFieldSpec& f = fields[i];
             std::size_t a = f.type->align ? f.type->align : 1;
@@ -255,7 +269,8 @@ const Type* struct_of(const std::vector<StructFieldSpec>& fields) {
             fs[i].pkg_path = vm::gc_strdup(f.pkg_path.c_str());
             fs[i].embedded = f.embedded;
             off += f.type->size;
-            if (off > kMaxTypeSize) panic_text("reflect.StructOf: struct size would exceed virtual address space");
+            if (off > kMaxTypeSize)
+                panic_text("reflect.StructOf: struct size would exceed virtual address space");
             pointer_free = pointer_free && f.type->pointer_free();
             comparable = comparable && f.type->comparable();
             if (i) name += "; ";

@@ -18,8 +18,8 @@ std::tuple<go::String, bool> lookup_tag(std::string_view tag, std::string_view k
         tag = tag.substr(i);
         if (tag.empty()) break;
         i = 0;
-        while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' && tag[i] != '"' &&
-               tag[i] != 0x7f)
+        while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' &&
+               tag[i] != '"' && tag[i] != 0x7f)
             ++i;
         if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') break;
         std::string_view name = tag.substr(0, i);
@@ -56,33 +56,43 @@ void bind_kinds(bind::Package& p) {
                           })
             .desc();
     static const char* const kNames[] = {
-        "Invalid", "Bool",    "Int",        "Int8",   "Int16",     "Int32", "Int64",   "Uint",   "Uint8",
-        "Uint16",  "Uint32",  "Uint64",     "Uintptr", "Float32",  "Float64", "Complex64", "Complex128",
-        "Array",   "Chan",    "Func",       "Interface", "Map",    "Pointer", "Slice",  "String", "Struct",
-        "UnsafePointer",
+        "Invalid", "Bool",      "Int",        "Int8",   "Int16",  "Int32",         "Int64",
+        "Uint",    "Uint8",     "Uint16",     "Uint32", "Uint64", "Uintptr",       "Float32",
+        "Float64", "Complex64", "Complex128", "Array",  "Chan",   "Func",          "Interface",
+        "Map",     "Pointer",   "Slice",      "String", "Struct", "UnsafePointer",
     };
     for (int k = 0; k <= static_cast<int>(Kind::UnsafePointer); ++k)
         p.constant(kNames[k], constant::Value::make_int64(k), kind_d);
     p.constant("Ptr", constant::Value::make_int64(static_cast<int>(Kind::Pointer)), kind_d);
 
-    const bind::TypeDesc* dir_d = p.type<ChanDirT>("ChanDir", bind::basic(go::Kind::Int))
-                                      .value_method("String",
-                                                    [](ChanDirT d) {
-                                                        switch (d.d) {
-                                                            case 1: return go::String::from("<-chan");
-                                                            case 2: return go::String::from("chan<-");
-                                                            case 3: return go::String::from("chan");
-                                                            default: return go::String::from("ChanDir" + std::to_string(d.d));
-                                                        }
-                                                    })
-                                      .desc();
+    const bind::TypeDesc* dir_d =
+        p.type<ChanDirT>("ChanDir", bind::basic(go::Kind::Int))
+            .value_method("String",
+                          [](ChanDirT d) {
+                              switch (d.d) {
+                                  case 1:
+                                      return go::String::from("<-chan");
+                                  case 2:
+                                      return go::String::from("chan<-");
+                                  case 3:
+                                      return go::String::from("chan");
+                                  default:
+                                      return go::String::from("ChanDir" + std::to_string(d.d));
+                              }
+                          })
+            .desc();
     p.constant("RecvDir", constant::Value::make_int64(1), dir_d);
     p.constant("SendDir", constant::Value::make_int64(2), dir_d);
     p.constant("BothDir", constant::Value::make_int64(3), dir_d);
 
     p.type<StructTag>("StructTag", bind::basic(go::Kind::String))
-        .value_method("Get", [](StructTag t, go::String key) { return std::get<0>(lookup_tag(t.s.view(), key.view())); })
-        .value_method("Lookup", [](StructTag t, go::String key) { return lookup_tag(t.s.view(), key.view()); });
+        .value_method("Get",
+                      [](StructTag t, go::String key) {
+                          return std::get<0>(lookup_tag(t.s.view(), key.view()));
+                      })
+        .value_method("Lookup", [](StructTag t, go::String key) {
+            return lookup_tag(t.s.view(), key.view());
+        });
 }
 
 }  // namespace goi::stdlib::reflect

@@ -8,8 +8,8 @@
 
 namespace goi::stdlib::reflect {
 
-bool is_int_kind(Kind k);      // int, int8 .. int64
-bool is_uint_kind(Kind k);     // uint, uint8 .. uint64, uintptr
+bool is_int_kind(Kind k);   // int, int8 .. int64
+bool is_uint_kind(Kind k);  // uint, uint8 .. uint64, uintptr
 bool is_float_kind(Kind k);
 bool is_complex_kind(Kind k);
 

@@ -50,7 +50,8 @@ std::tuple<go::Int, Value, bool> select(go::Slice<SelectCaseR> cases) {
                     must_be_exported(c.chan, "reflect.Select");
                     if (chan_dir(c.chan.typ) == ChanDirection::Recv)
                         panic_text("reflect.Select: SendDir case using recv-only channel");
-                    if (!c.send.valid()) panic_text("reflect.Select: SendDir case missing Send value");
+                    if (!c.send.valid())
+                        panic_text("reflect.Select: SendDir case missing Send value");
                     must_be_exported(c.send, "reflect.Select");
                     Value x = assign_to(c.send, c.chan.typ->elem, "reflect.Select");
                     Value boxed = value_of_bytes(x.typ, x.data());
@@ -88,7 +89,8 @@ std::tuple<go::Int, Value, bool> select(go::Slice<SelectCaseR> cases) {
                 recv_into.push_back(dst);
                 break;
             }
-            default: panic_text("reflect.Select: invalid Dir");
+            default:
+                panic_text("reflect.Select: invalid Dir");
         }
         user_index.push_back(i);
     }
@@ -100,7 +102,8 @@ std::tuple<go::Int, Value, bool> select(go::Slice<SelectCaseR> cases) {
         g->sched->park_thread(g);
         chosen = g->wait.selected;
         ok = g->wait.ok;
-        if (chosen >= 0 && rc[static_cast<std::size_t>(chosen)].send && !ok) go::raise(go::ErrorCode::SendOnClosed);
+        if (chosen >= 0 && rc[static_cast<std::size_t>(chosen)].send && !ok)
+            go::raise(go::ErrorCode::SendOnClosed);
     }
     if (chosen < 0) return {default_index, Value{}, false};
     const go::SelectCase& sc = rc[static_cast<std::size_t>(chosen)];
@@ -114,7 +117,8 @@ std::tuple<go::Int, Value, bool> select(go::Slice<SelectCaseR> cases) {
 }  // namespace
 
 void bind_select(bind::Package& p) {
-    const bind::TypeDesc* dir_d = p.type<SelectDirT>("SelectDir", bind::basic(go::Kind::Int)).desc();
+    const bind::TypeDesc* dir_d =
+        p.type<SelectDirT>("SelectDir", bind::basic(go::Kind::Int)).desc();
     p.constant("SelectSend", constant::Value::make_int64(kSelectSend), dir_d);
     p.constant("SelectRecv", constant::Value::make_int64(kSelectRecv), dir_d);
     p.constant("SelectDefault", constant::Value::make_int64(kSelectDefault), dir_d);

@@ -21,7 +21,10 @@ std::size_t qualifier_end(std::string_view n) {
     return dot;
 }
 
-bool basic_kind(Kind k) { return (k >= Kind::Bool && k <= Kind::Complex128) || k == Kind::String || k == Kind::UnsafePointer; }
+bool basic_kind(Kind k) {
+    return (k >= Kind::Bool && k <= Kind::Complex128) || k == Kind::String ||
+           k == Kind::UnsafePointer;
+}
 
 }  // namespace
 
@@ -76,7 +79,8 @@ std::optional<FieldPath> field_by_name(const Type* t, std::string_view name) {
     return field_by_func(t, [&](std::string_view n) { return n == name; });
 }
 
-std::optional<FieldPath> field_by_func(const Type* t, const std::function<bool(std::string_view)>& match) {
+std::optional<FieldPath> field_by_func(const Type* t,
+                                       const std::function<bool(std::string_view)>& match) {
     // Breadth first over embedded structs: the shallowest unique match wins;
     // two at the same depth (or one struct type reached twice) cancel out.
     struct Cand {
@@ -125,13 +129,18 @@ bool identical_underlying(const Type* a, const Type* b, bool ignore_tags) {
     if (a->kind != b->kind) return false;
     switch (a->kind) {
         case Kind::Pointer:
-        case Kind::Slice: return a->elem == b->elem;
-        case Kind::Array: return a->len == b->len && a->elem == b->elem;
-        case Kind::Map: return a->key == b->key && a->elem == b->elem;
-        case Kind::Chan: return a->elem == b->elem && chan_dir(a) == chan_dir(b);
+        case Kind::Slice:
+            return a->elem == b->elem;
+        case Kind::Array:
+            return a->len == b->len && a->elem == b->elem;
+        case Kind::Map:
+            return a->key == b->key && a->elem == b->elem;
+        case Kind::Chan:
+            return a->elem == b->elem && chan_dir(a) == chan_dir(b);
         case Kind::Func: {
             const go::FuncInfo *x = func_info(a), *y = func_info(b);
-            if (x->num_params != y->num_params || x->num_results != y->num_results || x->variadic != y->variadic)
+            if (x->num_params != y->num_params || x->num_results != y->num_results ||
+                x->variadic != y->variadic)
                 return false;
             for (std::int32_t i = 0; i < x->num_params; ++i)
                 if (x->params[i] != y->params[i]) return false;
@@ -144,8 +153,8 @@ bool identical_underlying(const Type* a, const Type* b, bool ignore_tags) {
             if (x->num_fields != y->num_fields) return false;
             for (std::int32_t i = 0; i < x->num_fields; ++i) {
                 const go::FieldInfo &f = x->fields[i], &g = y->fields[i];
-                if (std::strcmp(f.name, g.name) != 0 || f.type != g.type || f.embedded != g.embedded ||
-                    std::strcmp(f.pkg_path, g.pkg_path) != 0)
+                if (std::strcmp(f.name, g.name) != 0 || f.type != g.type ||
+                    f.embedded != g.embedded || std::strcmp(f.pkg_path, g.pkg_path) != 0)
                     return false;
                 if (!ignore_tags && std::strcmp(f.tag, g.tag) != 0) return false;
             }
@@ -175,8 +184,9 @@ bool type_implements(const Type* t, const Type* iface) {
         std::int32_t j = 0;
         for (std::int32_t i = 0; i < want->num_methods; ++i) {
             const go::InterfaceMethod& w = want->methods[i];
-            while (j < have->num_methods && (std::strcmp(have->methods[j].name, w.name) != 0 ||
-                                             std::strcmp(have->methods[j].pkg_path, w.pkg_path) != 0))
+            while (j < have->num_methods &&
+                   (std::strcmp(have->methods[j].name, w.name) != 0 ||
+                    std::strcmp(have->methods[j].pkg_path, w.pkg_path) != 0))
                 ++j;
             if (j == have->num_methods || have->methods[j].func != w.func) return false;
         }
@@ -192,7 +202,8 @@ bool assignable_to(const Type* v, const Type* t) {
     if (v->kind == Kind::Chan && t->kind == Kind::Chan && chan_dir(v) == ChanDirection::Both &&
         v->elem == t->elem)
         return true;
-    if (basic_kind(v->kind)) return false;  // distinct basic types never share an underlying type by name
+    if (basic_kind(v->kind))
+        return false;  // distinct basic types never share an underlying type by name
     return identical_underlying(v, t, false);
 }
 
@@ -201,8 +212,8 @@ bool is_int(Kind k) { return k >= Kind::Int && k <= Kind::Uintptr; }
 bool is_float(Kind k) { return k == Kind::Float32 || k == Kind::Float64; }
 bool is_complex(Kind k) { return k == Kind::Complex64 || k == Kind::Complex128; }
 bool bytes_or_runes(const Type* t) {
-    return t->kind == Kind::Slice && (t->elem->kind == Kind::Uint8 || t->elem->kind == Kind::Int32) &&
-           !t->elem->named();
+    return t->kind == Kind::Slice &&
+           (t->elem->kind == Kind::Uint8 || t->elem->kind == Kind::Int32) && !t->elem->named();
 }
 }  // namespace
 
@@ -218,11 +229,14 @@ bool convertible_to(const Type* v, const Type* t) {
     if (a == Kind::Pointer && b == Kind::Pointer && !v->named() && !t->named() &&
         identical_underlying(v->elem, t->elem, true) && v->elem->kind == t->elem->kind)
         return true;
-    if (b == Kind::String && (is_int(a) || (a == Kind::Slice && (v->elem->kind == Kind::Uint8 || v->elem->kind == Kind::Int32))))
+    if (b == Kind::String && (is_int(a) || (a == Kind::Slice && (v->elem->kind == Kind::Uint8 ||
+                                                                 v->elem->kind == Kind::Int32))))
         return true;
-    if (a == Kind::String && b == Kind::Slice && (t->elem->kind == Kind::Uint8 || t->elem->kind == Kind::Int32))
+    if (a == Kind::String && b == Kind::Slice &&
+        (t->elem->kind == Kind::Uint8 || t->elem->kind == Kind::Int32))
         return true;
-    if (a == Kind::Slice && b == Kind::Pointer && t->elem->kind == Kind::Array && t->elem->elem == v->elem)
+    if (a == Kind::Slice && b == Kind::Pointer && t->elem->kind == Kind::Array &&
+        t->elem->elem == v->elem)
         return true;
     (void)bytes_or_runes;
     return false;

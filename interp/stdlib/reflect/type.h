@@ -29,7 +29,8 @@ struct FieldPath {
     const go::FieldInfo* field = nullptr;
 };
 std::optional<FieldPath> field_by_name(const Type* t, std::string_view name);
-std::optional<FieldPath> field_by_func(const Type* t, const std::function<bool(std::string_view)>& match);
+std::optional<FieldPath> field_by_func(const Type* t,
+                                       const std::function<bool(std::string_view)>& match);
 
 // Whether a and b have identical underlying types (tags ignored on request).
 bool identical_underlying(const Type* a, const Type* b, bool ignore_tags);
@@ -42,7 +43,8 @@ const Type* slice_of(const Type* elem);
 const Type* array_of(const Type* elem, std::int64_t len);
 const Type* map_of(const Type* key, const Type* elem);
 const Type* chan_of(ChanDirection dir, const Type* elem);
-const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic);
+const Type* func_of(const std::vector<const Type*>& in, const std::vector<const Type*>& out,
+                    bool variadic);
 // One field of a struct type StructOf makes.
 struct StructFieldSpec {
     std::string name, tag, pkg_path;

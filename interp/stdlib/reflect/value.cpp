@@ -7,24 +7,26 @@
 
 #include "interp/bind/host_error.h"
 #include "interp/bind/rtype.h"
+#include "interp/runtime/chan.h"
 #include "interp/runtime/errors.h"
 #include "interp/runtime/heap.h"
 #include "interp/runtime/map.h"
-#include "interp/runtime/chan.h"
 
 namespace goi::stdlib::reflect {
 
 namespace {
 
 const char* const kKindNames[] = {
-    "invalid", "bool",   "int",        "int8",      "int16",     "int32",    "int64",
-    "uint",    "uint8",  "uint16",     "uint32",    "uint64",    "uintptr",  "float32",
-    "float64", "complex64", "complex128", "array",  "chan",      "func",     "interface",
-    "map",     "ptr",    "slice",      "string",    "struct",    "unsafe.Pointer",
+    "invalid", "bool",      "int",        "int8",   "int16",  "int32",          "int64",
+    "uint",    "uint8",     "uint16",     "uint32", "uint64", "uintptr",        "float32",
+    "float64", "complex64", "complex128", "array",  "chan",   "func",           "interface",
+    "map",     "ptr",       "slice",      "string", "struct", "unsafe.Pointer",
 };
 
 // The read-only bit a derived value inherits (Go folds both into sticky).
-std::uint64_t ro_of(const Value& v) { return v.flag & kRO ? std::uint64_t{kStickyRO} : std::uint64_t{0}; }
+std::uint64_t ro_of(const Value& v) {
+    return v.flag & kRO ? std::uint64_t{kStickyRO} : std::uint64_t{0};
+}
 
 }  // namespace
 
@@ -43,14 +45,17 @@ void must_be(const Value& v, Kind k, std::string_view method) {
 void must_be_exported(const Value& v, std::string_view method) {
     if (!v.valid()) value_error(method, Kind::Invalid);
     if (v.flag & kRO)
-        panic_text("reflect: " + std::string(method) + " using value obtained using unexported field");
+        panic_text("reflect: " + std::string(method) +
+                   " using value obtained using unexported field");
 }
 
 void must_be_assignable(const Value& v, std::string_view method) {
     if (!v.valid()) value_error(method, Kind::Invalid);
     if (v.flag & kRO)
-        panic_text("reflect: " + std::string(method) + " using value obtained using unexported field");
-    if (!(v.flag & kAddr)) panic_text("reflect: " + std::string(method) + " using unaddressable value");
+        panic_text("reflect: " + std::string(method) +
+                   " using value obtained using unexported field");
+    if (!(v.flag & kAddr))
+        panic_text("reflect: " + std::string(method) + " using unaddressable value");
 }
 
 Value value_of_bytes(const Type* t, const void* src, std::uint64_t flag) {
@@ -61,7 +66,8 @@ Value value_of_bytes(const Type* t, const void* src, std::uint64_t flag) {
         std::memcpy(&v.ptr, src, sizeof(void*));
         return v;
     }
-    void* copy = t->pointer_free() ? go::alloc_atomic(t->size ? t->size : 1) : go::alloc(t->size ? t->size : 1);
+    void* copy = t->pointer_free() ? go::alloc_atomic(t->size ? t->size : 1)
+                                   : go::alloc(t->size ? t->size : 1);
     if (t->size) std::memcpy(copy, src, t->size);
     v.ptr = copy;
     v.flag |= kIndir;
@@ -95,7 +101,8 @@ Value zero_of(const Type* t) {
     Value v;
     v.typ = t;
     if (t->direct()) return v;
-    v.ptr = t->pointer_free() ? go::alloc_atomic(t->size ? t->size : 1) : go::alloc(t->size ? t->size : 1);
+    v.ptr = t->pointer_free() ? go::alloc_atomic(t->size ? t->size : 1)
+                              : go::alloc(t->size ? t->size : 1);
     std::memset(v.ptr, 0, t->size);
     v.flag = kIndir;
     return v;
@@ -113,7 +120,8 @@ Value elem(const Value& v) {
             if (!p) return {};
             return value_at(v.typ->elem, p, v.flag & kRO);
         }
-        default: value_error("reflect.Value.Elem", v.kind());
+        default:
+            value_error("reflect.Value.Elem", v.kind());
     }
 }
 
@@ -139,15 +147,21 @@ Value field(const Value& v, std::int64_t i) {
 
 std::int64_t value_len(const Value& v) {
     switch (v.kind()) {
-        case Kind::Array: return v.typ->len;
-        case Kind::Slice: return static_cast<const go::Slice<char>*>(v.data())->len;
-        case Kind::String: return static_cast<const go::String*>(v.data())->len;
-        case Kind::Map: return go::map_len(*static_cast<const go::Map*>(v.data()));
-        case Kind::Chan: return go::chan_len(*static_cast<go::Chan* const*>(v.data()));
+        case Kind::Array:
+            return v.typ->len;
+        case Kind::Slice:
+            return static_cast<const go::Slice<char>*>(v.data())->len;
+        case Kind::String:
+            return static_cast<const go::String*>(v.data())->len;
+        case Kind::Map:
+            return go::map_len(*static_cast<const go::Map*>(v.data()));
+        case Kind::Chan:
+            return go::chan_len(*static_cast<go::Chan* const*>(v.data()));
         case Kind::Pointer:
             if (v.typ->elem->kind == Kind::Array) return v.typ->elem->len;
             [[fallthrough]];
-        default: value_error("reflect.Value.Len", v.kind());
+        default:
+            value_error("reflect.Value.Len", v.kind());
     }
 }
 
@@ -181,7 +195,8 @@ Value index(const Value& v, std::int64_t i) {
             out.flag = kIndir | ro_of(v);
             return out;
         }
-        default: value_error("reflect.Value.Index", v.kind());
+        default:
+            value_error("reflect.Value.Index", v.kind());
     }
 }
 
@@ -215,7 +230,8 @@ bool is_exported(std::string_view name) {
     // by their UTF-8 decoding.
     std::uint32_t r = 0;
     if ((c & 0xe0) == 0xc0 && name.size() >= 2) r = ((c & 0x1f) << 6) | (name[1] & 0x3f);
-    return (r >= 0xc0 && r <= 0xde && r != 0xd7) || (r >= 0x391 && r <= 0x3a9) || (r >= 0x410 && r <= 0x42f);
+    return (r >= 0xc0 && r <= 0xde && r != 0xd7) || (r >= 0x391 && r <= 0x3a9) ||
+           (r >= 0x410 && r <= 0x42f);
 }
 
 }  // namespace goi::stdlib::reflect
