@@ -156,6 +156,13 @@ struct Signal {
 struct WaitStatus {
     std::uint32_t s;
 };
+// os.ProcAttr.
+struct ProcAttr {
+    go::String Dir;
+    go::Slice<go::String> Env;
+    go::Slice<OsFile*> Files;
+    SysProcAttr* Sys;
+};
 
 struct Sentinels {
     Error not_found = errs::make(kErrNotFound);
@@ -558,6 +565,32 @@ void bind_processes(bind::SymbolTable& t) {
         });
     method_with_sig<Process>(os, "os.(*Process).Signal", "Signal", &process_signal,
                              {bind::g_os_signal}, {bind::error_desc()});
+    method_with_sig<Process>(os, "os.(*Process).Wait", "Wait",
+                             [](Process* p) {
+                                 auto [ps, f] = p->Wait();
+                                 // A released process: Go's wait fails with EINVAL.
+                                 if (f.message == "os: process already released")
+                                     return std::make_tuple(ps, os_errno_error(EINVAL));
+                                 return std::make_tuple(ps,
+                                                        f.ok() ? Error{} : errs::make(f.message));
+                             },
+                             {}, {bind::type_desc<ProcessState*>(), bind::error_desc()});
+    os.type<ProcAttr>("ProcAttr")
+        .field("Dir", &ProcAttr::Dir)
+        .field("Env", &ProcAttr::Env)
+        .field("Files", &ProcAttr::Files)
+        .field("Sys", &ProcAttr::Sys);
+    os.func("StartProcess", [](go::String name, go::Slice<go::String> argv, ProcAttr* attr) {
+        ProcAttr a = attr ? *attr : ProcAttr{};
+        static const go::Type* file_ptr =
+            bind::runtime_type(bind::pointer_to(bind::type_desc<OsFile>()));
+        std::vector<int> files;
+        for (go::Int i = 0; i < a.Files.len; ++i)
+            files.push_back(a.Files[i] ? os_file_fd(go::Interface{file_ptr, a.Files[i]}) : -1);
+        auto [proc, f] = StartProcess(name.view(), argv, a.Dir.view(), a.Env, files, a.Sys);
+        return std::make_tuple(proc, to_go(f));
+    });
+    os.func("FindProcess", [](Int pid) { return std::make_tuple(FindProcess(pid), Error{}); });
     (void)boolean;
 }
 

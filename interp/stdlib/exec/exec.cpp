@@ -28,13 +28,6 @@
 
 namespace goi::stdlib::exec {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr std::size_t kChunk = 64 * 1024;
-constexpr int kContextPollMs = 10;  // how often a context without a descriptor is asked
-
 Failure text_failure(std::string text) {
     Failure f;
     f.kind = Failure::Kind::Text;
@@ -51,6 +44,13 @@ Failure path_failure(std::string op, std::string path, int e) {
     f.message = f.op + " " + f.name + ": " + errno_text(e);
     return f;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr int kContextPollMs = 10;  // how often a context without a descriptor is asked
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -352,6 +352,15 @@ Failure Cmd::Wait() {
     if (!st->started) return text_failure("exec: not started");
     if (st->waited) return text_failure("exec: Wait was already called");
     st->waited = true;
+    if (st->reaped) {
+        // Process.Wait took the child: Go's Wait fails as wait(2) does.
+        close_fd(st->in_fd);
+        close_fd(st->out_fd);
+        close_fd(st->err_fd);
+        close_fd(st->pidfd);
+        release(st->close_after_wait);
+        return text_failure("waitid: " + errno_text(ECHILD));
+    }
 
     Failure copy_failure;   // the first failure of a stream
     Failure watch_failure;  // the context's error once it ended the command
@@ -568,7 +577,7 @@ std::tuple<Bytes, Failure> Cmd::CombinedOutput() {
 Failure Process::Signal(int sig) {
     // A released process has Pid -1, and kill(-1) would signal every process.
     if (Pid <= 0) return text_failure("os: process already released");
-    if (!state || state->reaped) return text_failure("os: process already finished");
+    if (state && state->reaped) return text_failure("os: process already finished");
     if (::kill(static_cast<pid_t>(Pid), sig) != 0) {
         if (errno == ESRCH) return text_failure("os: process already finished");
         return text_failure(errno_text(errno));

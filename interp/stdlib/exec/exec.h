@@ -170,7 +170,19 @@ struct Process {
     Failure Kill();
     // Sends the signal number sig.
     Failure Signal(int sig);
+    // Waits for the process to end and reaps it (process.cpp); a process
+    // that is not our child, or was reaped already, fails as wait(2) does.
+    std::tuple<ProcessState*, Failure> Wait();
 };
+
+// os.StartProcess: runs name (no PATH search) with argv as given; files[i]
+// becomes the child's descriptor i (-1: closed); a nil env is the
+// process's environment; dir "" is ours. attr may be null.
+std::tuple<Process*, Failure> StartProcess(std::string_view name, go::Slice<go::String> argv,
+                                           std::string_view dir, go::Slice<go::String> env,
+                                           const std::vector<int>& files, const SysProcAttr* attr);
+// os.FindProcess: on Unix any pid is found; Signal and Wait tell.
+Process* FindProcess(go::Int pid);
 
 // exec.Cmd in Go's layout (Go 1.22 field order); the host's private state
 // follows the exported fields.

@@ -42,6 +42,10 @@ struct CmdState {
     go::Interface close_after_wait[3];
 };
 
+// errors.New(text) and *fs.PathError{op, path, errno e} as failures.
+Failure text_failure(std::string text);
+Failure path_failure(std::string op, std::string path, int e);
+
 // strconv.Quote of s (as "%q" prints a program name in exec.Error).
 std::string go_quote(std::string_view s);
 // The text of a syscall.Errno, as Go prints it.
