@@ -861,7 +861,26 @@ std::string format_float(double v, bool bits32) {
     return out;
 }
 
+namespace {
+
+// Whether root nests deeper than kMaxDepth, found without recursion so that a
+// tree too deep to write is refused before the emitter's recursion meets it.
+bool too_deep(const Node& root) {
+    std::vector<std::pair<const Node*, int>> todo{{&root, 0}};
+    while (!todo.empty()) {
+        auto [n, depth] = todo.back();
+        todo.pop_back();
+        if (depth > kMaxDepth) return true;
+        for (const Node& c : n->content()) todo.emplace_back(&c, depth + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 goi::Result<std::string> encode(const Node& root, const EncodeOptions& options) {
+    if (too_deep(root))
+        return goi::Error("yaml: value nested more than " + std::to_string(kMaxDepth) + " levels deep");
     int indent = options.indent == 0 ? 4 : options.indent;
     if (indent < 2 || indent > 9) indent = 2;
     std::string out;
