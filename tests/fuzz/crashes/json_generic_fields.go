@@ -1,38 +1,32 @@
-// run
-
-// Copyright 2021 The Go Authors. All rights reserved.
-// Use of this source code is governed by a BSD-style
-// license thnoncan be found in the LICENSE file.
-
+// Decoding into a generic struct with a nested struct and an unknown key
+// once read the field list of a collected interpreter's type that had the
+// same address (the json field cache held its types weakly); under
+// AddressSanitizer that was a crash after a few thousand programs.
 package main
 
 import (
 	"encoding/json"
+	"fmt"
 )
 
-type A[T any] struct {
-	F0 string `json:"t1"`
-	F2 T      `json:"t2"`
-	B  B      `json:"t3"`
+type Inner struct {
+	N int `json:"n"`
 }
 
-type B struct {
-	F4 int `json:"t4"`
+type Outer[T any] struct {
+	Name  string `json:"name"`
+	Value T      `json:"value"`
+	In    Inner  `json:"in"`
 }
 
-func a[T any]() {
-	data := `{"t1":"1","t2":2,"t3":{"t/":4}}`
-	a1 := A[T]{}
-	if err := json.Unmarshal([]byte(data), &a1); err != nil {
-		panic(err)
-	}
-	if bytes, err := json.Marshal(&a1); err != nil {
-		panic(err)
-	} else if string(bytes) != data {
-		panic(string(bytes))
-	}
+func decode[T any]() {
+	var o Outer[T]
+	err := json.Unmarshal([]byte(`{"name":"a","value":2,"in":{"n/":4}}`), &o)
+	out, _ := json.Marshal(&o)
+	fmt.Println(string(out), err)
 }
 
 func main() {
-	a[int]()
+	decode[int]()
+	decode[float64]()
 }
