@@ -412,7 +412,7 @@ void TypeDescriptors::finish_methods() {
         // never spells *T.
         if (t->kind() == types::TypeKind::Named && !types::is_interface(t)) {
             const types::Type* pt = m_ctx.pointer(t);
-            if (types::method_set(m_ctx, pt).size() > ms.size()) get(pt);
+            if (types::method_set(m_ctx, pt).size() > ms.size()) m_lookup_pointers.push_back(get(pt));
         }
         if (ms.empty()) continue;
         // Names and functions made here are reachable only from the table

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "interp/runtime/heap.h"
+
 #include "interp/runtime/type.h"
 #include "interp/types/context.h"
 #include "interp/types/lookup.h"
@@ -67,6 +69,10 @@ private:
     types::TypeContext& m_ctx;
     MethodSource& m_methods;
     std::vector<std::pair<const types::Type*, go::Type*>> m_pending_methods;
+    // Pointer descriptors made only for host lookups (finish_methods): no
+    // compiled code refers to them, so this scanned list keeps them alive as
+    // long as the compiler.
+    std::vector<const go::Type*, go::GcAllocator<const go::Type*>> m_lookup_pointers;
 };
 
 }  // namespace goi::compile
