@@ -3,6 +3,7 @@
 // *fs.PathError, *exec.ExitError embedding *os.ProcessState, the context's
 // own error), the pipes as *os.File values, and the os and syscall names
 // that processes bring (Process, ProcessState, Signal, WaitStatus).
+
 // Func<R()> of the binding layer sets a counter it never reads when there
 // are no arguments; Cancel is such a func.
 #pragma GCC diagnostic push
@@ -35,17 +36,19 @@
 
 namespace goi::stdlib::exec {
 
-// Go spellings of other packages' types, for fields and signatures.
-struct OsFile;  // os.File (only behind a pointer)
+// Go spellings of other packages' types, for fields and signatures:
+// os.File (only behind a pointer), io.ReadCloser, io.WriteCloser and
+// time.Duration.
+struct OsFile;
 struct ReadCloser {
     go::Interface v;
-};  // io.ReadCloser
+};
 struct WriteCloser {
     go::Interface v;
-};  // io.WriteCloser
+};
 struct Duration {
     std::int64_t ns;
-};  // time.Duration
+};
 
 }  // namespace goi::stdlib::exec
 
