@@ -282,6 +282,30 @@ private:
         return (m_live[i * m_live_words + s / 64] >> (s % 64)) & 1;
     }
 
+    // A compare-and-jump whose only reads of slot t are plain operands.
+    static bool two_slot_compare(Op op) {
+        switch (op) {
+            case Op::JumpEq: case Op::JumpNe: case Op::JumpLtS: case Op::JumpLeS: case Op::JumpLtU: case Op::JumpLeU:
+                return true;
+            default: return false;
+        }
+    }
+    static bool jump_reads_only(const Ins& x, std::uint32_t t) {
+        if (two_slot_compare(x.op)) return x.a == t || x.b == t;
+        switch (x.op) {
+            case Op::JumpIf: case Op::JumpIfNot: case Op::JumpLtSImm: case Op::JumpGeSImm: return x.a == t;
+            default: return false;
+        }
+    }
+    // Whether t is live after the jump at index j (at either successor).
+    bool live_after(std::size_t j, std::uint32_t t) const {
+        if (m_live.empty() || j + 1 >= m_code.size()) return true;
+        if (live_at(j + 1, t)) return true;
+        for (std::size_t k = 0; k < m_code.size(); ++k)
+            if (m_code[k].orig == m_code[j].target) return live_at(k, t);
+        return true;
+    }
+
     // Backward liveness over the current code. An op of unknown effect
     // (calls, channel ops, anything multi-slot) keeps every slot live.
     void compute_liveness() {
@@ -449,9 +473,15 @@ private:
             for (std::size_t j = i + 1; j < m_code.size(); ++j) {
                 const Ins& x = m_code[j];
                 Roles r;
-                // Where straight-line code ends, t must be dead.
+                // Where straight-line code ends, t must be dead; a
+                // compare-and-jump may read it when it is dead after.
                 if (is_target(x) || !roles_of(x, &r)) {
                     ok = !live_at(j, t);
+                    if (!ok && !is_target(x) && !src_changed && jump_reads_only(x, t) && !live_after(j, t)) {
+                        uses.push_back({j, x.a == t ? Roles::kA : Roles::kB});
+                        if (x.a == t && x.b == t && two_slot_compare(x.op)) uses.push_back({j, Roles::kB});
+                        ok = true;
+                    }
                     break;
                 }
                 if (drop[j]) continue;
@@ -666,9 +696,25 @@ private:
                 r.x = Word{y->a} | (Word{y->b} << 16);
             }
             if (r.op != x.op) {
+                // ... and the result stored at once.
+                std::uint32_t d = static_cast<std::uint32_t>(r.x & 0xffff);
+                if (z && z->op == Op::Store64 && z->b == d && z->a != d && z->a != x.a) {
+                    r.op = r.op == Op::MulAddF64 ? Op::MulAddF64St : Op::MulSubF64St;
+                    r.y = Word{z->a} | (Word{z->c} << 16);
+                    out.push_back(r);
+                    return 3;
+                }
                 out.push_back(r);
                 return 2;
             }
+        }
+        // LoadCapture p k 1; Load64 d p 0: a captured variable's value.
+        if (x.op == Op::LoadCapture && x.c == 1 && y->op == Op::Load64 && y->b == x.a && y->c == 0) {
+            Ins r = x;
+            r.op = Op::LoadCapDeref;
+            r.c = y->a;
+            out.push_back(r);
+            return 2;
         }
         // 6: IndexAddr t s i #es; load or store through t.
         if (x.op == Op::IndexAddr) {

@@ -230,6 +230,50 @@ TEST(Fuse, CopiesGoOnlyWhileTheSourceIsUnchanged) {
     EXPECT_EQ(s(testing::run(old, {100, 20}).results[0]), 125);
 }
 
+// A loop bound copied before its test each time: the test reads the
+// original and the copy goes; a product and difference stored at once.
+TEST(Fuse, CopiedBoundAndStoredDifference) {
+    FunctionBuilder b("main.loop", 1, 1);
+    b.slots(4);
+    b.load_int(1, 0);
+    b.load_int(2, 0);
+    Label body = b.new_label();
+    b.bind(body);
+    b.abc(Op::Add, 1, 1, 2);
+    b.abc(Op::AddImm, 2, 2, 1);
+    b.ab(Op::Move, 3, 0);
+    b.jump_cmp(Op::JumpLtS, 2, 3, body);
+    b.ab(Op::Return, 1, 1);
+    Function* loop = must(b.finish());
+    ASSERT_TRUE(loop);
+    if (fuse_enabled()) {
+        EXPECT_FALSE(has_op(*loop, "Move")) << disassemble(*loop);
+    }
+    EXPECT_EQ(s(testing::run(loop, {10}).results[0]), 45);
+    EXPECT_EQ(s(testing::run(loop, {0}).results[0]), 0);
+
+    double data[2] = {0, 10.0};
+    FunctionBuilder m("main.musub", 3, 1);
+    m.slots(6);
+    m.abc(Op::Load64, 5, 0, 8);
+    m.abc(Op::MulF64, 3, 1, 2);
+    m.abc(Op::SubF64, 4, 5, 3);
+    m.abc(Op::Store64, 0, 4, 8);
+    m.ab(Op::Move, 0, 3);
+    m.ab(Op::Return, 0, 1);
+    Function* musub = must(m.finish());
+    ASSERT_TRUE(musub);
+    if (fuse_enabled()) {
+        EXPECT_TRUE(has_op(*musub, "MulSubF64St")) << disassemble(*musub);
+    }
+    auto r = testing::run(musub, {reinterpret_cast<Word>(data), std::bit_cast<Word>(1.5), std::bit_cast<Word>(4.0)});
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(std::bit_cast<double>(r.results[0]), 6.0);
+    EXPECT_EQ(data[1], 4.0);
+    r = testing::run(musub, {0, 0, 0});
+    EXPECT_EQ(r.exit, Exit::Panicked);
+}
+
 // A call clears only the slots its code may read before writing them:
 // a function that reads one sees zero there even when the frame below
 // held other values from an earlier call.

@@ -569,6 +569,35 @@ L_MulSubF64 : {
     R[x & 0xffff] = w64(f64(R[x >> 16]) - m);
     NEXT(2);
 }
+L_MulAddF64St : {
+    double m = f64(R[OPB]) * f64(R[OPC]);
+    Word x = XW, y = YW;
+    R[OPA] = w64(m);
+    Word v = w64(f64(R[x >> 16]) + m);
+    R[x & 0xffff] = v;
+    Word p = R[y & 0xffff];
+    NILCHECK(p);
+    std::memcpy(reinterpret_cast<char*>(p) + (y >> 16), &v, sizeof(Word));
+    NEXT(3);
+}
+L_MulSubF64St : {
+    double m = f64(R[OPB]) * f64(R[OPC]);
+    Word x = XW, y = YW;
+    R[OPA] = w64(m);
+    Word v = w64(f64(R[x >> 16]) - m);
+    R[x & 0xffff] = v;
+    Word p = R[y & 0xffff];
+    NILCHECK(p);
+    std::memcpy(reinterpret_cast<char*>(p) + (y >> 16), &v, sizeof(Word));
+    NEXT(3);
+}
+L_LoadCapDeref : {
+    Word p = F->closure->captures()[OPB];
+    R[OPA] = p;
+    NILCHECK(p);
+    std::memcpy(R + OPC, reinterpret_cast<const void*>(p), sizeof(Word));
+    NEXT(1);
+}
 L_IndexLoad64 : {
     std::int64_t i = s64(R[OPC]);
     Word* s = R + OPB;
