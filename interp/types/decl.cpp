@@ -16,6 +16,28 @@ std::string pos_text(std::string_view file, syn::Pos p) {
     return std::string(file) + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
 }
 
+// Go's rule for internal packages, by import path: a path with an
+// "internal" element may be imported only from the tree rooted at the
+// parent of its last such element; a top-level internal/... only from the
+// standard library. Applied to host packages, which are all standard
+// library; for source packages the go command's rule goes by directory,
+// which an import path alone does not tell (the main package is "main").
+bool internal_import_allowed(std::string_view importer, std::string_view path) {
+    std::string_view parent;
+    if (path.ends_with("/internal")) {
+        parent = path.substr(0, path.size() - 9);
+    } else if (auto k = path.rfind("/internal/"); k != std::string_view::npos) {
+        parent = path.substr(0, k);
+    } else if (path == "internal" || path.starts_with("internal/")) {
+        std::string_view first = importer.substr(0, importer.find('/'));
+        return importer != "main" && first.find('.') == std::string_view::npos;
+    } else {
+        return true;
+    }
+    return importer == parent || (importer.starts_with(parent) && importer.size() > parent.size() &&
+                                  importer[parent.size()] == '/');
+}
+
 }  // namespace
 
 void PackageChecker::record_def(const syn::Name* id, Object* obj) {
@@ -77,6 +99,8 @@ void PackageChecker::collect_objects(const std::vector<const syn::File*>& files)
                         break;
                     }
                     Package* imp = m_owner.import_package(path, m_diags, file->filename, d->path->pos);
+                    if (imp && imp->is_host() && !internal_import_allowed(m_pkg->path(), path))
+                        error(d->path->pos, "use of internal package " + path + " not allowed");
                     if (!imp) {
                         // A stand-in so that uses of the name are no further errors.
                         std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
