@@ -3,6 +3,7 @@
 
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/bufio/bind.h"
+#include "interp/stdlib/compress/bind.h"
 #include "interp/stdlib/context/bind.h"
 #include "interp/stdlib/json/bind_json.h"
 #include "interp/stdlib/os/bind.h"
@@ -32,6 +33,7 @@ const bind::SymbolTable& standard_symbols() {
         bind_atomic(t);
         bind_context(t);
         bind_bufio(t);
+        bind_compress(t);  // after io and time
         bind_json(t);
         bind_reflect(t);
         bind_regexp(t);
