@@ -366,10 +366,13 @@ void bind_os(bind::SymbolTable& t) {
         for (auto [name, v] : kErrnos) sys.constant(name, constant::Value::make_int64(v), bind::type_desc<Errno>());
     }
 
+    // FileMode, FileInfo, DirEntry and PathError are io/fs's types; os's
+    // names are aliases of them, as in Go (%T shows "fs.FileMode").
+    bind::Package fsp(t, "io/fs/fs");
     bind::Package p(t, "os/os");
     {
-        auto b = p.type<FileMode>("FileMode", basic(go::Kind::Uint32));
-        ValueMethods<FileMode> m(p, b, "FileMode");
+        auto b = fsp.type<FileMode>("FileMode", basic(go::Kind::Uint32));
+        ValueMethods<FileMode> m(fsp, b, "FileMode");
         m.def("String", +[](FileMode f) { return make_string(os::file_mode_string(f.m)); })
             .def("IsDir", +[](FileMode f) { return (f.m & os::kModeDir) != 0; })
             .def("IsRegular", +[](FileMode f) { return (f.m & os::kModeType) == 0; })
@@ -382,7 +385,7 @@ void bind_os(bind::SymbolTable& t) {
     const bind::TypeDesc* str = basic(go::Kind::String);
     const bind::TypeDesc* err = bind::error_desc();
     const bind::TypeDesc* boolean = basic(go::Kind::Bool);
-    const bind::TypeDesc* file_info = p.interface(
+    const bind::TypeDesc* file_info = fsp.interface(
         "FileInfo", {{"IsDir", bind::func_of({}, {boolean})},
                      {"ModTime", bind::func_of({}, {bind::type_desc<tm::Time>()})},
                      {"Mode", bind::func_of({}, {mode})},
@@ -390,14 +393,14 @@ void bind_os(bind::SymbolTable& t) {
                      {"Size", bind::func_of({}, {basic(go::Kind::Int64)})},
                      {"Sys", bind::func_of({}, {bind::any_desc()})}});
     const bind::TypeDesc* dir_entry =
-        p.interface("DirEntry", {{"Info", bind::func_of({}, {file_info, err})},
+        fsp.interface("DirEntry", {{"Info", bind::func_of({}, {file_info, err})},
                                  {"IsDir", bind::func_of({}, {boolean})},
                                  {"Name", bind::func_of({}, {str})},
                                  {"Type", bind::func_of({}, {mode})}});
 
     g_file_info = file_info;
     g_dir_entry = dir_entry;
-    p.type<PathError>("PathError")
+    fsp.type<PathError>("PathError")
         .field("Op", &PathError::op)
         .field("Path", &PathError::path)
         .field("Err", &PathError::err)
@@ -730,10 +733,8 @@ void bind_os(bind::SymbolTable& t) {
         return x->dev == y->dev && x->ino == y->ino;
     }, {file_info, file_info}, {boolean});
 
-    // io/fs: the same types and error values under their fs names (os's
-    // are aliases of these in Go, so either spelling is the one type).
-    bind::Package fsp(t, "io/fs/fs");
-    fsp.type_symbol("FileInfo", file_info)
+    // os's aliases of io/fs's types, and fs's error values.
+    p.type_symbol("FileInfo", file_info)
         .type_symbol("DirEntry", dir_entry)
         .type_symbol("FileMode", mode)
         .type_symbol("PathError", bind::type_desc<PathError>());
