@@ -185,7 +185,7 @@ const vm::Function* host_call_entry() {
 class InterpreterImpl : public Interpreter {
 public:
     explicit InterpreterImpl(const InterpreterOptions& o)
-        : m_opts(o), m_streams(o), m_importer(&m_table), m_sources(o.sourceFiles) {
+        : m_opts(o), m_streams(std::make_unique<StreamsImpl>(o)), m_importer(&m_table), m_sources(o.sourceFiles) {
         go::heap_init();
         // The standard library prints through the running goroutine's
         // interpreter streams.
@@ -194,11 +194,24 @@ public:
             else compile::write_stderr(text);
         });
     }
+    // Goroutines of the last evaluations may still be printing until their
+    // next safe point; the streams go only once none runs. Streams that a
+    // goroutine stuck in a host call may still use are left behind (a small
+    // leak) rather than freed under it.
     ~InterpreterImpl() override {
-        if (m_sched) {
-            m_sched->cancel("interpreter closed");
-            compile::register_streams(m_sched.get(), nullptr);
+        go::Scheduler* scheds[] = {m_sched.get(), m_call_sched.get()};
+        for (go::Scheduler* s : scheds)
+            if (s) s->cancel("interpreter closed");
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        bool stopped = true;
+        for (go::Scheduler* s : scheds)
+            if (s && !s->wait_stopped(limit)) stopped = false;
+        if (!stopped) {
+            (void)m_streams.release();
+            return;
         }
+        for (go::Scheduler* s : scheds)
+            if (s) compile::register_streams(s, nullptr);
     }
 
     Status AddSymbols(const SymbolTable& table) override { return m_table.merge(table); }
@@ -257,7 +270,7 @@ public:
         go::SchedulerOptions so;
         so.run = vm::run_goroutine;
         m_call_sched = go::Scheduler::create(so);
-        compile::register_streams(m_call_sched.get(), &m_streams);
+        compile::register_streams(m_call_sched.get(), m_streams.get());
         attach_os(m_call_sched.get());
         if (!vm::start_main(*m_call_sched, c)) return Error("cannot start a goroutine");
         box.release();  // the entry owns it from here (a goroutine that never runs leaks it)
@@ -436,7 +449,7 @@ private:
         so.run = vm::run_goroutine;
         if (m_sched) compile::register_streams(m_sched.get(), nullptr);
         m_sched = go::Scheduler::create(so);
-        compile::register_streams(m_sched.get(), &m_streams);
+        compile::register_streams(m_sched.get(), m_streams.get());
         // os sees the options' private environment (unless the interpreter
         // runs unrestricted, on the process's own) and standard input.
         if (!m_opts.unrestricted) {
@@ -503,7 +516,7 @@ private:
     std::shared_ptr<stdlib::os::Environment> m_env;
     bool m_timed_out = false;                   // the last evaluation hit its deadline
     std::shared_ptr<go::Scheduler> m_call_sched;  // CallOnGoroutine's
-    StreamsImpl m_streams;
+    std::unique_ptr<StreamsImpl> m_streams;  // on the heap: may outlive the interpreter
     SymbolTable m_table;                        // every symbol added, merged
     std::map<std::string, std::string> m_auto;  // short name -> import path
     bind::HostImporter m_importer;

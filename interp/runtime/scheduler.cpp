@@ -98,6 +98,7 @@ void Scheduler::retire() {
 int Scheduler::workers() const { return m_state->max_workers; }
 
 bool Scheduler::wait_stopped(std::chrono::steady_clock::time_point limit) const {
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with run_goroutine's
     for (;;) {
         bool busy = false;
         {
@@ -272,6 +273,18 @@ void SchedulerState::worker_main(Worker* w) {
 void SchedulerState::run_goroutine(Worker* w, Goroutine* g) {
     t_current = g;
     w->running = true;
+    // Once cancelled, no more script code runs: wait_stopped may already
+    // have found this worker idle (it fences after the cancel, we after
+    // setting running, so one of the two sees the other).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (self->cancelled()) {
+        // Parked for good, like a goroutine that stops at a safe point.
+        g->state.store(GState::Waiting, std::memory_order_release);
+        counts.fetch_add(1, std::memory_order_acq_rel);
+        w->running = false;
+        t_current = nullptr;
+        return;
+    }
     g->state.store(GState::Running, std::memory_order_release);
     g->slice_start = nanotime();
     for (;;) {

@@ -69,6 +69,17 @@ func main() { d, _ := os.Getwd(); fmt.Print(d); fmt.Print(os.Chdir("/") != nil) 
     EXPECT_EQ(o.result.exit_code, 1);
 }
 
+// Goroutines that print while the program ends keep their streams until
+// they stop (the interpreter is destroyed right after each run).
+TEST(FuzzReplay, PrintingGoroutinesOutliveNoStreams) {
+    std::string prog = read_file(fs::path(CORVANE_SOURCE_DIR) / "tests/fuzz/crashes/print_after_end.go");
+    for (int i = 0; i < 10; ++i) {
+        RunOutcome o = run_input(prog, std::chrono::seconds(5));
+        EXPECT_EQ(o.result.error, "");
+        EXPECT_NE(o.output.find("spam"), std::string::npos);
+    }
+}
+
 // An allocation the heap cannot satisfy ends the program, not the process.
 TEST(FuzzReplay, OutOfMemoryIsTheProgramsFatalError) {
     RunOutcome o = run_input(read_file(fs::path(CORVANE_SOURCE_DIR) / "tests/fuzz/crashes/huge_make.go"),
