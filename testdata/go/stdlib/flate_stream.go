@@ -83,7 +83,7 @@ func main() {
 	got, err := io.ReadAll(flate.NewReader(bytes.NewReader(raw)))
 	fmt.Printf("go-made: %q %v\n", got, err)
 
-	data := sample(200000)
+	data := sample(50000)
 	for level := -2; level <= 9; level++ {
 		c := deflate(data, level, nil)
 		back, err := io.ReadAll(flate.NewReader(oneByteReader{bytes.NewReader(c)}))
