@@ -436,13 +436,13 @@ func eq(arg1 reflect.Value, arg2 ...reflect.Value) (bool, error) {
 				truth = arg1.Uint() == arg.Uint()
 			default:
 				if !canCompare(arg1, arg) {
-					return false, fmt.Errorf("non-comparable types %s: %v, %s: %v", arg1, arg1.Type(), arg.Type(), arg)
+					return false, fmt.Errorf("non-comparable types %s: %v, %s: %v", printed(arg1), arg1.Type(), arg.Type(), printed(arg))
 				}
 				if isNil(arg1) || isNil(arg) {
 					truth = isNil(arg) == isNil(arg1)
 				} else {
 					if !arg.Type().Comparable() {
-						return false, fmt.Errorf("non-comparable type %s: %v", arg, arg.Type())
+						return false, fmt.Errorf("non-comparable type %s: %v", printed(arg), arg.Type())
 					}
 					truth = arg1.Interface() == arg.Interface()
 				}
@@ -453,6 +453,14 @@ func eq(arg1 reflect.Value, arg2 ...reflect.Value) (bool, error) {
 		}
 	}
 	return false, nil
+}
+
+// printed is what fmt shows for a reflect.Value: the value it holds.
+func printed(v reflect.Value) any {
+	if v.IsValid() && v.CanInterface() {
+		return v.Interface()
+	}
+	return v
 }
 
 func ne(arg1, arg2 reflect.Value) (bool, error) {
