@@ -10,8 +10,10 @@
 //  2. In straight-line code a pure op repeating an earlier one with
 //     unchanged operands becomes a copy of its result; then a copy whose
 //     destination is only read before its next write (or the function's
-//     return) goes and the reads take the source. (Copies stay in
-//     functions with a recovery point.)
+//     return) goes and the reads take the source; failing that, a copy of
+//     a temporary that dies there goes and the temporary's definition
+//     writes the destination. (Copies stay in functions with a recovery
+//     point.)
 //  3. An increment and the compare-and-jump closing a counted loop become
 //     IncJumpLtS/IncJumpLtU; a constant or copy between them that touches
 //     neither slot moves ahead of the increment.
@@ -504,7 +506,10 @@ private:
                     break;
                 }
             }
-            if (!ok) continue;
+            if (!ok) {
+                if (coalesce_back(i, drop)) drop[i] = 1;
+                continue;
+            }
             for (auto [j, f] : uses) field(m_code[j], f) = src;
             drop[i] = 1;
         }
@@ -513,6 +518,39 @@ private:
         for (std::size_t i = 0; i < m_code.size(); ++i)
             if (!drop[i]) out.push_back(m_code[i]);
         m_code.swap(out);
+    }
+
+    // Move x t at i, t dead after it: the instruction that computed t a few
+    // steps before writes x itself, when nothing between reads t or touches
+    // x (a parallel assignment's temporaries, `x = x + 1` through a temp).
+    bool coalesce_back(std::size_t i, const std::vector<char>& drop) {
+        const Ins& mv = m_code[i];
+        std::uint32_t x = mv.a, t = mv.b;
+        if (m_live.empty() || i + 1 >= m_code.size() || live_at(i + 1, t)) return false;
+        for (std::size_t k = i; k-- > 0 && i - k <= 16;) {
+            if (is_target(m_code[k + 1])) return false;
+            if (drop[k]) continue;
+            Ins& d = m_code[k];
+            Roles r;
+            if (!roles_of(d, &r) || r.ends) return false;
+            bool reads_t = false, reads_x = false;
+            for (int q = 0; q < r.nreads; ++q) {
+                std::uint32_t s = field(d, r.read_field[q]);
+                reads_t |= s == t;
+                reads_x |= s == x;
+            }
+            if (r.writes_slot(t)) {
+                // The definition: one plain write of t, in A.
+                if (r.nwrites != 1 || r.wrange_n || d.a != t || (r.range_n && t >= r.range_lo && t < r.range_lo + r.range_n))
+                    return false;
+                d.a = x;
+                return true;
+            }
+            if (reads_t || reads_x || r.writes_slot(x)) return false;
+            if (r.range_n && ((x >= r.range_lo && x < r.range_lo + r.range_n) || (t >= r.range_lo && t < r.range_lo + r.range_n)))
+                return false;
+        }
+        return false;
     }
 
     // A Jump to the instruction right after it does nothing.
@@ -615,8 +653,10 @@ private:
                 out.push_back(f);
                 return 2;
             }
-            if (z && is_simple_def(*y) && y->a != x.a && !(y->op == Op::Move && y->b == x.a) && closes(*z)) {
-                if (y->op != Op::Move && z->op == Op::JumpLtS && z->b == y->a) {
+            bool middle = is_simple_def(*y) || y->op == Op::AddImm;
+            if (z && middle && y->a != x.a && !((y->op == Op::Move || y->op == Op::AddImm) && y->b == x.a) &&
+                closes(*z)) {
+                if ((y->op == Op::LoadInt || y->op == Op::LoadImm) && z->op == Op::JumpLtS && z->b == y->a) {
                     // The bound is that constant: one instruction.
                     Ins f = inc(*z, x.orig);
                     f.op = Op::IncJumpLtSK;
