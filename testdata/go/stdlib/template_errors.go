@@ -10,7 +10,12 @@ import (
 	"text/template"
 )
 
+type Base struct{ ID int }
+
+func (b *Base) Ident() string { return fmt.Sprint("id", b.ID) }
+
 type Item struct {
+	*Base
 	Name  string
 	Price float64
 	Next  *Item
@@ -111,6 +116,8 @@ var execCases = []string{
 	"x\n\n  {{.Missing}}",
 	"{{define \"sub\"}}\n{{.Missing}}{{end}}{{template \"sub\" .}}",
 	"{{.Props.Deep.Deeper}}",
+	"{{.ID}}",
+	"{{.Base}}",
 }
 
 func run(t *template.Template, data interface{}) string {
@@ -138,6 +145,11 @@ func main() {
 		}
 		fmt.Printf("%q: %s\n", text, run(t, item))
 	}
+	fmt.Println("== embedded")
+	withBase := item
+	withBase.Base = &Base{ID: 9}
+	t := template.Must(template.New("b").Parse("{{.ID}} {{.Ident}} {{.Base.ID}}"))
+	fmt.Println(run(t, withBase), run(t, &withBase))
 	fmt.Println("== missingkey")
 	data := []interface{}{
 		map[string]int{"a": 1},
@@ -154,7 +166,7 @@ func main() {
 		}
 	}
 	fmt.Println("== wrapping")
-	t := template.Must(template.New("w").Funcs(funcs).Parse("{{bad}}"))
+	t = template.Must(template.New("w").Funcs(funcs).Parse("{{bad}}"))
 	err := t.Execute(&strings.Builder{}, nil)
 	var ee template.ExecError
 	fmt.Println(errors.As(err, &ee), ee.Name, errors.Unwrap(errors.Unwrap(err)))
