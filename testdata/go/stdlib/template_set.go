@@ -4,11 +4,14 @@
 package main
 
 import (
+	"errors"
 	"fmt"
 	"os"
+	"reflect"
 	"path/filepath"
 	"sort"
 	"strings"
+	"sync"
 	"text/template"
 	"text/template/parse"
 )
@@ -20,6 +23,19 @@ type Job struct {
 	Name  string
 	Steps []string
 	Env   map[string]string
+}
+
+// limitWriter fails once n bytes are written.
+type limitWriter struct {
+	n   int
+	buf strings.Builder
+}
+
+func (w *limitWriter) Write(p []byte) (int, error) {
+	if w.buf.Len()+len(p) > w.n {
+		return 0, errors.New("disk full")
+	}
+	return w.buf.Write(p)
 }
 
 func names(ts []*template.Template) string {
@@ -130,6 +146,30 @@ func main() {
 	fmt.Println(strings.Replace(err.Error(), dir, "DIR", 1))
 	m, err := template.New("m").ParseFiles(filepath.Join(dir, "part.tmpl"))
 	fmt.Println(err, m.Name(), names(m.Templates()))
+
+	// A failing writer's error comes back unwrapped; output so far stays.
+	lw := &limitWriter{n: 12}
+	err = template.Must(template.New("w").Parse("{{range .Steps}}{{.}}, {{end}}")).Execute(lw, job)
+	fmt.Printf("%q %v %T\n", lw.buf.String(), err, err)
+
+	// reflect.Value data is used as it is; templates run concurrently.
+	exec(root, "title", reflect.ValueOf(job))
+	var wg sync.WaitGroup
+	results := make([]string, 8)
+	for i := range results {
+		wg.Add(1)
+		go func(i int) {
+			defer wg.Done()
+			var b strings.Builder
+			if err := over.ExecuteTemplate(&b, "page", Job{Name: fmt.Sprint("j", i), Steps: []string{"s"}}); err != nil {
+				results[i] = err.Error()
+				return
+			}
+			results[i] = b.String()
+		}(i)
+	}
+	wg.Wait()
+	fmt.Println(strings.Join(results, " "))
 
 	// A rendered configuration file.
 	cfg := template.Must(template.New("cfg").Parse(`# {{.Name}}
