@@ -481,11 +481,12 @@ func (t *Tree) newNumber(pos Pos, text string, typ itemType) (*NumberNode, error
 		n.Float64, n.IsFloat = float64(r), true
 		return n, nil
 	case itemComplex:
-		c, err := strconv.ParseComplex(text, 128)
-		if err != nil {
+		// fmt's scanner, not strconv, decides what a complex constant is
+		// (and words the error).
+		if _, err := fmt.Sscan(text, &n.Complex128); err != nil {
 			return nil, err
 		}
-		n.IsComplex, n.Complex128 = true, c
+		n.IsComplex = true
 		n.simplifyComplex()
 		return n, nil
 	}
