@@ -31,7 +31,7 @@ func htmlReplacement(c byte) string {
 	return ""
 }
 
-// HTMLEscape writes to w the escaped HTML equivalent of the plain text data b.
+// HTMLEscape copies b to w with &, <, >, quotes and NUL made safe for HTML.
 func HTMLEscape(w io.Writer, b []byte) {
 	last := 0
 	for i, c := range b {
@@ -46,7 +46,8 @@ func HTMLEscape(w io.Writer, b []byte) {
 	w.Write(b[last:])
 }
 
-// HTMLEscapeString returns the escaped HTML equivalent of the plain text data s.
+// HTMLEscapeString is HTMLEscape on a string, returning s itself when
+// nothing needs escaping.
 func HTMLEscapeString(s string) string {
 	if !strings.ContainsAny(s, "'\"&<>\000") {
 		return s
@@ -56,8 +57,8 @@ func HTMLEscapeString(s string) string {
 	return b.String()
 }
 
-// HTMLEscaper returns the escaped HTML equivalent of the textual
-// representation of its arguments.
+// HTMLEscaper is the html function: its arguments printed as print
+// would, then HTML-escaped.
 func HTMLEscaper(args ...any) string {
 	return HTMLEscapeString(evalArgs(args))
 }
@@ -73,7 +74,8 @@ func jsIsSpecial(r rune) bool {
 
 const hexDigits = "0123456789ABCDEF"
 
-// JSEscape writes to w the escaped JavaScript equivalent of the plain text data b.
+// JSEscape copies b to w with quotes, backslashes, <, >, &, =, control
+// characters and unprintable runes written as JavaScript escapes.
 func JSEscape(w io.Writer, b []byte) {
 	last := 0
 	for i := 0; i < len(b); i++ {
@@ -115,7 +117,7 @@ func JSEscape(w io.Writer, b []byte) {
 	w.Write(b[last:])
 }
 
-// JSEscapeString returns the escaped JavaScript equivalent of the plain text data s.
+// JSEscapeString is JSEscape on a string.
 func JSEscapeString(s string) string {
 	if strings.IndexFunc(s, jsIsSpecial) < 0 {
 		return s
@@ -125,14 +127,13 @@ func JSEscapeString(s string) string {
 	return b.String()
 }
 
-// JSEscaper returns the escaped JavaScript equivalent of the textual
-// representation of its arguments.
+// JSEscaper is the js function: printed arguments, JavaScript-escaped.
 func JSEscaper(args ...any) string {
 	return JSEscapeString(evalArgs(args))
 }
 
-// URLQueryEscaper returns the escaped value of the textual representation of
-// its arguments in a form suitable for embedding in a URL query.
+// URLQueryEscaper is the urlquery function: printed arguments escaped as
+// url.QueryEscape does.
 func URLQueryEscaper(args ...any) string {
 	return url.QueryEscape(evalArgs(args))
 }

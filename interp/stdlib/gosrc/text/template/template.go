@@ -37,7 +37,7 @@ type Template struct {
 // returns one result, or two of which the second is an error.
 type FuncMap map[string]any
 
-// New allocates a template with the given name.
+// New makes an empty template, the first of a new set.
 func New(name string) *Template {
 	t := &Template{name: name}
 	t.init()

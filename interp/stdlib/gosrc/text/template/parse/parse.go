@@ -55,7 +55,7 @@ func Parse(name, text, leftDelim, rightDelim string, funcs ...map[string]any) (m
 	return treeSet, err
 }
 
-// New allocates a tree with the given name.
+// New makes an empty tree; funcs are the names its parse will accept.
 func New(name string, funcs ...map[string]any) *Tree {
 	return &Tree{Name: name, funcs: funcs}
 }
