@@ -5,6 +5,7 @@
 #include "interp/stdlib/bufio/bind.h"
 #include "interp/stdlib/compress/bind.h"
 #include "interp/stdlib/context/bind.h"
+#include "interp/stdlib/crypto/bind.h"
 #include "interp/stdlib/json/bind_json.h"
 #include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/path/filepath/bind.h"
@@ -37,6 +38,7 @@ const bind::SymbolTable& standard_symbols() {
         bind_json(t);
         bind_reflect(t);
         bind_regexp(t);
+        bind_hash_blocks(t);
         return t;
     }();
     return table;

@@ -6,6 +6,7 @@ package md5
 
 import (
 	"crypto"
+	"crypto/internal/blocks"
 	"errors"
 	"hash"
 )
@@ -20,9 +21,6 @@ const (
 )
 
 var initial = [4]uint32{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}
-
-// The left rotations of each round's steps, by round (four steps repeat).
-var shifts = [4][4]uint{{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}}
 
 // digest is the running state of one hash.
 type digest struct {
@@ -97,40 +95,8 @@ func (d *digest) finish() [Size]byte {
 	return out
 }
 
-// blocks hashes whole 64-byte blocks of p into d.s: four rounds of sixteen
-// steps, each round with its own mixing function and word order.
-func (d *digest) blocks(p []byte) {
-	var x [16]uint32
-	s0, s1, s2, s3 := d.s[0], d.s[1], d.s[2], d.s[3]
-	for len(p) >= BlockSize {
-		for i := range x {
-			j := 4 * i
-			x[i] = uint32(p[j]) | uint32(p[j+1])<<8 | uint32(p[j+2])<<16 | uint32(p[j+3])<<24
-		}
-		a, b, c, dd := s0, s1, s2, s3
-		for i := 0; i < 64; i++ {
-			var f uint32
-			var g int
-			switch i >> 4 {
-			case 0:
-				f, g = b&c|^b&dd, i
-			case 1:
-				f, g = b&dd|c&^dd, (5*i+1)&15
-			case 2:
-				f, g = b^c^dd, (3*i+5)&15
-			default:
-				f, g = c^(b|^dd), (7*i)&15
-			}
-			t := a + f + md5T[i] + x[g]
-			a, dd, c = dd, c, b
-			r := shifts[i>>4][i&3]
-			b += t<<r | t>>(32-r)
-		}
-		s0, s1, s2, s3 = s0+a, s1+b, s2+c, s3+dd
-		p = p[BlockSize:]
-	}
-	d.s = [4]uint32{s0, s1, s2, s3}
-}
+// blocks hashes whole 64-byte blocks of p into d.s (crypto/internal/blocks).
+func (d *digest) blocks(p []byte) { blocks.MD5Blocks(&d.s, p) }
 
 // Sum returns the MD5 checksum of data.
 func Sum(data []byte) [Size]byte {

@@ -6,6 +6,7 @@ package sha1
 
 import (
 	"crypto"
+	"crypto/internal/blocks"
 	"errors"
 	"hash"
 )
@@ -94,41 +95,8 @@ func (d *digest) finish() [Size]byte {
 	return out
 }
 
-// blocks hashes whole 64-byte blocks of p into d.h: 80 rounds in four
-// groups of 20, each with its own mixing function and constant.
-func (d *digest) blocks(p []byte) {
-	var w [80]uint32
-	h0, h1, h2, h3, h4 := d.h[0], d.h[1], d.h[2], d.h[3], d.h[4]
-	for len(p) >= BlockSize {
-		for i := 0; i < 16; i++ {
-			j := 4 * i
-			w[i] = uint32(p[j])<<24 | uint32(p[j+1])<<16 | uint32(p[j+2])<<8 | uint32(p[j+3])
-		}
-		for i := 16; i < 80; i++ {
-			x := w[i-3] ^ w[i-8] ^ w[i-14] ^ w[i-16]
-			w[i] = x<<1 | x>>31
-		}
-		a, b, c, dd, e := h0, h1, h2, h3, h4
-		for i := 0; i < 80; i++ {
-			var f, k uint32
-			switch {
-			case i < 20:
-				f, k = b&c|^b&dd, 0x5a827999
-			case i < 40:
-				f, k = b^c^dd, 0x6ed9eba1
-			case i < 60:
-				f, k = b&c|b&dd|c&dd, 0x8f1bbcdc
-			default:
-				f, k = b^c^dd, 0xca62c1d6
-			}
-			t := (a<<5 | a>>27) + f + e + k + w[i]
-			a, b, c, dd, e = t, a, (b<<30 | b>>2), c, dd
-		}
-		h0, h1, h2, h3, h4 = h0+a, h1+b, h2+c, h3+dd, h4+e
-		p = p[BlockSize:]
-	}
-	d.h = [5]uint32{h0, h1, h2, h3, h4}
-}
+// blocks hashes whole 64-byte blocks of p into d.h (crypto/internal/blocks).
+func (d *digest) blocks(p []byte) { blocks.SHA1Blocks(&d.h, p) }
 
 // Sum returns the SHA-1 checksum of data.
 func Sum(data []byte) [Size]byte {

@@ -5,6 +5,7 @@ package sha256
 
 import (
 	"crypto"
+	"crypto/internal/blocks"
 	"errors"
 	"hash"
 )
@@ -111,34 +112,8 @@ func (d *digest) finish() [Size]byte {
 	return out
 }
 
-// blocks hashes whole 64-byte blocks of p into d.h.
-func (d *digest) blocks(p []byte) {
-	var w [64]uint32
-	h0, h1, h2, h3, h4, h5, h6, h7 := d.h[0], d.h[1], d.h[2], d.h[3], d.h[4], d.h[5], d.h[6], d.h[7]
-	for len(p) >= BlockSize {
-		for i := 0; i < 16; i++ {
-			j := 4 * i
-			w[i] = uint32(p[j])<<24 | uint32(p[j+1])<<16 | uint32(p[j+2])<<8 | uint32(p[j+3])
-		}
-		for i := 16; i < 64; i++ {
-			a, b := w[i-15], w[i-2]
-			s0 := (a>>7 | a<<25) ^ (a>>18 | a<<14) ^ a>>3
-			s1 := (b>>17 | b<<15) ^ (b>>19 | b<<13) ^ b>>10
-			w[i] = w[i-16] + s0 + w[i-7] + s1
-		}
-		a, b, c, dd, e, f, g, h := h0, h1, h2, h3, h4, h5, h6, h7
-		for i := 0; i < 64; i++ {
-			t1 := h + ((e>>6 | e<<26) ^ (e>>11 | e<<21) ^ (e>>25 | e<<7)) +
-				(e&f ^ ^e&g) + sha256K[i] + w[i]
-			t2 := ((a>>2 | a<<30) ^ (a>>13 | a<<19) ^ (a>>22 | a<<10)) +
-				(a&b ^ a&c ^ b&c)
-			h, g, f, e, dd, c, b, a = g, f, e, dd+t1, c, b, a, t1+t2
-		}
-		h0, h1, h2, h3, h4, h5, h6, h7 = h0+a, h1+b, h2+c, h3+dd, h4+e, h5+f, h6+g, h7+h
-		p = p[BlockSize:]
-	}
-	d.h = [8]uint32{h0, h1, h2, h3, h4, h5, h6, h7}
-}
+// blocks hashes whole 64-byte blocks of p into d.h (crypto/internal/blocks).
+func (d *digest) blocks(p []byte) { blocks.SHA256Blocks(&d.h, p) }
 
 // Sum256 returns the SHA-256 checksum of data.
 func Sum256(data []byte) [Size]byte {

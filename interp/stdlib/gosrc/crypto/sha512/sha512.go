@@ -6,6 +6,7 @@ package sha512
 
 import (
 	"crypto"
+	"crypto/internal/blocks"
 	"errors"
 	"hash"
 )
@@ -149,35 +150,8 @@ func (d *digest) finish() [Size]byte {
 	return out
 }
 
-// blocks hashes whole 128-byte blocks of p into d.h.
-func (d *digest) blocks(p []byte) {
-	var w [80]uint64
-	h0, h1, h2, h3, h4, h5, h6, h7 := d.h[0], d.h[1], d.h[2], d.h[3], d.h[4], d.h[5], d.h[6], d.h[7]
-	for len(p) >= BlockSize {
-		for i := 0; i < 16; i++ {
-			q := p[8*i : 8*i+8]
-			w[i] = uint64(q[0])<<56 | uint64(q[1])<<48 | uint64(q[2])<<40 | uint64(q[3])<<32 |
-				uint64(q[4])<<24 | uint64(q[5])<<16 | uint64(q[6])<<8 | uint64(q[7])
-		}
-		for i := 16; i < 80; i++ {
-			a, b := w[i-15], w[i-2]
-			s0 := (a>>1 | a<<63) ^ (a>>8 | a<<56) ^ a>>7
-			s1 := (b>>19 | b<<45) ^ (b>>61 | b<<3) ^ b>>6
-			w[i] = w[i-16] + s0 + w[i-7] + s1
-		}
-		a, b, c, dd, e, f, g, h := h0, h1, h2, h3, h4, h5, h6, h7
-		for i := 0; i < 80; i++ {
-			t1 := h + ((e>>14 | e<<50) ^ (e>>18 | e<<46) ^ (e>>41 | e<<23)) +
-				(e&f ^ ^e&g) + sha512K[i] + w[i]
-			t2 := ((a>>28 | a<<36) ^ (a>>34 | a<<30) ^ (a>>39 | a<<25)) +
-				(a&b ^ a&c ^ b&c)
-			h, g, f, e, dd, c, b, a = g, f, e, dd+t1, c, b, a, t1+t2
-		}
-		h0, h1, h2, h3, h4, h5, h6, h7 = h0+a, h1+b, h2+c, h3+dd, h4+e, h5+f, h6+g, h7+h
-		p = p[BlockSize:]
-	}
-	d.h = [8]uint64{h0, h1, h2, h3, h4, h5, h6, h7}
-}
+// blocks hashes whole 128-byte blocks of p into d.h (crypto/internal/blocks).
+func (d *digest) blocks(p []byte) { blocks.SHA512Blocks(&d.h, p) }
 
 func sum(fn crypto.Hash, data []byte) [Size]byte {
 	d := digest{fn: fn}

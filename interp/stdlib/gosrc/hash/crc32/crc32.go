@@ -11,6 +11,7 @@ package crc32
 import (
 	"errors"
 	"hash"
+	"hash/crc32/internal/slicing"
 )
 
 // Size is the number of bytes of a CRC-32 sum.
@@ -65,7 +66,7 @@ func MakeTable(poly uint32) *Table {
 }
 
 // slicing8 holds the table and its seven shifted copies.
-type slicing8 [8]Table
+type slicing8 [8][256]uint32
 
 func makeSlicing8(t *Table) *slicing8 {
 	s := new(slicing8)
@@ -91,23 +92,15 @@ func slicingFor(tab *Table) *slicing8 {
 	return nil
 }
 
-// update adds p to the (complemented on the outside) crc.
+// update adds p to the (complemented on the outside) crc; the loops are in
+// hash/crc32/internal/slicing.
 func update(crc uint32, tab *Table, p []byte) uint32 {
-	crc = ^crc
 	if len(p) >= 16 {
 		if s := slicingFor(tab); s != nil {
-			for len(p) >= 8 {
-				crc ^= uint32(p[0]) | uint32(p[1])<<8 | uint32(p[2])<<16 | uint32(p[3])<<24
-				crc = s[0][p[7]] ^ s[1][p[6]] ^ s[2][p[5]] ^ s[3][p[4]] ^
-					s[4][crc>>24] ^ s[5][crc>>16&0xff] ^ s[6][crc>>8&0xff] ^ s[7][crc&0xff]
-				p = p[8:]
-			}
+			return ^slicing.Update8(^crc, (*[8][256]uint32)(s), p)
 		}
 	}
-	for _, v := range p {
-		crc = tab[byte(crc)^v] ^ crc>>8
-	}
-	return ^crc
+	return ^slicing.Update(^crc, (*[256]uint32)(tab), p)
 }
 
 // Update continues crc over the bytes of p.
