@@ -1,7 +1,8 @@
 // Package compress/flate: NewReader/NewReaderDict (an io.ReadCloser that is
 // also a Resetter), NewWriter/NewWriterDict (*Writer with Write, Flush,
-// Close, Reset), the level constants, CorruptInputError and the Reader and
+// Close, Reset), the level constants, the error types and the Reader and
 // Resetter interfaces.
+#include "interp/bind/dynamic.h"
 #include "interp/bind/package.h"
 #include "interp/bind/rtype.h"
 #include "interp/stdlib/compress/bind.h"
@@ -17,6 +18,28 @@ namespace {
 struct CorruptInputError {
     bind::Int64 offset;
 };
+
+// flate.InternalError (a string) and the deprecated *ReadError and
+// *WriteError, which this package never returns but scripts may name.
+struct InternalError {
+    go::String text;
+};
+struct ReadError {
+    bind::Int64 offset;
+    Error err;
+};
+struct WriteError {
+    bind::Int64 offset;
+    Error err;
+};
+
+template <typename E>
+go::String offset_error_text(const char* what, const E* e) {
+    std::string s = std::string("flate: ") + what + " error at offset " + std::to_string(e->offset) + ": ";
+    if (e->err) s += bind::error_text(e->err).view();
+    else go::raise(go::ErrorCode::NilDereference);
+    return go::String::from(s);
+}
 
 // *flate.decompressor, what NewReader returns.
 struct Decompressor {
@@ -62,6 +85,19 @@ void bind_flate(bind::SymbolTable& t) {
         .value_method("Error", [](CorruptInputError e) {
             return go::String::from("flate: corrupt input before offset " + std::to_string(e.offset));
         });
+
+    p.type<InternalError>("InternalError", basic(go::Kind::String))
+        .value_method("Error", [](InternalError e) {
+            return go::String::from("flate: internal error: " + std::string(e.text.view()));
+        });
+    p.type<ReadError>("ReadError")
+        .field("Offset", &ReadError::offset)
+        .field("Err", &ReadError::err)
+        .method("Error", [](ReadError* e) { return offset_error_text("read", e); });
+    p.type<WriteError>("WriteError")
+        .field("Offset", &WriteError::offset)
+        .field("Err", &WriteError::err)
+        .method("Error", [](WriteError* e) { return offset_error_text("write", e); });
 
     const bind::TypeDesc* bytes = bind::slice_of(basic(go::Kind::Uint8));
     const bind::TypeDesc* err = bind::error_desc();

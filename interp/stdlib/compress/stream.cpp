@@ -14,7 +14,7 @@ namespace goi::stdlib::compress {
 
 namespace {
 
-enum Mode : std::int32_t { kChunk = 0, kByte = 1, kSeek = 2 };
+enum Mode : std::int32_t { kChunk = 0, kByte = 1, kSeek = 2, kPeek = 3 };
 constexpr Int kChunkSize = 4096;  // what Go's bufio wrapper reads ahead
 constexpr Int kSeekChunk = 32 * 1024;
 constexpr Int kOutSize = 32 * 1024;
@@ -47,15 +47,59 @@ void source_init(Source* s, io::Reader r) {
     static const bind::TypeDesc* rb_sig = bind::func_of({}, {basic(go::Kind::Uint8), bind::error_desc()});
     static const bind::TypeDesc* seek_sig =
         bind::func_of({basic(go::Kind::Int64), basic(go::Kind::Int)}, {basic(go::Kind::Int64), bind::error_desc()});
+    static const bind::TypeDesc* peek_sig =
+        bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(basic(go::Kind::Uint8)), bind::error_desc()});
+    static const bind::TypeDesc* discard_sig =
+        bind::func_of({basic(go::Kind::Int)}, {basic(go::Kind::Int), bind::error_desc()});
+    static const bind::TypeDesc* buffered_sig = bind::func_of({}, {basic(go::Kind::Int)});
     s->read_byte = t ? bind::method_of(t, "ReadByte", rb_sig) : nullptr;
-    s->seek = t && s->read_byte ? bind::method_of(t, "Seek", seek_sig) : nullptr;
-    s->mode = s->seek ? kSeek : s->read_byte ? kByte : kChunk;
-    s->buf = make_bytes(s->mode == kSeek ? kSeekChunk : s->mode == kByte ? 1 : kChunkSize);
+    if (s->read_byte) {
+        s->seek = bind::method_of(t, "Seek", seek_sig);
+        s->peek = bind::method_of(t, "Peek", peek_sig);
+        s->discard = bind::method_of(t, "Discard", discard_sig);
+        s->buffered = bind::method_of(t, "Buffered", buffered_sig);
+    }
+    bool can_peek = s->peek && s->discard && s->buffered;
+    s->mode = s->seek ? kSeek : can_peek ? kPeek : s->read_byte ? kByte : kChunk;
+    if (s->mode != kPeek) s->buf = make_bytes(s->mode == kSeek ? kSeekChunk : s->mode == kByte ? 1 : kChunkSize);
 }
+
+namespace {
+
+// Peek mode: discards what the stream used of the last view, then views
+// what the reader has buffered (reading more only when it has nothing).
+bool peek_fill(Source* s) {
+    using PeekResult = std::tuple<Bytes, Error>;
+    if (s->end > 0) {
+        Int used = s->pos;
+        s->pos = s->end = 0;
+        (void)bind::call_method<std::tuple<Int, Error>>(s->r.value, s->discard, used);
+    }
+    Int avail = bind::call_method<Int>(s->r.value, s->buffered);
+    if (avail <= 0) {
+        auto [b, err] = bind::call_method<PeekResult>(s->r.value, s->peek, Int{1});
+        if (b.len == 0) {
+            s->err = err ? err : io::eof();
+            return false;
+        }
+        avail = bind::call_method<Int>(s->r.value, s->buffered);
+    }
+    auto [b, err] = bind::call_method<PeekResult>(s->r.value, s->peek, std::max<Int>(avail, 1));
+    s->buf = b;
+    s->end = b.len;
+    if (b.len == 0) {
+        s->err = err ? err : io::eof();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool source_fill(Source* s) {
     if (s->pos < s->end) return true;
     if (s->err) return false;
+    if (s->mode == kPeek) return peek_fill(s);
     s->pos = s->end = 0;
     if (s->mode == kByte) {
         auto [c, err] = bind::call_method<std::tuple<std::uint8_t, Error>>(s->r.value, s->read_byte);
@@ -93,6 +137,13 @@ Error source_read_full(Source* s, std::uint8_t* dst, Int n) {
 }
 
 void source_release(Source* s) {
+    if (s->mode == kPeek) {
+        // The used part of the view leaves the reader; the rest stays in it.
+        if (s->pos > 0) (void)bind::call_method<std::tuple<Int, Error>>(s->r.value, s->discard, s->pos);
+        s->buf = Bytes{};
+        s->pos = s->end = 0;
+        return;
+    }
     if (s->mode != kSeek || s->pos >= s->end) return;
     auto back = static_cast<bind::Int64>(s->end - s->pos);
     s->pos = s->end = 0;

@@ -24,14 +24,18 @@ using go::Int;
 // Input drawn from an io.Reader. Go's decompressors read a ByteReader one
 // byte at a time so that they stop exactly at the end of the stream; this
 // reads chunks where it can give the unread rest back (a ByteReader that can
-// Seek: bytes.Reader, strings.Reader), single bytes through ReadByte from
-// other ByteReaders, and buffered chunks from plain Readers (where Go's
-// bufio wrapper reads ahead too).
+// Seek: bytes.Reader, strings.Reader), looks into the buffer of one that can
+// Peek and Discard (bufio.Reader) and discards only what was used, reads
+// single bytes through ReadByte from other ByteReaders, and buffered chunks
+// from plain Readers (where Go's bufio wrapper reads ahead too).
 struct Source {
     io::Reader r;
-    const go::Method* read_byte;  // mode kByte / kSeek
+    const go::Method* read_byte;  // modes kByte, kSeek, kPeek
     const go::Method* seek;       // mode kSeek
-    Bytes buf;
+    const go::Method* peek;       // mode kPeek: Peek, Discard, Buffered
+    const go::Method* discard;
+    const go::Method* buffered;
+    Bytes buf;     // kPeek: the reader's own buffer, as Peek returned it
     Int pos, end;  // unread bytes: buf[pos:end]
     Error err;     // the reader's error, reported once buf is drained
     std::int32_t mode;

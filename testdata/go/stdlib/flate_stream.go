@@ -144,6 +144,10 @@ func main() {
 	io.ReadAll(flate.NewReader(br))
 	rest, _ := io.ReadAll(br)
 	fmt.Printf("bufio: %q\n", rest)
+	br = bufio.NewReaderSize(bytes.NewReader(stream), 16)
+	got, _ = io.ReadAll(flate.NewReader(br))
+	rest, _ = io.ReadAll(br)
+	fmt.Printf("small bufio: %d %q\n", len(got), rest)
 	sr := strings.NewReader(string(stream))
 	io.ReadAll(flate.NewReader(sr))
 	rest, _ = io.ReadAll(sr)
@@ -161,4 +165,10 @@ func main() {
 	r = flate.NewReader(strings.NewReader("\x07"))
 	_, err = io.ReadAll(r)
 	fmt.Println("reserved block type:", err, r.Close())
+
+	// The error types scripts may build themselves.
+	for _, e := range []error{flate.InternalError("bad state"), &flate.ReadError{Offset: 12, Err: io.ErrClosedPipe},
+		&flate.WriteError{Offset: 3, Err: io.ErrShortWrite}, flate.CorruptInputError(42)} {
+		fmt.Println(e)
+	}
 }

@@ -3,6 +3,7 @@
 package main
 
 import (
+	"bufio"
 	"bytes"
 	"compress/gzip"
 	"encoding/hex"
@@ -108,6 +109,15 @@ func main() {
 	got, err = io.ReadAll(zr)
 	fmt.Printf("second: %q %v\n", got, err)
 	rest, _ := io.ReadAll(br)
+	bb := bufio.NewReaderSize(bytes.NewReader(append(cat, "tail"...)), 16)
+	zr, _ = gzip.NewReader(bb)
+	zr.Multistream(false)
+	first, _ := io.ReadAll(zr)
+	zr.Reset(bb)
+	zr.Multistream(false)
+	again, _ := io.ReadAll(zr)
+	after, _ := io.ReadAll(bb)
+	fmt.Printf("bufio members: %q %q %q\n", first, again, after)
 	fmt.Printf("rest: %q; reset at end: %v\n", rest, zr.Reset(br))
 
 	// Errors.
