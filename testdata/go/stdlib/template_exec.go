@@ -20,10 +20,10 @@ type Server struct {
 	Up    *Server
 }
 
-func (s Server) Addr() string                 { return fmt.Sprintf("%s:%d", s.Host, s.Port) }
-func (s *Server) URL(scheme string) string     { return scheme + "://" + s.Addr() }
-func (s Server) Check() (string, error)        { return "", errors.New("unreachable host") }
-func (s Server) Count(xs ...string) int        { return len(xs) }
+func (s Server) Addr() string              { return fmt.Sprintf("%s:%d", s.Host, s.Port) }
+func (s *Server) URL(scheme string) string { return scheme + "://" + s.Addr() }
+func (s Server) Check() (string, error)    { return "", errors.New("unreachable host") }
+func (s Server) Count(xs ...string) int    { return len(xs) }
 
 type Level int
 
@@ -59,17 +59,17 @@ func config() Config {
 			{Host: "a.example", Port: 80, Tags: []string{"web", "edge"}, Extra: map[string]string{"zone": "eu"}},
 			{Host: "b.example", Port: 443, TLS: true, Up: &Server{Host: "gw", Port: 1}},
 		},
-		Env:     map[string]string{"PATH": "/bin", "HOME": "/root", "EDITOR": "vi"},
-		Ports:   map[int]bool{8080: true, 22: false, 443: true},
-		Weights: map[float64]string{2.5: "b", -1: "a", 10: "c"},
-		Flags:   map[bool]int{true: 1, false: 0},
-		Levels:  []Level{2, 0, 1},
-		Level:   1,
-		Any:     []int{7, 8},
-		Events:  ev,
-		Matrix:  [2][3]int{{1, 2, 3}, {4, 5, 6}},
-		Ptr:     &n,
-		Fn:      strings.ToUpper,
+		Env:      map[string]string{"PATH": "/bin", "HOME": "/root", "EDITOR": "vi"},
+		Ports:    map[int]bool{8080: true, 22: false, 443: true},
+		Weights:  map[float64]string{2.5: "b", -1: "a", 10: "c"},
+		Flags:    map[bool]int{true: 1, false: 0},
+		Levels:   []Level{2, 0, 1},
+		Level:    1,
+		Any:      []int{7, 8},
+		Events:   ev,
+		Matrix:   [2][3]int{{1, 2, 3}, {4, 5, 6}},
+		Ptr:      &n,
+		Fn:       strings.ToUpper,
 		Children: []*Config{{Name: "child1"}, {Name: "child2"}},
 	}
 }

@@ -37,14 +37,14 @@ type data struct {
 	priv    int
 }
 
-func (d data) Method(x int) int          { return d.A + x }
-func (d data) Fail() (string, error)     { return "", errors.New("boom") }
-func (d data) Ok() (string, error)       { return "fine", nil }
-func (d *data) PtrMethod() string        { return "ptr:" + d.S }
-func (d data) Variadic(xs ...int) int    { return len(xs) }
-func (d data) Panics() string            { panic("oops") }
+func (d data) Method(x int) int            { return d.A + x }
+func (d data) Fail() (string, error)       { return "", errors.New("boom") }
+func (d data) Ok() (string, error)         { return "fine", nil }
+func (d *data) PtrMethod() string          { return "ptr:" + d.S }
+func (d data) Variadic(xs ...int) int      { return len(xs) }
+func (d data) Panics() string              { panic("oops") }
 func (d data) Pair(a string, b int) string { return fmt.Sprint(a, b) }
-func (i *inner) Greet(s string) string   { return "hi " + s + " from " + i.Name }
+func (i *inner) Greet(s string) string     { return "hi " + s + " from " + i.Name }
 
 type stringer int
 
