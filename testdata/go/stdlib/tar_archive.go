@@ -120,6 +120,28 @@ func main() {
 	fmt.Println("  read:", err)
 	_, err = tr.Next()
 	fmt.Println("  next:", err)
+	// Skipping unread data seeks on a file; a truncated one still fails.
+	tmp, _ := os.CreateTemp("", "skip*.tar")
+	defer os.Remove(tmp.Name())
+	tmp.Write(arch)
+	tmp.Seek(0, io.SeekStart)
+	tr = tar.NewReader(tmp)
+	var names []string
+	for {
+		h, err := tr.Next()
+		if err != nil {
+			fmt.Println("file entries:", len(names), err)
+			break
+		}
+		names = append(names, h.Name[:1])
+	}
+	tmp.Truncate(700)
+	tmp.Seek(0, io.SeekStart)
+	tr = tar.NewReader(tmp)
+	tr.Next()
+	_, err = tr.Next()
+	fmt.Println("truncated file:", err)
+	tmp.Close()
 	_, err = tar.NewReader(bytes.NewReader(data[:700])).Next()
 	fmt.Println("first ok, then:", err)
 	tr = tar.NewReader(bytes.NewReader(data[:100]))

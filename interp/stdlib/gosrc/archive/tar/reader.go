@@ -41,7 +41,15 @@ func (tr *Reader) next() (*Header, error) {
 	var longName, longLink string
 	format := FormatUSTAR | FormatPAX | FormatGNU
 	for {
-		if err := tr.skip(tr.remain + tr.pad); err != nil {
+		if err := tr.skip(tr.remain); err != nil {
+			return nil, err
+		}
+		// A short padding ends the archive as it is: io.EOF, not
+		// io.ErrUnexpectedEOF, as Go reports it.
+		if n, err := io.ReadFull(tr.r, tr.blk[:tr.pad]); err != nil && n < int(tr.pad) {
+			if err == io.ErrUnexpectedEOF {
+				err = io.EOF
+			}
 			return nil, err
 		}
 		tr.remain, tr.pad = 0, 0
@@ -119,11 +127,20 @@ func (tr *Reader) startData(hdr *Header) error {
 	return nil
 }
 
-// skip discards n bytes (Seek would need a ReadSeeker; reading works on any
-// reader).
+// skip discards n bytes: by seeking over all but the last when the reader
+// can seek (reading that last byte tells a truncated archive), else by
+// reading.
 func (tr *Reader) skip(n int64) error {
 	if n == 0 {
 		return nil
+	}
+	if sr, ok := tr.r.(io.Seeker); ok && n > 1 {
+		if pos, err := sr.Seek(0, io.SeekCurrent); err == nil && pos >= 0 {
+			if _, err := sr.Seek(n-1, io.SeekCurrent); err != nil {
+				return err
+			}
+			n = 1
+		}
 	}
 	got, err := io.CopyN(io.Discard, tr.r, n)
 	if got < n && (err == nil || err == io.EOF) {
