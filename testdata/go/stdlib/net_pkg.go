@@ -4,6 +4,7 @@
 package main
 
 import (
+	"context"
 	"encoding/json"
 	"errors"
 	"fmt"
@@ -156,6 +157,22 @@ func resolve() {
 	fmt.Println(hosts, err)
 	ips, err := net.LookupIP("2001:db8::9")
 	fmt.Println(ips, err)
+
+	// A Resolver answers the same way; its context is not needed for
+	// literals.
+	ctx := context.Background()
+	r := &net.Resolver{PreferGo: true}
+	rips, err := r.LookupIP(ctx, "ip4", "::ffff:192.0.2.9")
+	fmt.Println(rips, err)
+	nips, err := net.DefaultResolver.LookupNetIP(ctx, "ip", "::")
+	fmt.Println(nips, err)
+	_, err = r.LookupIP(ctx, "tcp", "1.2.3.4")
+	fmt.Println(err)
+	rp, err := r.LookupPort(ctx, "udp", "domain")
+	fmt.Println(rp, err)
+	var conn net.Conn
+	var ln net.Listener
+	fmt.Println(conn == nil, ln == nil)
 
 	// Records and netip.
 	t := &net.TCPAddr{IP: net.ParseIP("2001:db8::5"), Port: 9000, Zone: "eth1"}

@@ -1,6 +1,7 @@
 package net_test
 
 import (
+	"context"
 	"errors"
 	"fmt"
 	"math/rand"
@@ -306,13 +307,32 @@ func TestResolveAgainstReal(t *testing.T) {
 			}
 		}
 	}
-	for _, h := range []string{"", "1.2.3.4", "fe80::1%eth0", "localhost", "LOCALHOST", "::ffff:1.2.3.4"} {
+	for _, h := range []string{"", "1.2.3.4", "fe80::1%eth0", "localhost", "LOCALHOST", "::ffff:1.2.3.4", "::", "0.0.0.0"} {
 		ma, merr := net.LookupHost(h)
 		ra, rerr := realnet.LookupHost(h)
 		mi, mierr := net.LookupIP(h)
 		ri, rierr := realnet.LookupIP(h)
 		if fmt.Sprint(ma, merr, mi, mierr) != fmt.Sprint(ra, rerr, ri, rierr) {
 			t.Fatalf("Lookup(%q): %v %v %v %v want %v %v %v %v", h, ma, merr, mi, mierr, ra, rerr, ri, rierr)
+		}
+		ctx := context.Background()
+		for _, n := range []string{"ip", "ip4", "ip6", "ip6:58", "tcp", "", "ip:nosuch"} {
+			mi, merr := net.DefaultResolver.LookupIP(ctx, n, h)
+			ri, rerr := realnet.DefaultResolver.LookupIP(ctx, n, h)
+			mn, mnerr := net.DefaultResolver.LookupNetIP(ctx, n, h)
+			rn, rnerr := realnet.DefaultResolver.LookupNetIP(ctx, n, h)
+			if fmt.Sprint(mi, merr, mn, mnerr) != fmt.Sprint(ri, rerr, rn, rnerr) {
+				t.Fatalf("LookupIP(%q, %q): %v %v %v %v want %v %v %v %v", n, h, mi, merr, mn, mnerr, ri, rerr, rn, rnerr)
+			}
+		}
+		mr, merr := (&net.Resolver{PreferGo: true}).LookupIPAddr(ctx, h)
+		rr, rerr := (&realnet.Resolver{PreferGo: true}).LookupIPAddr(ctx, h)
+		mh, mherr := net.DefaultResolver.LookupHost(ctx, h)
+		rh, rherr := realnet.DefaultResolver.LookupHost(ctx, h)
+		mp, mperr := net.DefaultResolver.LookupPort(ctx, "udp", h)
+		rp, rperr := realnet.DefaultResolver.LookupPort(ctx, "udp", h)
+		if fmt.Sprint(mr, merr, mh, mherr, mp, mperr) != fmt.Sprint(rr, rerr, rh, rherr, rp, rperr) {
+			t.Fatalf("Resolver(%q): %v %v %v %v %v %v want %v %v %v %v %v %v", h, mr, merr, mh, mherr, mp, mperr, rr, rerr, rh, rherr, rp, rperr)
 		}
 	}
 }
