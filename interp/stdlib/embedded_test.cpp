@@ -86,7 +86,7 @@ TEST(Embedded, ImportsAreEmbeddedOrHostAndAcyclic) {
                                         "unicode/utf8", "math", "math/bits", "io", "os",
                                         "sync", "time", "reflect", "io/fs", "runtime",
                                         "unsafe", "context", "path/filepath", "bufio",
-                                        "sync/atomic", "unicode/utf16"};
+                                        "sync/atomic", "unicode/utf16", "compress/flate"};
     std::map<std::string, std::set<std::string>> deps;  // embedded package -> embedded imports
     for (const auto& [path, text] : embedded_sources()) {
         std::string pkg = fs::path(path).parent_path().generic_string();
