@@ -7,7 +7,9 @@ import (
 	"context"
 	"encoding/json"
 	"errors"
+	"flag"
 	"fmt"
+	"io"
 	"net"
 	"net/netip"
 	"sort"
@@ -215,7 +217,29 @@ func errorTypes() {
 	}
 }
 
+// net.IP through the text-marshalling users: flag.TextVar, JSON maps
+// and slices, fmt's verbs.
+func interop() {
+	fmt.Println("-- interop")
+	fs := flag.NewFlagSet("x", flag.ContinueOnError)
+	fs.SetOutput(io.Discard)
+	var ip net.IP
+	fs.TextVar(&ip, "ip", net.IPv4(127, 0, 0, 1), "address")
+	fmt.Println(ip)
+	err := fs.Parse([]string{"-ip", "::1"})
+	fmt.Println(ip, err)
+	fmt.Println(fs.Parse([]string{"-ip", "bad"}))
+	b, err := json.Marshal(map[string]net.IP{"a": net.ParseIP("10.0.0.1"), "b": nil})
+	fmt.Println(string(b), err)
+	var back map[string]net.IP
+	fmt.Println(json.Unmarshal([]byte(`{"x":"nope"}`), &back))
+	var ips []net.IP
+	fmt.Println(json.Unmarshal([]byte(`["1.2.3.4","::2",""]`), &ips), ips, len(ips[2]))
+	fmt.Printf("%v %s %q %x %v\n", ip, ip, net.IPv4(1, 2, 3, 4), []byte(net.IPv4(1, 2, 3, 4).To4()), []net.IP{ip, nil})
+}
+
 func main() {
+	interop()
 	parseIPs()
 	bytesForms()
 	masks()
