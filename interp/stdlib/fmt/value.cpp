@@ -2,6 +2,7 @@
 // values by kind (as Go's printValue), elements printed through the
 // printer again so that each gets the verb, flags and its own methods.
 #include "interp/stdlib/fmt/value.h"
+#include "interp/stdlib/reflect/held.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,6 +268,14 @@ void print_map(Printer& p, const go::Type* t, go::Map m, char32_t verb) {
 }
 
 bool hook(Printer& p, const go::Interface& arg, char32_t verb, bool erroring) {
+    // A reflect.Value prints the value it holds under the verb given, as
+    // Go's fmt does; the zero Value prints "<invalid reflect.Value>".
+    go::Interface held;
+    if (reflect::held_value(arg, &held)) {
+        if (held.is_nil() && !held.type) p.out() += "<invalid reflect.Value>";
+        else p.print_arg(held, verb);
+        return true;
+    }
     if (handle_methods(p, arg, verb, erroring)) return true;
     const go::Type* t = arg.type;
     const void* v = arg.value_ptr();
