@@ -10,6 +10,7 @@
 #include "interp/runtime/map.h"
 #include "interp/runtime/scheduler.h"
 #include "interp/runtime/slice.h"
+#include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/fmt/print.h"
 #include "interp/stdlib/reflect/bind_internal.h"
 #include "interp/stdlib/reflect/call.h"
@@ -374,6 +375,24 @@ void bind_values(bind::Package& p) {
                           must_be(v, Kind::Struct, "reflect.Value.FieldByIndex");
                           bool failed = false;
                           return must_field_path(v, index, false, &failed);
+                      })
+        .value_method("FieldByIndexErr",
+                      [](Value v, go::Slice<Int> index) {
+                          if (index.len == 1) return std::make_tuple(field(v, index[0]), bind::Error{});
+                          must_be(v, Kind::Struct, "reflect.Value.FieldByIndexErr");
+                          for (Int k = 0; k < index.len; ++k) {
+                              if (k > 0 && v.kind() == Kind::Pointer && v.typ->elem->kind == Kind::Struct) {
+                                  if (*static_cast<void* const*>(v.data()) == nullptr)
+                                      return std::make_tuple(
+                                          Value{},
+                                          errors::make("reflect: indirection through nil pointer to embedded "
+                                                       "struct field " +
+                                                       type_name(v.typ->elem)));
+                                  v = elem(v);
+                              }
+                              v = field(v, index[k]);
+                          }
+                          return std::make_tuple(v, bind::Error{});
                       })
         .value_method("FieldByName",
                       [](Value v, go::String name) {
