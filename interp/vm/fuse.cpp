@@ -193,6 +193,10 @@ bool roles_of(const Ins& i, Roles* r) {
             r->wrange_lo = i.a;
             r->wrange_n = i.b;
             return true;
+        case Op::LoadCapture:
+            r->wrange_lo = i.a;
+            r->wrange_n = i.c;
+            return true;
         case Op::StoreGlobal:
             r->range_lo = i.a;
             r->range_n = i.b;
@@ -460,6 +464,7 @@ private:
     // are rewritten and the copy goes.
     void propagate_copies() {
         compute_liveness();
+        std::vector<char> extended(m_nslots, 0);  // slots that rewrites made read later
         if (!m_live.empty()) {
             m_entry_end = 0;
             for (std::uint32_t s = 0; s < m_nslots; ++s)
@@ -507,10 +512,13 @@ private:
                 }
             }
             if (!ok) {
-                if (coalesce_back(i, drop)) drop[i] = 1;
+                // The liveness predates the rewrites: a source whose reads
+                // they moved is not known dead anywhere.
+                if (src < extended.size() && !extended[src] && coalesce_back(i, drop)) drop[i] = 1;
                 continue;
             }
             for (auto [j, f] : uses) field(m_code[j], f) = src;
+            if (src < extended.size()) extended[src] = 1;
             drop[i] = 1;
         }
         std::vector<Ins> out;
@@ -747,6 +755,16 @@ private:
                 out.push_back(r);
                 return 2;
             }
+        }
+        // Move A s; CallClosure A f: the one-word argument put in place by
+        // the call.
+        if (x.op == Op::Move && y->op == Op::CallClosure && y->a == x.a && y->b != x.a) {
+            Ins r = *y;
+            r.op = Op::CallClosure1;
+            r.c = x.b;
+            r.orig = x.orig;
+            out.push_back(r);
+            return 2;
         }
         // LoadCapture p k 1; Load64 d p 0: a captured variable's value.
         if (x.op == Op::LoadCapture && x.c == 1 && y->op == Op::Load64 && y->b == x.a && y->c == 0) {

@@ -274,6 +274,32 @@ TEST(Fuse, CopiedBoundAndStoredDifference) {
     EXPECT_EQ(r.exit, Exit::Panicked);
 }
 
+// A chain of copies (as pointer conversions make them) ending in two
+// arguments from one source: both arguments still get the value.
+TEST(Fuse, CopyChainsKeepEverySourceTheyRewrote) {
+    FunctionBuilder c("main.same", 3, 1);
+    c.slots(4);
+    c.abc(Op::Eq, 3, 1, 2);
+    c.ab(Op::Return, 3, 1);
+    Function* same = must(c.finish());
+    FunctionBuilder b("main.chain", 0, 1);
+    b.slots(7);
+    b.ax(Op::New, 0, reinterpret_cast<Word>(testing::basic_type(go::Kind::Int, 8, "int")));
+    const std::uint32_t moves[][2] = {{5, 0}, {4, 5}, {3, 4}, {2, 3}, {1, 2}, {4, 1}, {3, 4}, {2, 3}};
+    for (auto [d, s] : moves) b.ab(Op::Move, d, s);
+    b.load_int(3, 100);
+    b.ab(Op::Move, 4, 1);
+    b.ab(Op::Move, 5, 2);
+    b.call(3, same);
+    b.ab(Op::Move, 0, 3);
+    b.ab(Op::Return, 0, 1);
+    Function* chain = must(b.finish());
+    ASSERT_TRUE(chain);
+    auto r = testing::run(chain);
+    ASSERT_EQ(r.exit, Exit::Returned) << r.panic;
+    EXPECT_EQ(r.results[0], 1u) << disassemble(*chain);
+}
+
 // A call clears only the slots its code may read before writing them:
 // a function that reads one sees zero there even when the frame below
 // held other values from an earlier call.

@@ -1190,6 +1190,16 @@ L_CallClosure : {
     pc += 1;
     goto call_fn;
 }
+L_CallClosure1 : {
+    Word c = R[OPB];
+    R[OPA] = R[OPC];
+    NILCHECK(c);
+    clo = reinterpret_cast<const Closure*>(c);
+    fn = clo->fn;
+    nb = F->base + OPA;
+    pc += 1;
+    goto call_fn;
+}
 L_CallIface : {
     auto* t = reinterpret_cast<const go::Type*>(R[OPB]);
     NILCHECK(reinterpret_cast<Word>(t));
