@@ -139,7 +139,7 @@ IntArg int_from_arg(const go::Interface& a) {
 
 }  // namespace
 
-void Printer::set_value_hook(ValueHook hook) { g_hook.store(hook); }
+ValueHook Printer::set_value_hook(ValueHook hook) { return g_hook.exchange(hook); }
 
 void Printer::write_rune(char32_t r) { utf8::append(m_buf, static_cast<utf8::Rune>(r)); }
 

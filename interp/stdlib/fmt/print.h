@@ -36,7 +36,8 @@ class Printer {
     Printer() : m_fmt(m_buf) {}
 
     // Installs the hook for values the basic printer does not handle.
-    static void set_value_hook(ValueHook hook);
+    // Installs hook and returns the one it replaces.
+    static ValueHook set_value_hook(ValueHook hook);
 
     void printf(std::string_view format, const go::Interface* args, std::size_t n);
     void print(const go::Interface* args, std::size_t n);    // Sprint's spacing

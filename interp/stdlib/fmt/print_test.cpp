@@ -202,7 +202,9 @@ TEST(Fmt, SprintfOnGoValues) {
 TEST(Fmt, HookTakesCompositeValues) {
     static go::Type elem = make_type("int", go::Kind::Int, 8);
     static go::Type slice = make_type("[]int", go::Kind::Slice, 24, &elem);
-    f::Printer::set_value_hook([](f::Printer& p, const go::Interface& arg, char32_t, bool) {
+    // The hook installed by other tests (or the standard table) comes back
+    // at the end: later tests in this program rely on it.
+    f::ValueHook installed = f::Printer::set_value_hook([](f::Printer& p, const go::Interface& arg, char32_t, bool) {
         if (arg.type->kind != go::Kind::Slice) return false;
         p.out() += "[slice]";
         return true;
@@ -214,5 +216,6 @@ TEST(Fmt, HookTakesCompositeValues) {
     EXPECT_EQ(p.out(), "[slice] 7");
     f::Printer q;
     q.printf("%v", args, 1);
+    f::Printer::set_value_hook(installed);
     EXPECT_EQ(q.out(), "<?[]int>");
 }
