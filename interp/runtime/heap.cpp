@@ -48,6 +48,9 @@ void heap_init() {
         unsigned cpus = std::thread::hardware_concurrency();
         GC_set_markers_count(cpus == 0 ? 1 : (cpus < 2 ? cpus : 2));
         GC_INIT();
+        // The collector's warnings (a repeated very large allocation, say)
+        // are not the program's output: a script's standard error stays its own.
+        GC_set_warn_proc([](char*, GC_word) {});
         GC_allow_register_threads();
         if (const char* s = std::getenv("GOI_GC_STRESS"); s && *s) {
             long n = std::strtol(s, nullptr, 10);
