@@ -282,6 +282,7 @@ private:
     // when computed; empty when the function is too big to bother.
     std::vector<std::uint64_t> m_live;
     std::size_t m_live_words = 0;
+    std::vector<std::int64_t> m_live_index;  // old word index -> index of m_live's rows
 
     bool live_at(std::size_t i, std::uint32_t s) const {
         if (m_live.empty() || s >= m_nslots) return true;
@@ -307,9 +308,10 @@ private:
     bool live_after(std::size_t j, std::uint32_t t) const {
         if (m_live.empty() || j + 1 >= m_code.size()) return true;
         if (live_at(j + 1, t)) return true;
-        for (std::size_t k = 0; k < m_code.size(); ++k)
-            if (m_code[k].orig == m_code[j].target) return live_at(k, t);
-        return true;
+        std::int64_t target = m_code[j].target;
+        if (target < 0 || static_cast<std::size_t>(target) >= m_live_index.size() || m_live_index[target] < 0)
+            return true;
+        return live_at(static_cast<std::size_t>(m_live_index[target]), t);
     }
 
     // Backward liveness over the current code. An op of unknown effect
@@ -330,6 +332,7 @@ private:
             return old >= 0 && static_cast<std::size_t>(old) < at_old.size() ? at_old[old] : -1;
         };
         std::size_t W = m_live_words;
+        m_live_index = at_old;
         std::vector<std::uint64_t> live(n * W, 0), out(W), v(W);
         auto set = [&](std::uint64_t* v, std::uint32_t s) {
             if (s < m_nslots) v[s / 64] |= std::uint64_t{1} << (s % 64);
@@ -454,8 +457,10 @@ private:
             std::erase_if(avail, [&](const Avail& e) {
                 return r.writes_slot(e.a) || r.writes_slot(e.b) || (e.c_slot && r.writes_slot(e.c));
             });
-            if (x.op != Op::Move && is_value_op(x.op, &c_slot) && x.a != x.b && !(c_slot && x.a == x.c))
+            if (x.op != Op::Move && is_value_op(x.op, &c_slot) && x.a != x.b && !(c_slot && x.a == x.c)) {
+                if (avail.size() >= 32) avail.erase(avail.begin());  // bounded: linear in the code
                 avail.push_back({x.op, x.b, x.c, x.a, c_slot});
+            }
         }
     }
 
@@ -477,7 +482,9 @@ private:
             std::uint32_t t = mv.a, src = mv.b;
             std::vector<std::pair<std::size_t, Roles::Field>> uses;
             bool src_changed = false, ok = false;
-            for (std::size_t j = i + 1; j < m_code.size(); ++j) {
+            // A bounded look ahead keeps huge straight-line bodies (package
+            // initialisers) linear.
+            for (std::size_t j = i + 1; j < m_code.size() && j <= i + 256; ++j) {
                 const Ins& x = m_code[j];
                 Roles r;
                 // Where straight-line code ends, t must be dead; a
