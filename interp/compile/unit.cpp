@@ -121,6 +121,16 @@ const vm::Function* Unit::function_for(const types::Func* f, const std::vector<c
     auto b = std::make_unique<vm::FunctionBuilder>(name, np, tuple_words(sig->results()));
     const vm::Function* fn = b->function();
     m_funcs[key] = fn;
+    // A generic function that instantiates itself with growing type
+    // arguments (f[T] calling f[[]T]) would be compiled without end, before
+    // any deadline applies: past a bound on the instances of one function
+    // the program is refused, as Go refuses such an instantiation cycle.
+    if (!targs.empty() && ++m_instances[f->origin()] > kMaxInstances) {
+        if (m_instances[f->origin()] == kMaxInstances + 1)
+            error("instantiation cycle: " + func_name(f->origin()) + " is instantiated with ever larger type arguments");
+        m_keep.push_back(std::move(b));  // never compiled: the program does not run
+        return fn;
+    }
     m_queue.push_back(Job{std::move(b), f, std::move(subst)});
     return fn;
 }

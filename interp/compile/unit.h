@@ -141,6 +141,9 @@ private:
     std::map<std::pair<const types::Func*, const Type*>, const vm::Function*> m_bound;
     std::unordered_map<const types::Func*, vm::MethodSite*> m_sites;
     std::vector<std::unique_ptr<vm::FunctionBuilder>> m_keep;
+    // Instances made of each generic function, bounded (instantiation cycles).
+    static constexpr int kMaxInstances = 1000;
+    std::unordered_map<const types::Func*, int> m_instances;
     std::vector<std::string> m_errors;
     int m_lit_count = 0;
     std::unordered_map<const FnCompiler*, RangeBody*> m_range_bodies;
