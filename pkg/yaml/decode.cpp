@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "interp/stdlib/strconv/strconv.h"
 #include "pkg/yaml/comments.h"
 #include "pkg/yaml/encode.h"
 #include "pkg/yaml/resolve.h"
@@ -480,37 +481,9 @@ class Builder {
         return merge_into(f.node, f.merge_keys);
     }
 
-    // Go's %#v of a string: double-quoted with Go escapes.
+    // Go's %#v of a string: strconv.Quote.
     static std::string quote_go(const std::string& s) {
-        std::string out = "\"";
-        for (unsigned char ch : s) {
-            switch (ch) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                default:
-                    if (ch < 0x20 || ch == 0x7F) {
-                        char buf[8];
-                        std::snprintf(buf, sizeof buf, "\\x%02x", ch);
-                        out += buf;
-                    } else {
-                        out += static_cast<char>(ch);
-                    }
-            }
-        }
-        return out + "\"";
+        return goi::stdlib::strconv::quote(go::String::from(s)).str();
     }
 
     struct Anchored {

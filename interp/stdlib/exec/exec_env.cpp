@@ -13,6 +13,7 @@
 
 #include "interp/runtime/heap.h"
 #include "interp/stdlib/os/os.h"
+#include "interp/stdlib/strconv/strconv.h"
 #include "interp/stdlib/strings/host.h"
 #include "interp/stdlib/exec/exec.h"
 #include "interp/stdlib/exec/exec_internal.h"
@@ -148,40 +149,7 @@ std::string signal_text(int sig) {
 }  // namespace
 
 std::string go_quote(std::string_view s) {
-    // strconv.Quote for the texts that reach these messages: printable
-    // ASCII as is, the usual escapes, everything else as \x.
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (c >= 0x20 && c < 0x7f) {
-                    out += static_cast<char>(c);
-                } else if (c >= 0x80) {
-                    out += static_cast<char>(c);  // UTF-8 passes through
-                } else {
-                    out += "\\x";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                }
-        }
-    }
-    return out + "\"";
+    return strconv::quote(go::String::from(s)).str();
 }
 
 std::string errno_text(int e) { return os::errno_text(e); }
