@@ -1,4 +1,4 @@
-// write_all and the descriptor writer.
+// The descriptor writer.
 #include "tools/docker/writer.h"
 
 #include <unistd.h>
@@ -7,13 +7,6 @@
 #include <cstring>
 
 namespace corvane::tools::docker {
-
-goi::Status write_all(Writer& w, std::string_view data) {
-    auto n = w.write(data);
-    if (!n) return n.error();
-    if (n.value() < data.size()) return goi::Error(kShortWrite);
-    return {};
-}
 
 goi::Result<std::size_t> FdWriter::write(std::string_view data) {
     std::size_t done = 0;

@@ -32,45 +32,17 @@
 
 #include "interp/base/result.h"
 #include "interp/runtime/value.h"
+#include "interp/stdlib/io/writer.h"
 
 namespace goi::stdlib::exec {
 
 using Bytes = go::Slice<std::uint8_t>;
 
-// io.Writer on the host side: write returns how many bytes were taken, or
-// the writer's error.
-class Writer {
-  public:
-    virtual ~Writer() = default;
-    virtual goi::Result<std::size_t> write(std::string_view data) = 0;
-    // The descriptor when the writer is an operating-system file (an
-    // *os.File the child may write to directly), else -1.
-    virtual int fd() const { return -1; }
-};
-
-// Go's io.ErrShortWrite text.
-inline constexpr const char* kShortWrite = "short write";
-
-// Writes data in one call and turns a short count into io.ErrShortWrite.
-inline goi::Status write_all(Writer& w, std::string_view data) {
-    auto r = w.write(data);
-    if (!r.ok()) return r.error();
-    if (r.value() < data.size()) return goi::Error(kShortWrite);
-    return {};
-}
-
-// A writer that keeps everything in memory (bytes.Buffer).
-class BufferWriter : public Writer {
-  public:
-    goi::Result<std::size_t> write(std::string_view data) override {
-        m_text.append(data);
-        return data.size();
-    }
-    const std::string& text() const { return m_text; }
-
-  private:
-    std::string m_text;
-};
+// io.Writer on the host side (interp/stdlib/io/writer.h).
+using hostio::BufferWriter;
+using hostio::kShortWrite;
+using hostio::write_all;
+using hostio::Writer;
 
 // io.Reader on the host side: read returns the bytes taken (0 at EOF) or
 // the reader's error.
