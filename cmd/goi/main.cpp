@@ -10,6 +10,7 @@
 // the panicking goroutine's traceback on standard error, with exit status 2.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -42,6 +43,29 @@ std::string crash_traceback(const std::string& text) {
     return "goroutine 1 [running]:\n";
 }
 
+// Prints how the program ended, as go run does, and gives its exit status.
+int exit_status(const goi::EvalResult& r) {
+    std::fflush(stdout);
+    int code = 0;
+    if (r.error.empty()) {
+        code = 0;
+    } else if (r.exited) {
+        code = r.exit_code;
+    } else if (r.panicked) {
+        std::fprintf(stderr, "panic: %s\n\n%sexit status 2\n", r.error.c_str(), crash_traceback(r.error).c_str());
+        code = 2;
+    } else if (r.fatal) {
+        std::fprintf(stderr, "fatal error: %s\n", r.error.c_str());
+        code = 2;
+    } else {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        code = r.exit_code ? r.exit_code : 1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,17 +86,8 @@ int main(int argc, char** argv) {
     (void)in->AddSymbols(goi::stdlib::exec_symbols());  // os/exec: goi offers the whole package
     auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
     goi::EvalResult r = in->EvalAtPath(deadline, argv[2]);
-    std::fflush(stdout);
-    if (r.error.empty()) return 0;
-    if (r.exited) return r.exit_code;
-    if (r.panicked) {
-        std::fprintf(stderr, "panic: %s\n\n%sexit status 2\n", r.error.c_str(), crash_traceback(r.error).c_str());
-        return 2;
-    }
-    if (r.fatal) {
-        std::fprintf(stderr, "fatal error: %s\n", r.error.c_str());
-        return 2;
-    }
-    std::fprintf(stderr, "%s\n", r.error.c_str());
-    return r.exit_code ? r.exit_code : 1;
+    // The process ends as a Go program does when main returns: at once,
+    // without waiting for other goroutines or taking down the interpreter
+    // and the process-wide tables (which only costs time at exit).
+    std::_Exit(exit_status(r));
 }
