@@ -169,25 +169,51 @@ void sha1_blocks(std::uint32_t state[5], const std::uint8_t* p, std::size_t n) {
     for (int i = 0; i < 5; i++) state[i] = h[i];
 }
 
-void sha256_blocks(std::uint32_t state[8], const std::uint8_t* p, std::size_t n) {
-    std::uint32_t h[8];
+namespace {
+
+// SHA-256 and SHA-512 are one compression function (FIPS 180-4, 6.2 and
+// 6.4) over different words: 32-bit words, 64 rounds, 64-byte blocks, or
+// 64-bit words, 80 rounds, 128-byte blocks, each with its own rotations.
+struct Sha256Words {
+    using Word = std::uint32_t;
+    static constexpr int kRounds = 64;
+    static constexpr std::size_t kBlock = kSHA256Block;
+    static constexpr int kS0[3] = {7, 18, 3}, kS1[3] = {17, 19, 10};  // message schedule
+    static constexpr int kE[3] = {6, 11, 25}, kA[3] = {2, 13, 22};    // rounds
+    static Word load(const std::uint8_t* p) { return load_be32(p); }
+    static const Word* constants() { return kK256; }
+};
+
+struct Sha512Words {
+    using Word = std::uint64_t;
+    static constexpr int kRounds = 80;
+    static constexpr std::size_t kBlock = kSHA512Block;
+    static constexpr int kS0[3] = {1, 8, 7}, kS1[3] = {19, 61, 6};
+    static constexpr int kE[3] = {14, 18, 41}, kA[3] = {28, 34, 39};
+    static Word load(const std::uint8_t* p) { return load_be64(p); }
+    static const Word* constants() { return kK512; }
+};
+
+template <typename S>
+void sha2_blocks(typename S::Word state[8], const std::uint8_t* p, std::size_t n) {
+    using Word = typename S::Word;
+    const Word* k = S::constants();
+    Word h[8];
     for (int i = 0; i < 8; i++) h[i] = state[i];
-    for (; n >= kSHA256Block; n -= kSHA256Block, p += kSHA256Block) {
-        std::uint32_t w[64];
-        for (int i = 0; i < 16; i++) w[i] = load_be32(p + 4 * i);
-        for (int i = 16; i < 64; i++) {
-            std::uint32_t s0 =
-                std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            std::uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    for (; n >= S::kBlock; n -= S::kBlock, p += S::kBlock) {
+        Word w[S::kRounds];
+        for (int i = 0; i < 16; i++) w[i] = S::load(p + sizeof(Word) * i);
+        for (int i = 16; i < S::kRounds; i++) {
+            Word s0 = std::rotr(w[i - 15], S::kS0[0]) ^ std::rotr(w[i - 15], S::kS0[1]) ^ (w[i - 15] >> S::kS0[2]);
+            Word s1 = std::rotr(w[i - 2], S::kS1[0]) ^ std::rotr(w[i - 2], S::kS1[1]) ^ (w[i - 2] >> S::kS1[2]);
             w[i] = w[i - 16] + s0 + w[i - 7] + s1;
         }
-        std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6],
-                      hh = h[7];
-        for (int i = 0; i < 64; i++) {
-            std::uint32_t t1 = hh + (std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25)) +
-                               ((e & f) ^ (~e & g)) + kK256[i] + w[i];
-            std::uint32_t t2 = (std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22)) +
-                               ((a & b) ^ (a & c) ^ (b & c));
+        Word a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+        for (int i = 0; i < S::kRounds; i++) {
+            Word t1 = hh + (std::rotr(e, S::kE[0]) ^ std::rotr(e, S::kE[1]) ^ std::rotr(e, S::kE[2])) +
+                      ((e & f) ^ (~e & g)) + k[i] + w[i];
+            Word t2 = (std::rotr(a, S::kA[0]) ^ std::rotr(a, S::kA[1]) ^ std::rotr(a, S::kA[2])) +
+                      ((a & b) ^ (a & c) ^ (b & c));
             hh = g;
             g = f;
             f = e;
@@ -209,43 +235,14 @@ void sha256_blocks(std::uint32_t state[8], const std::uint8_t* p, std::size_t n)
     for (int i = 0; i < 8; i++) state[i] = h[i];
 }
 
+}  // namespace
+
+void sha256_blocks(std::uint32_t state[8], const std::uint8_t* p, std::size_t n) {
+    sha2_blocks<Sha256Words>(state, p, n);
+}
+
 void sha512_blocks(std::uint64_t state[8], const std::uint8_t* p, std::size_t n) {
-    std::uint64_t h[8];
-    for (int i = 0; i < 8; i++) h[i] = state[i];
-    for (; n >= kSHA512Block; n -= kSHA512Block, p += kSHA512Block) {
-        std::uint64_t w[80];
-        for (int i = 0; i < 16; i++) w[i] = load_be64(p + 8 * i);
-        for (int i = 16; i < 80; i++) {
-            std::uint64_t s0 = std::rotr(w[i - 15], 1) ^ std::rotr(w[i - 15], 8) ^ (w[i - 15] >> 7);
-            std::uint64_t s1 = std::rotr(w[i - 2], 19) ^ std::rotr(w[i - 2], 61) ^ (w[i - 2] >> 6);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        std::uint64_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6],
-                      hh = h[7];
-        for (int i = 0; i < 80; i++) {
-            std::uint64_t t1 = hh + (std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41)) +
-                               ((e & f) ^ (~e & g)) + kK512[i] + w[i];
-            std::uint64_t t2 = (std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39)) +
-                               ((a & b) ^ (a & c) ^ (b & c));
-            hh = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        h[0] += a;
-        h[1] += b;
-        h[2] += c;
-        h[3] += d;
-        h[4] += e;
-        h[5] += f;
-        h[6] += g;
-        h[7] += hh;
-    }
-    for (int i = 0; i < 8; i++) state[i] = h[i];
+    sha2_blocks<Sha512Words>(state, p, n);
 }
 
 std::uint32_t crc32_update(std::uint32_t crc, const std::uint32_t table[256], const std::uint8_t* p,
