@@ -117,7 +117,7 @@ public:
             auto& all = stdlib::embedded_sources();
             auto it = all.find(*rel);
             if (it == all.end()) return false;
-            *contents = it->second;
+            contents->assign(it->second);
             return true;
         }
         if (m_fs) {
@@ -218,11 +218,12 @@ public:
 
     void ImportAll() override {
         std::map<std::string, int> count;
-        for (auto& [key, pkg] : m_table.packages()) ++count[last_element(pkg.path)];
-        for (auto& [key, pkg] : m_table.packages()) {
-            std::string name = last_element(pkg.path);
+        auto names = m_table.package_names();
+        for (auto& [path, pkg_name] : names) ++count[last_element(path)];
+        for (auto& [path, pkg_name] : names) {
+            std::string name = last_element(path);
             if (count[name] != 1 || !is_identifier(name)) continue;
-            m_auto[name] = pkg.path;
+            m_auto[name] = path;
         }
     }
 
@@ -369,7 +370,7 @@ private:
         std::set<std::string> embedded;
         for (auto& [path, text] : stdlib::embedded_sources()) {
             auto slash = path.rfind('/');
-            if (slash != std::string::npos) embedded.insert(path.substr(0, slash));
+            if (slash != std::string::npos) embedded.emplace(path.substr(0, slash));
         }
         for (const std::string& p : embedded) co.modules.push_back({p, std::string(kEmbeddedRoot) + "/" + p});
         co.package_root = m_opts.packageRoot;
@@ -435,7 +436,6 @@ private:
             std::string arg;
             while (std::getline(in, arg, '\0')) args.push_back(arg);
         }
-        set_os_args(args);
         stdlib::set_os_args(args);
         Result<const vm::Function*> entry = m_compiler->compile_main(pkg, info.get());
         m_infos.push_back(std::move(info));

@@ -3,8 +3,8 @@
 // types, constants and variables).
 //
 // builtin_symbols() is the interpreter's standard-library table: every
-// package interp/stdlib binds, plus stand-ins for the parts of runtime and
-// os that scripts of the test suites need until interp/stdlib has them.
+// package interp/stdlib binds, plus packages runtime and runtime/debug.
+// Packages are built on first lookup.
 #pragma once
 
 #include <string>
@@ -17,10 +17,7 @@ namespace goi {
 using SymbolTable = bind::SymbolTable;
 using Symbol = bind::Symbol;
 
-// The standard-library table (built once; shared by every interpreter).
+// The standard-library table (shared by every interpreter).
 const SymbolTable& builtin_symbols();
-
-// The stand-in os.Args (one per process): set from the options' args.
-void set_os_args(const std::vector<std::string>& args);
 
 }  // namespace goi

@@ -2,6 +2,8 @@
 // host types, and the layout of a host type's underlying struct.
 #include "interp/bind/package.h"
 
+#include "interp/bind/lazy_packages.h"
+
 #include "interp/bind/rtype.h"
 
 #include <algorithm>
@@ -51,6 +53,13 @@ void pad(std::vector<FieldDesc>& out, std::size_t from, std::size_t to, const st
 }  // namespace
 
 const TypeDesc* registered_type(std::type_index t, const char* cpp_name) {
+    {
+        std::lock_guard lock(g_registry_mutex);
+        auto it = registry().find(t);
+        if (it != registry().end()) return it->second;
+    }
+    // A lazily filled library may not have registered it yet.
+    LazyPackages::fill_every_library();
     std::lock_guard lock(g_registry_mutex);
     auto it = registry().find(t);
     if (it == registry().end())

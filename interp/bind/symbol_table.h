@@ -12,13 +12,21 @@
 // process-wide descriptions and host functions (immutable), so one table
 // built at start-up serves every interpreter.
 //
-// Thread safety: a table is not synchronised; fill it on one thread, then
-// read it from any.
+// A table may also hold lazily filled libraries (lazy_packages.h) below its
+// own packages: they are looked through, in the order added, and a package
+// found in several places is their merge (later symbols win), made on the
+// first lookup. Nothing of a library is built until a lookup needs it.
+//
+// Thread safety: fill a table on one thread, then read it (find, packages)
+// from any.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "interp/base/result.h"
 #include "interp/bind/type_desc.h"
@@ -26,6 +34,8 @@
 #include "interp/vm/function.h"
 
 namespace goi::bind {
+
+class LazyPackages;
 
 struct Symbol {
     enum class Kind : std::uint8_t { Func, Type, Const, Var };
@@ -47,6 +57,13 @@ struct Symbol {
 
 class SymbolTable {
 public:
+    SymbolTable();
+    SymbolTable(const SymbolTable& other);
+    SymbolTable& operator=(const SymbolTable& other);
+    SymbolTable(SymbolTable&&) noexcept;
+    SymbolTable& operator=(SymbolTable&&) noexcept;
+    ~SymbolTable();
+
     // One package's exported names.
     struct Package {
         std::string path;  // import path: "unicode/utf8" (empty while the key is invalid)
@@ -65,22 +82,39 @@ public:
     void add(std::string_view key, std::string_view name, Symbol s) {
         package(key).symbols.insert_or_assign(std::string(name), std::move(s));
     }
+    // Adds a lazily filled library above what the table already holds (lib
+    // lives for the whole process). A table with packages of its own takes
+    // the library's packages in at once, so that later still means above.
+    void add_lazy(const LazyPackages& lib);
 
     // An error naming the first invalid key, if any.
     Status check_keys() const;
     // Merges other into this table per import path: a later symbol replaces
     // a namesake, and the later package name wins. Fails, changing nothing,
-    // when other holds an invalid key.
+    // when other holds an invalid key. Other's lazy libraries stay lazy when
+    // this table holds no packages of its own yet.
     Status merge(const SymbolTable& other);
 
-    // The package with this import path, or null.
+    // The package with this import path, or null. The pointer stays valid
+    // while the table lives.
     const Package* find(std::string_view path) const;
-    // Packages by key.
-    const std::map<std::string, Package, std::less<>>& packages() const { return m_packages; }
+    // Every package by key (lazy libraries are filled).
+    const std::map<std::string, Package, std::less<>>& packages() const;
+    // Every package as {import path, package name}, filling nothing.
+    std::vector<std::pair<std::string, std::string>> package_names() const;
     std::size_t size() const;  // symbols in all packages
 
 private:
-    std::map<std::string, Package, std::less<>> m_packages;  // by key
+    using PackageMap = std::map<std::string, Package, std::less<>>;
+    struct Cache;
+    static void merge_into(PackageMap& into, const PackageMap& from);
+    const Package* find_own(std::string_view path) const;
+    Cache& cache() const;
+    void changed();
+
+    PackageMap m_packages;                      // by key, above the libraries
+    std::vector<const LazyPackages*> m_lazy;    // oldest first
+    mutable std::unique_ptr<Cache> m_cache;     // merged views of several sources
 };
 
 }  // namespace goi::bind

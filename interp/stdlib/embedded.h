@@ -22,8 +22,9 @@
 namespace goi::stdlib {
 
 // Every embedded file, keyed by its path below gosrc ("sort/sort.go",
-// "container/list/list.go"), in byte order of the keys.
-const std::map<std::string, std::string>& embedded_sources();
+// "container/list/list.go"), in byte order of the keys. The texts are the
+// binary's own constant data: nothing is copied at start-up.
+const std::map<std::string_view, std::string_view, std::less<>>& embedded_sources();
 
 // Whether import_path ("sort", "container/list") names an embedded package,
 // i.e. some embedded file lies directly in that folder.

@@ -48,7 +48,7 @@ TEST(Embedded, TableMatchesSourcesOnDisk) {
         EXPECT_EQ(it->second, text) << path << " differs from its embedded copy: the build did not regenerate the table";
     }
     for (const auto& [path, text] : table)
-        EXPECT_TRUE(disk.count(path)) << path << " is embedded but no longer on disk";
+        EXPECT_TRUE(disk.count(std::string(path))) << path << " is embedded but no longer on disk";
 }
 
 TEST(Embedded, EveryFileParsesAndNamesItsPackage) {
@@ -91,7 +91,7 @@ TEST(Embedded, ImportsAreEmbeddedOrHostAndAcyclic) {
     for (const auto& [path, text] : embedded_sources()) {
         std::string pkg = fs::path(path).parent_path().generic_string();
         deps[pkg];
-        for (const auto& imp : imports_of(path, text)) {
+        for (const auto& imp : imports_of(std::string(path), std::string(text))) {
             if (has_embedded_package(imp)) {
                 deps[pkg].insert(imp);
                 EXPECT_FALSE(host.count(imp)) << imp << " is both embedded and a host package";

@@ -1,5 +1,8 @@
-// The standard library's table, filled once.
+// The standard library's table: groups of packages, each filled the first
+// time a program imports one of its packages.
 #include "interp/stdlib/register.h"
+
+#include "interp/bind/lazy_packages.h"
 
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/bufio/bind.h"
@@ -16,32 +19,41 @@
 
 namespace goi::stdlib {
 
+const bind::LazyPackages& standard_library() {
+    static const bind::LazyPackages* lib = [] {
+        auto* l = new bind::LazyPackages();
+        // A group's needs are the groups whose host types its signatures use.
+        l->group({"errors/errors"}, &errors::bind_errors);
+        int io = l->group({"io/io"}, &bind_io);
+        int unicode = l->group({"unicode/unicode", "unicode/utf16/utf16", "unicode/utf8/utf8"}, &bind_unicode);
+        int strings = l->group({"bytes/bytes", "strings/strings"}, &bind_strings, {unicode});
+        int strconv = l->group({"strconv/strconv"}, &bind_strconv);
+        l->group({"math/bits/bits", "math/math"}, &bind_math);
+        l->group({"fmt/fmt"}, &bind_fmt, {io});
+        int time = l->group({"time/time"}, &bind_time);
+        int os = l->group({"io/fs/fs", "os/os", "syscall/syscall"}, &bind_os, {time});
+        l->group({"path/filepath/filepath"}, &bind_filepath, {os});
+        l->group({"sync/sync"}, &bind_sync);
+        l->group({"sync/atomic/atomic"}, &bind_atomic);
+        l->group({"context/context"}, &bind_context, {time});
+        l->group({"bufio/bufio"}, &bind_bufio, {io});
+        l->group({"compress/flate/flate", "compress/gzip/gzip", "compress/zlib/zlib"}, &bind_compress, {io, time});
+        l->group({"encoding/json/json"}, &bind_json, {io, strings, strconv});
+        l->group({"reflect/reflect"}, &bind_reflect);
+        l->group({"regexp/regexp", "regexp/syntax/syntax"}, &bind_regexp);
+        l->group({"crypto/internal/blocks/blocks", "hash/crc32/internal/slicing/slicing"}, &bind_hash_blocks);
+        return l;
+    }();
+    return *lib;
+}
+
 const bind::SymbolTable& standard_symbols() {
-    static const bind::SymbolTable table = [] {
-        bind::SymbolTable t;
-        errors::bind_errors(t);
-        bind_io(t);
-        bind_unicode(t);  // before strings: its case tables appear in strings' signatures
-        bind_strings(t);
-        bind_strconv(t);
-        bind_math(t);
-        bind_fmt(t);
-        // time before os and context; os before path/filepath; io before bufio.
-        bind_time(t);
-        bind_os(t);  // also syscall's Errno and io/fs
-        bind_filepath(t);
-        bind_sync(t);
-        bind_atomic(t);
-        bind_context(t);
-        bind_bufio(t);
-        bind_compress(t);  // after io and time
-        bind_json(t);
-        bind_reflect(t);
-        bind_regexp(t);
-        bind_hash_blocks(t);
+    static const bind::SymbolTable* table = [] {
+        auto* t = new bind::SymbolTable();
+        t->add_lazy(standard_library());
         return t;
     }();
-    return table;
+    return *table;
 }
 
 }  // namespace goi::stdlib

@@ -1,6 +1,7 @@
 // The interpreter's standard-library symbol table: every package this
-// folder binds, under keys "import/path/name". Built once, on first use,
-// and shared by every interpreter (tables are copied when added).
+// folder binds, under keys "import/path/name", shared by every interpreter.
+// Its packages are built on first lookup (bind/lazy_packages.h), so a
+// program pays only for the packages it imports.
 //
 //   in->AddSymbols(goi::stdlib::standard_symbols());
 //
@@ -8,11 +9,14 @@
 // below; this is the one place that lists them.
 #pragma once
 
+#include "interp/bind/lazy_packages.h"
 #include "interp/bind/symbol_table.h"
 
 namespace goi::stdlib {
 
 const bind::SymbolTable& standard_symbols();
+// The library behind it.
+const bind::LazyPackages& standard_library();
 
 // One per package or family, in the package's folder.
 void bind_strings(bind::SymbolTable& t);  // strings, bytes

@@ -4,7 +4,13 @@
 // or a missing symbol shows up here.
 #include "interp/stdlib/register.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include "interp/runtime/heap.h"
+#include "interp/stdlib/exec/bind.h"
 
 namespace goi::stdlib {
 namespace {
@@ -74,6 +80,41 @@ TEST(StandardSymbols, ConstantsAreExactAndOfTheirKinds) {
     EXPECT_EQ(math.at("SmallestNonzeroFloat64").value.float64_val(), 4.9406564584124654e-324);
     EXPECT_TRUE(t.find("unicode")->symbols.at("MaxRune").untyped_rune);
     EXPECT_EQ(t.find("unicode/utf8")->symbols.at("UTFMax").value.int64_val(), 4);
+}
+
+// Each package of the library, looked up first in a process of its own,
+// fills just its group and the groups that group declares it needs: a need
+// left out would make host code fill every group (or abort) instead.
+TEST(StandardSymbols, EachPackageFillsOnlyWhatItNeeds) {
+    const bind::LazyPackages& lib = standard_library();
+    if (lib.filled_groups() != 0)
+        GTEST_SKIP() << "needs a process in which no other test looked packages up (ctest runs each case alone)";
+    for (const auto& [path, name] : lib.names()) {
+        SCOPED_TRACE(path);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            go::heap_init();
+            const bind::SymbolTable::Package* p = standard_symbols().find(path);
+            bool ok = p && !p->symbols.empty() && lib.filled_groups() == lib.groups_needed(path);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "filled more groups than declared, or crashed (status " << status << ")";
+    }
+    // os/exec's table over it, alone.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        go::heap_init();
+        const bind::SymbolTable::Package* p = exec_symbols().find("os/exec");
+        ::_exit(p && p->symbols.count("Command") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "interp/types/checker.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 #include <pthread.h>
 // With GC_THREADS (set for the whole build) the collector's header makes
@@ -73,23 +75,85 @@ namespace {
 // of the source (a chain of ten thousand + is that deep), and no input may
 // crash the process. The stack is reserved, not committed, so it costs
 // nothing until used. The thread is known to the collector (see above).
-void run_with_large_stack(const std::function<void()>& f) {
-    constexpr std::size_t kStack = std::size_t(1) << 30;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_t thread;
-    bool ok = pthread_attr_setstacksize(&attr, kStack) == 0 &&
-              pthread_create(&thread, &attr, [](void* arg) -> void* {
-                  (*static_cast<const std::function<void()>*>(arg))();
-                  return nullptr;
-              }, const_cast<std::function<void()>*>(&f)) == 0;
-    pthread_attr_destroy(&attr);
-    if (ok) {
-        pthread_join(thread, nullptr);
-    } else {
-        f();  // no thread to be had: check on this one
+//
+// The threads are kept and reused: making a thread, then unmapping its
+// stack and malloc arena when it ends, costs more than checking a small
+// program. One thread per concurrent check; idle ones wait for the next.
+class LargeStackThreads {
+public:
+    void run(const std::function<void()>& f) {
+        Worker* w = take();
+        if (!w) {
+            f();  // no thread to be had: check on this one
+            return;
+        }
+        std::unique_lock lock(m_mu);
+        w->task = &f;
+        w->cv.notify_one();
+        m_done_cv.wait(lock, [&] { return w->task == nullptr; });
+        m_idle.push_back(w);
     }
-}
+
+private:
+    struct Worker {
+        std::condition_variable cv;
+        const std::function<void()>* task = nullptr;
+    };
+
+    Worker* take() {
+        {
+            std::lock_guard lock(m_mu);
+            if (!m_idle.empty()) {
+                Worker* w = m_idle.back();
+                m_idle.pop_back();
+                return w;
+            }
+        }
+        auto* w = new Worker();  // lives as long as its thread: for good
+        constexpr std::size_t kStack = std::size_t(1) << 30;
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_t thread;
+        bool ok = pthread_attr_setstacksize(&attr, kStack) == 0 &&
+                  pthread_create(&thread, &attr, &LargeStackThreads::main, w) == 0;
+        pthread_attr_destroy(&attr);
+        if (!ok) {
+            delete w;
+            return nullptr;
+        }
+        pthread_detach(thread);
+        return w;
+    }
+
+    static void* main(void* arg) {
+        auto* w = static_cast<Worker*>(arg);
+        LargeStackThreads& pool = instance();
+        std::unique_lock lock(pool.m_mu);
+        for (;;) {
+            w->cv.wait(lock, [&] { return w->task != nullptr; });
+            const std::function<void()>* f = w->task;
+            lock.unlock();
+            (*f)();
+            lock.lock();
+            w->task = nullptr;
+            pool.m_done_cv.notify_all();
+        }
+        return nullptr;
+    }
+
+public:
+    static LargeStackThreads& instance() {
+        static auto* pool = new LargeStackThreads();  // never destroyed: its threads outlive main
+        return *pool;
+    }
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_done_cv;
+    std::vector<Worker*> m_idle;
+};
+
+void run_with_large_stack(const std::function<void()>& f) { LargeStackThreads::instance().run(f); }
 
 thread_local bool t_on_large_stack = false;
 

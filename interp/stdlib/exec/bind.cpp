@@ -10,6 +10,8 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include "interp/stdlib/exec/bind.h"
 
+#include "interp/bind/lazy_packages.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -627,9 +629,19 @@ Error error_value(const Failure& f, const go::Interface& ctx) {
 
 namespace {
 
-void bind_exec_package(bind::SymbolTable& t) {
+// The standard library's packages whose types these signatures use.
+void fill_standard_needs() {
+    for (const char* path : {"io", "os", "time", "context"}) (void)standard_symbols().find(path);
+}
+
+void bind_process_packages(bind::SymbolTable& t) {
+    fill_standard_needs();
     install_hooks();
     bind_processes(t);
+}
+
+void bind_exec_package(bind::SymbolTable& t) {
+    fill_standard_needs();
     const bind::TypeDesc* err = bind::error_desc();
     bind::Package p(t, "os/exec/exec");
     {
@@ -730,15 +742,17 @@ namespace goi::stdlib {
 
 const bind::SymbolTable& exec_symbols() {
     static const bind::SymbolTable* table = [] {
-        standard_symbols();  // io, os, time and context come first
         // A write to a pipe whose reader is gone (a child that stopped
         // reading) returns "broken pipe", as in Go, instead of ending the
         // process; children start with every signal at its default.
         struct sigaction old {};
         if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
             ::signal(SIGPIPE, SIG_IGN);
+        auto* lib = new bind::LazyPackages();
+        int processes = lib->group({"os/os", "syscall/syscall"}, &exec::bind_process_packages);
+        lib->group({"os/exec/exec"}, &exec::bind_exec_package, {processes});
         auto* t = new bind::SymbolTable();
-        exec::bind_exec_package(*t);
+        t->add_lazy(*lib);
         return t;
     }();
     return *table;

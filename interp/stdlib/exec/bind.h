@@ -9,8 +9,8 @@
 //   in->AddSymbols(goi::stdlib::exec_symbols());   // goi: the whole package
 //
 // The table is not part of standard_symbols(): an embedder chooses what of
-// it scripts get (the job runner offers three names of it). Building it
-// installs the core's stream hooks, so Stdin, Stdout and Stderr may be any
+// it scripts get (the job runner offers three names of it). Building its
+// os part installs the core's stream hooks, so Stdin, Stdout and Stderr may be any
 // io.Reader / io.Writer: an *os.File other than the standard streams is
 // handed to the child as its descriptor, anything else is served by Wait on
 // the goroutine that waits.
@@ -23,8 +23,8 @@
 
 namespace goi::stdlib {
 
-// Built once, after the standard table (whose context, io, os and time
-// types it uses).
+// Its packages are built on first lookup, with the standard table's
+// context, io, os and time packages whose types they use.
 const bind::SymbolTable& exec_symbols();
 
 // base merged with exec_symbols(), made once for the first base asked for

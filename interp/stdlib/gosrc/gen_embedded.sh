@@ -16,8 +16,8 @@ trap 'rm -f "$tmp"' EXIT
   echo
   echo 'namespace goi::stdlib {'
   echo
-  echo 'const std::map<std::string, std::string>& embedded_sources() {'
-  echo '    static const std::map<std::string, std::string> table{'
+  echo 'const std::map<std::string_view, std::string_view, std::less<>>& embedded_sources() {'
+  echo '    static const std::map<std::string_view, std::string_view, std::less<>> table{'
   (cd "$here" && find . -path ./testdata -prune -o -name '*.go' ! -name '*_test.go' -print | sed 's|^\./||' | LC_ALL=C sort) |
   while read -r rel; do
     if grep -q ")$delim\"" "$here/$rel"; then

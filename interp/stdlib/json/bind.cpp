@@ -3,6 +3,7 @@
 // Marshaler and Unmarshaler interfaces with their wrapper records, the
 // error types (bind_errors.cpp) and the streams (bind_stream.cpp).
 #include "interp/stdlib/json/bind_json.h"
+#include "interp/stdlib/register.h"
 
 #include "interp/bind/rtype.h"
 #include "interp/bind/wrapper.h"
@@ -78,8 +79,8 @@ const go::Type* delim_type() { return bind::runtime_type_of<Delim>(); }
 }  // namespace json_bind
 
 void bind_json(bind::SymbolTable& t) {
-    g_parse_float = function(t, "strconv", "ParseFloat");
-    g_parse_int = function(t, "strconv", "ParseInt");
+    g_parse_float = function(standard_symbols(), "strconv", "ParseFloat");
+    g_parse_int = function(standard_symbols(), "strconv", "ParseInt");
     bind::Package p(t, "encoding/json/json");
     const bind::TypeDesc* bytes_t = bind::slice_of(bind::basic(go::Kind::Uint8));
 
@@ -135,7 +136,7 @@ void bind_json(bind::SymbolTable& t) {
     bind::add_wrapper(p, p.interface("Marshaler", {{"MarshalJSON", marshal_sig}}));
     bind::add_wrapper(p, p.interface("Unmarshaler", {{"UnmarshalJSON", unmarshal_sig}}));
 
-    jb::bind_errors(p, t);
+    jb::bind_errors(p);
     jb::bind_streams(p);
 
     json::Types types;

@@ -6,6 +6,7 @@
 #include "interp/bind/rtype.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/io/io.h"
+#include "interp/stdlib/register.h"
 #include "interp/stdlib/json/bind_internal.h"
 #include "interp/stdlib/strconv/strconv.h"
 
@@ -138,7 +139,7 @@ Error to_go_error(const json::Error& e) {
     return errors::make(e.text());
 }
 
-void bind_errors(bind::Package& p, const bind::SymbolTable& t) {
+void bind_errors(bind::Package& p) {
     p.type<SyntaxError>("SyntaxError")
         .field("msg", &SyntaxError::msg)
         .field("Offset", &SyntaxError::offset)
@@ -165,7 +166,7 @@ void bind_errors(bind::Package& p, const bind::SymbolTable& t) {
         .method("Error", &UnmarshalFieldError::error);
 
     g_unexpected_eof = errors::make("unexpected EOF");
-    if (const auto* io = t.find("io")) {
+    if (const auto* io = standard_symbols().find("io")) {
         auto it = io->symbols.find("ErrUnexpectedEOF");
         if (it != io->symbols.end() && it->second.addr) g_unexpected_eof = *static_cast<Error*>(it->second.addr);
     }

@@ -35,7 +35,7 @@ bind::Error to_go_error(const json::Error& e);
 
 // Declares the error types (SyntaxError ... MarshalerError) in p; after_io
 // lookups (io.ErrUnexpectedEOF) use t.
-void bind_errors(bind::Package& p, const bind::SymbolTable& t);
+void bind_errors(bind::Package& p);
 
 // Declares Decoder and Encoder and the functions NewDecoder, NewEncoder.
 void bind_streams(bind::Package& p);
