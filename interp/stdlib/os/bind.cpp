@@ -19,6 +19,7 @@
 #include "interp/runtime/scheduler.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/io/io.h"
+#include "interp/stdlib/os/fs_shared.h"
 #include "interp/stdlib/os/os.h"
 #include "interp/stdlib/output.h"
 #include "interp/stdlib/strings/host.h"
@@ -38,15 +39,8 @@ struct Errno {
     bind::Uintptr e;
     int num() const { return static_cast<int>(e); }
 };
-struct FileMode {
-    std::uint32_t m;
-};
-struct PathError {
-    go::String op, path;
-    Error err;
-    go::String error() const { return make_string(op.str() + " " + path.str() + ": " + bind::error_text(err).str()); }
-    Error unwrap() const { return err; }
-};
+using osfs::FileMode;
+using osfs::PathError;
 struct LinkError {
     go::String op, old_path, new_path;
     Error err;
@@ -310,6 +304,33 @@ void explicit_sig(bind::Package& p, const char* name, F f, std::vector<const bin
 
 }  // namespace
 
+namespace osfs {
+
+go::String PathError::error() const {
+    return make_string(op.str() + " " + path.str() + ": " + bind::error_text(err).str());
+}
+
+bool PathError::timeout() const {
+    const go::Method* m = bind::method_of(err.value.type, "Timeout", bind::func_of({}, {bind::basic(go::Kind::Bool)}));
+    return m && bind::call_method<bool>(err.value, m);
+}
+
+Error path_error(const char* op, go::String path, Error inner) {
+    return Error(bind::box(heap(PathError{make_string(op), path, inner})));
+}
+
+Error err_invalid() { return sentinels().invalid; }
+
+std::tuple<go::Interface, Error> open_read(go::String name) {
+    auto [f, err] = open_file(name, O_RDONLY, FileMode{0});
+    if (err) return {go::Interface{}, err};
+    return {bind::box(f), Error{}};
+}
+
+std::tuple<go::Interface, Error> stat_follow(go::String name) { return do_stat(name, true); }
+
+}  // namespace osfs
+
 go::Slice<go::String>* os_args_cell() { return g_args; }
 const bind::TypeDesc* os_file_info_desc() { return g_file_info; }
 const bind::TypeDesc* os_dir_entry_desc() { return g_dir_entry; }
@@ -405,6 +426,7 @@ void bind_os(bind::SymbolTable& t) {
         .field("Path", &PathError::path)
         .field("Err", &PathError::err)
         .method("Error", &PathError::error)
+        .method("Timeout", &PathError::timeout)
         .method("Unwrap", &PathError::unwrap);
     p.type<LinkError>("LinkError")
         .field("Op", &LinkError::op)
@@ -744,6 +766,7 @@ void bind_os(bind::SymbolTable& t) {
     fsp.var("ErrClosed", &se.closed);
     fsp.var("ErrInvalid", &se.invalid);
     for (auto [name, v] : kModes) fsp.constant(name, constant::Value::make_uint64(v), mode);
+    osfs::bind_fs(fsp, p, osfs::Descs{file_info, dir_entry, mode});
 }
 
 }  // namespace goi::stdlib

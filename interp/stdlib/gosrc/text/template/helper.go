@@ -1,10 +1,12 @@
-// helper.go: Must and reading templates from files: ParseFiles and
-// ParseGlob name each template after its file's base name.
+// helper.go: Must and reading templates from files: ParseFiles, ParseGlob
+// and ParseFS name each template after its file's base name.
 package template
 
 import (
 	"fmt"
+	"io/fs"
 	"os"
+	"path"
 	"path/filepath"
 )
 
@@ -79,4 +81,34 @@ func readFileOS(file string) (name string, b []byte, err error) {
 	name = filepath.Base(file)
 	b, err = os.ReadFile(file)
 	return
+}
+
+// ParseFS is ParseGlob over the file system fsys: each pattern (fs.Glob
+// syntax) must match at least one file.
+func ParseFS(fsys fs.FS, patterns ...string) (*Template, error) {
+	return parseFS(nil, fsys, patterns)
+}
+
+// ParseFS parses the files of fsys matching the patterns into t's set.
+func (t *Template) ParseFS(fsys fs.FS, patterns ...string) (*Template, error) {
+	t.init()
+	return parseFS(t, fsys, patterns)
+}
+
+func parseFS(t *Template, fsys fs.FS, patterns []string) (*Template, error) {
+	var filenames []string
+	for _, pattern := range patterns {
+		list, err := fs.Glob(fsys, pattern)
+		if err != nil {
+			return nil, err
+		}
+		if len(list) == 0 {
+			return nil, fmt.Errorf("template: pattern matches no files: %#q", pattern)
+		}
+		filenames = append(filenames, list...)
+	}
+	return parseFiles(t, func(file string) (string, []byte, error) {
+		b, err := fs.ReadFile(fsys, file)
+		return path.Base(file), b, err
+	}, filenames...)
 }
