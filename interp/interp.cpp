@@ -379,8 +379,8 @@ private:
         if (!m_auto.empty()) {
             types::Scope* s = m_ctx->new_scope(m_ctx->universe(), types::Scope::Kind::AutoImport);
             for (auto& [name, path] : m_auto) {
-                types::Package* p = m_importer.import(*m_ctx, path);
-                if (!p) continue;
+                // Imported when the program first names it.
+                types::Package* p = m_importer.declare(*m_ctx, path, last_element(path));
                 auto* pn = m_ctx->make<types::PkgName>(nullptr, m_ctx->intern(name), p);
                 s->insert(pn);
             }

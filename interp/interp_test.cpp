@@ -177,6 +177,25 @@ TEST(Interp, ImportAllNamingRules) {
               "");
 }
 
+TEST(Interp, ImportAllFillsPackagesOnFirstUse) {
+    // Named without an import declaration: in types, signatures and
+    // package-level declarations as well as calls.
+    Outcome r = eval(R"(package main
+type W struct{ b strings.Builder }
+var d = time.Duration(90) * time.Second
+func write(w io.Writer, s string) { fmt.Fprint(w, s) }
+func main() {
+	var x W
+	write(&x.b, strings.ToUpper("ab"))
+	fmt.Println(x.b.String(), d, unicode.IsUpper('Q'))
+}
+)", 20s, true);
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.out, "AB 1m30s true\n");
+    r = eval("package main\nfunc main() { strings.Nope() }\n", 20s, true);
+    EXPECT_NE(r.result.error.find("undefined: strings.Nope"), std::string::npos) << r.result.error;
+}
+
 TEST(Interp, GlobalValuesOfMain) {
     std::unique_ptr<Interpreter> in;
     Outcome r = eval(R"(package main

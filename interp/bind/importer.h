@@ -38,6 +38,13 @@ public:
 
     types::Package* import(types::TypeContext& ctx, std::string_view path) override;
 
+    // The package object for path in ctx without its symbols: a later
+    // import fills this same object (the checker imports an incomplete
+    // host package on its first use, so unused auto-imports cost nothing).
+    types::Package* declare(types::TypeContext& ctx, const std::string& path, const std::string& name) {
+        return package_for(ctx, path, name);
+    }
+
     // The type d stands for in ctx (host named types made on first use).
     const types::Type* realise(types::TypeContext& ctx, const TypeDesc* d);
 

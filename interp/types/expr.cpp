@@ -721,6 +721,12 @@ void PackageChecker::selector(Operand& x, const syn::SelectorExpr* e) {
             pn->set_used();
             record_use(n, pn);
             Package* imp = pn->imported();
+            if (imp && imp->is_host() && !imp->complete()) {
+                // A host package named without an import declaration is
+                // filled on its first use.
+                syn::Diagnostics ignored;
+                if (Package* p = m_owner.import_package(imp->path(), ignored)) imp = p;
+            }
             Object* m = imp ? imp->scope()->lookup_local(sel) : nullptr;
             x.expr = e;
             if (!m || (!m->exported() && imp != m_pkg)) {
