@@ -56,4 +56,8 @@ const bind::SymbolTable& standard_symbols() {
     return *table;
 }
 
+void require_packages(std::initializer_list<std::string_view> paths) {
+    for (std::string_view path : paths) (void)standard_library().find(path);
+}
+
 }  // namespace goi::stdlib

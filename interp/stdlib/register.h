@@ -9,6 +9,9 @@
 // below; this is the one place that lists them.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include "interp/bind/lazy_packages.h"
 #include "interp/bind/symbol_table.h"
 
@@ -17,6 +20,9 @@ namespace goi::stdlib {
 const bind::SymbolTable& standard_symbols();
 // The library behind it.
 const bind::LazyPackages& standard_library();
+// Fills the packages with these import paths now: for host code outside
+// the library whose own signatures name their C++ types (io.Writer).
+void require_packages(std::initializer_list<std::string_view> paths);
 
 // One per package or family, in the package's folder.
 void bind_strings(bind::SymbolTable& t);  // strings, bytes

@@ -569,7 +569,7 @@ goi::Result<std::size_t> GoWriter::write(std::string_view data) {
 void bind_docker_types(bind::Package& tools) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        goi::stdlib::standard_symbols();  // io.Writer and errors are registered there
+        goi::stdlib::require_packages({"io", "errors"});
         declare_types();
         declare_handles(tools);
     });

@@ -254,7 +254,7 @@ void bind_other_types(bind::Package& p) {
 }  // namespace
 
 void bind_tfexec(bind::SymbolTable& t) {
-    goi::stdlib::standard_symbols();  // context, io and encoding/json come first
+    goi::stdlib::require_packages({"context", "io", "encoding/json"});
     tfjson::declare_records();
     bind::Package p(t, kTfexecKey);
 

@@ -204,7 +204,7 @@ void add_hidden(bd::TypeDesc* d, const char* name, const bd::TypeDesc* t, std::s
 }  // namespace
 
 void bind_yaml(bd::SymbolTable& t) {
-    goi::stdlib::standard_symbols();  // io's and time's types come first
+    goi::stdlib::require_packages({"io", "time"});
     bd::Package p(t, "gopkg.in/yaml.v3/yaml");
     bind_node(p);
     const bd::TypeDesc* node_ptr = bd::type_desc<ScriptNode*>();

@@ -631,7 +631,7 @@ namespace {
 
 // The standard library's packages whose types these signatures use.
 void fill_standard_needs() {
-    for (const char* path : {"io", "os", "time", "context"}) (void)standard_symbols().find(path);
+    require_packages({"io", "os", "time", "context"});
 }
 
 void bind_process_packages(bind::SymbolTable& t) {
