@@ -28,6 +28,9 @@ std::tuple<go::Interface, bind::Error> os_lstat(go::String path);
 std::tuple<go::Slice<go::Interface>, bind::Error> os_read_dir(go::String path);
 go::Interface os_dir_entry_of(go::String path, go::Interface info);
 bool os_info_is_dir(go::Interface info);
+// fs.SkipDir, the very value io/fs's WalkDir compares with (Go's
+// filepath.SkipDir is this value too).
+bind::Error os_fs_skip_dir();
 // A syscall.Errno value and a *PathError{op, path, errno} as os makes them.
 bind::Error os_errno_error(int e);
 bind::Error os_path_error(const char* op, const std::string& path, int e);

@@ -16,6 +16,7 @@
 #include "interp/runtime/errors.h"
 #include "interp/stdlib/errors/errors.h"
 #include "interp/stdlib/io/io.h"
+#include "interp/stdlib/os/bind.h"
 #include "interp/stdlib/os/fs_shared.h"
 #include "interp/stdlib/os/os.h"
 #include "interp/stdlib/path/filepath/filepath.h"
@@ -513,3 +514,9 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
 }
 
 }  // namespace goi::stdlib::osfs
+
+namespace goi::stdlib {
+
+bind::Error os_fs_skip_dir() { return osfs::skip_dir(); }
+
+}  // namespace goi::stdlib
