@@ -141,7 +141,7 @@ static Place receiver_place(FnCompiler& fc, const syn::Expr* x, const Type* xt, 
             break;
         }
         if (cur.kind == Place::Kind::Slots) {
-            cur.kind = Place::Kind::SlotBytes;
+            cur.kind = is_big(ct) ? Place::Kind::Mem : Place::Kind::SlotBytes;
             cur.off = 0;
         }
         cur.off += static_cast<std::uint32_t>(off);
@@ -181,8 +181,14 @@ static void emit_receiver(FnCompiler& fc, const Callee& c, std::uint32_t dst) {
             return;
         }
         if (p.kind == Place::Kind::Mem) {
-            if (p.off) fc.b().abx(Op::AddrOff, dst, p.reg, p.off);
-            else fc.b().ab(Op::Move, dst, p.reg);
+            if (p.off) {
+                fc.b().abx(Op::AddrOff, dst, p.reg, p.off);
+            } else {
+                // &x.f of an offset-0 embedded field still dereferences x
+                // (a nil x panics here, as in Go).
+                if (!c.path.empty()) fc.b().a(Op::NilCheck, p.reg);
+                fc.b().ab(Op::Move, dst, p.reg);
+            }
             return;
         }
         // Not in memory (a temporary): copy to the heap.

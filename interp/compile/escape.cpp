@@ -59,7 +59,7 @@ struct EscapeVisitor {
         if (is_local_var(o)) {
             auto* v = static_cast<const types::Var*>(o);
             owner[v] = fns.back();
-            if (v->address_taken() || words(v->type()) > 512) facts.boxed[v] = true;
+            if (v->address_taken() || is_big(v->type())) facts.boxed[v] = true;
         }
     }
     bool pre(const syn::Node* n) {

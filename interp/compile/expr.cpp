@@ -94,7 +94,7 @@ void FnCompiler::expr_as(const syn::Expr* e, const Type* t, std::uint32_t dst) {
         return;
     }
     if (types::is_interface(t) && !types::is_interface(from)) {
-        if (words(from) > 512 && x && x->mode == types::Mode::Variable) {
+        if (is_big(from) && x && x->mode == types::Mode::Variable) {
             // Too large for frame slots: copied from its place into the
             // interface's heap cell directly.
             std::uint32_t a = tmp(2);
@@ -175,7 +175,7 @@ void FnCompiler::expr_to(const syn::Expr* e, std::uint32_t dst) {
                 }
                 void* cell = m_unit.global_cell(v);
                 std::int64_t size = size_bytes(T);
-                if (size % 8 == 0 && size > 0) {
+                if (size % 8 == 0 && size > 0 && !is_big(T)) {
                     m_b.abx(Op::LoadGlobal, dst, words(T), reinterpret_cast<vm::Word>(cell));
                 } else {
                     std::uint32_t p = tmp(1);
@@ -249,7 +249,7 @@ void FnCompiler::expr_to(const syn::Expr* e, std::uint32_t dst) {
                     const syn::Expr* x = unparen(u->x);
                     if (auto* cl = syn::as<syn::CompositeLit>(x)) {
                         const Type* lt = type_of(cl);
-                        if (words(lt) > 256) {
+                        if (is_big(lt)) {
                             // Large literals are built in their cell.
                             m_b.ab(Op::Move, dst, composite_heap(cl));
                             return;
@@ -734,6 +734,10 @@ void FnCompiler::composite(const syn::CompositeLit* e, std::uint32_t dst) {
         it->second = saved;
         store_mem(et, ptr, 0, val);
         m_b.ab(Op::Move, dst, ptr);
+        return;
+    }
+    if ((u->kind() == TypeKind::Struct || u->kind() == TypeKind::Array) && is_big(T)) {
+        m_b.ab(Op::Move, dst, composite_heap(e));
         return;
     }
     auto elem_value = [&](const syn::Expr* x, const Type* et, std::uint32_t at) {

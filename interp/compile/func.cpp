@@ -79,7 +79,9 @@ Local FnCompiler::declare(const types::Var* v) {
     const Type* t = sub(v->type());
     Local l;
     auto it = m_facts.boxed.find(v);
-    l.boxed = it != m_facts.boxed.end() && it->second;
+    // Big values always live in cells, so that no two variables share an
+    // image and stores copy into it.
+    l.boxed = (it != m_facts.boxed.end() && it->second) || is_big(t);
     if (l.boxed) {
         l.slot = tmp(1);
         m_b.ax(Op::New, l.slot, reinterpret_cast<vm::Word>(rt(t)));
@@ -147,9 +149,9 @@ void FnCompiler::compile(const types::Var* recv, const types::Signature* sig, co
     for (auto& [v, slot] : params) {
         if (!v || v->name() == "_") continue;
         auto it = m_facts.boxed.find(v);
-        if (it != m_facts.boxed.end() && it->second) {
+        const Type* t = sub(v->type());
+        if ((it != m_facts.boxed.end() && it->second) || is_big(t)) {
             Local l{tmp(1), true};
-            const Type* t = sub(v->type());
             m_b.ax(Op::New, l.slot, reinterpret_cast<vm::Word>(rt(t)));
             store_mem(t, l.slot, 0, slot);
             m_locals[v] = l;
@@ -229,6 +231,10 @@ void FnCompiler::move(std::uint32_t dst, std::uint32_t src, std::uint32_t n) {
 }
 
 void FnCompiler::zero(std::uint32_t dst, const Type* t) {
+    if (is_big(t)) {
+        m_b.ax(Op::New, dst, reinterpret_cast<vm::Word>(rt(t)));
+        return;
+    }
     std::uint32_t n = words(t);
     if (n == 1) m_b.load_int(dst, 0);
     else if (n) m_b.ab(Op::Zero, dst, n);
@@ -238,6 +244,20 @@ void FnCompiler::load_mem(const Type* t, std::uint32_t ptr, std::uint32_t off, s
     std::int64_t size = size_bytes(t);
     if (size == 0) {
         m_b.a(Op::NilCheck, ptr);
+        return;
+    }
+    if (is_big(t)) {
+        // A fresh image, copied memory to memory.
+        std::uint32_t src = ptr;
+        if (off) {
+            src = tmp(1);
+            m_b.abx(Op::AddrOff, src, ptr, off);
+        } else if (ptr == dst) {
+            src = tmp(1);
+            m_b.ab(Op::Move, src, ptr);
+        }
+        m_b.ax(Op::New, dst, reinterpret_cast<vm::Word>(rt(t)));
+        m_b.abx(Op::CopyMem, dst, src, static_cast<vm::Word>(size));
         return;
     }
     if (is_scalar(t)) {
@@ -259,6 +279,15 @@ void FnCompiler::store_mem(const Type* t, std::uint32_t ptr, std::uint32_t off, 
     std::int64_t size = size_bytes(t);
     if (size == 0) {
         m_b.a(Op::NilCheck, ptr);
+        return;
+    }
+    if (is_big(t)) {
+        std::uint32_t d = ptr;
+        if (off) {
+            d = tmp(1);
+            m_b.abx(Op::AddrOff, d, ptr, off);
+        }
+        m_b.abx(Op::CopyMem, d, src, static_cast<vm::Word>(size));
         return;
     }
     switch (size) {

@@ -104,6 +104,11 @@ public:
     void selector(const syn::SelectorExpr* e, std::uint32_t dst);
     void index(const syn::IndexExpr* e, std::uint32_t dst);
     void slice_expr(const syn::SliceExpr* e, std::uint32_t dst);
+    // An index of a 64-bit unsigned type beyond the int range panics with
+    // its unsigned value: checked before the index op (len_slot ~0u: the
+    // constant length len).
+    void check_uindex(const syn::Expr* ie, std::uint32_t i, std::uint32_t len_slot, std::int64_t len = 0);
+    bool is_u64_index(const syn::Expr* ie);
     void assert_expr(const syn::AssertExpr* e, std::uint32_t dst, int ok_slot);
     void recv_expr(const syn::Expr* chan, const Type* elem, std::uint32_t dst, int ok_slot);
     // Normalises a 64-bit arithmetic result in r to t's width.

@@ -1,7 +1,8 @@
 // How Go values sit in frame slots: a value of type T takes words(T)
 // consecutive 8-byte slots holding its Go memory image, except that a scalar
 // narrower than a word is kept extended to 64 bits (signed kinds by sign,
-// others by zero), which is what the VM's arithmetic expects.
+// others by zero), which is what the VM's arithmetic expects, and that a
+// big value is one slot with the address of its image.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,18 @@
 
 #include "interp/types/sizes.h"
 #include "interp/types/type.h"
+#include "interp/vm/slot_value.h"
 
 namespace goi::compile {
 
-// Slots a value of type t takes (0 for zero-size types).
+// A value too large for frame slots: in slots it is one word, the address
+// of a heap image of it (vm/slot_value.h gives the rules).
+inline bool is_big(const types::Type* t) { return types::size_of(t) > vm::kMaxSlotValueBytes; }
+
+// Slots a value of type t takes (0 for zero-size types, 1 for big ones).
 inline std::uint32_t words(const types::Type* t) {
     std::int64_t s = types::size_of(t);
+    if (s > vm::kMaxSlotValueBytes) return 1;
     return s <= 0 ? 0 : static_cast<std::uint32_t>((s + 7) / 8);
 }
 

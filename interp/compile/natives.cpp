@@ -15,6 +15,7 @@
 #include "interp/runtime/map.h"
 #include "interp/runtime/slice.h"
 #include "interp/runtime/strings.h"
+#include "interp/vm/slot_value.h"
 
 namespace goi::compile {
 
@@ -54,7 +55,7 @@ void put_str(Word* a, go::String s) {
     a[1] = static_cast<Word>(s.len);
 }
 const go::Type* type_at(Word w) { return reinterpret_cast<const go::Type*>(w); }
-std::uint32_t words_of(const go::Type* t) { return static_cast<std::uint32_t>((t->size + 7) / 8); }
+std::uint32_t words_of(const go::Type* t) { return vm::slot_words(t); }
 
 }  // namespace
 
@@ -83,18 +84,7 @@ void write_stderr(std::string_view s) {
 
 namespace native {
 
-void to_slots(const go::Type* t, const void* src, Word* dst) {
-    std::size_t n = words_of(t);
-    if (n == 0) return;
-    dst[n - 1] = 0;
-    std::memcpy(dst, src, t->size);
-    switch (t->kind) {
-        case go::Kind::Int8: dst[0] = static_cast<Word>(static_cast<std::int8_t>(dst[0])); break;
-        case go::Kind::Int16: dst[0] = static_cast<Word>(static_cast<std::int16_t>(dst[0])); break;
-        case go::Kind::Int32: dst[0] = static_cast<Word>(static_cast<std::int32_t>(dst[0])); break;
-        default: break;
-    }
-}
+void to_slots(const go::Type* t, const void* src, Word* dst) { vm::load_value(t, src, dst); }
 
 void make_slice(vm::Stack&, Word* a) {
     auto s = go::make_slice(type_at(a[0]), static_cast<std::int64_t>(a[1]), static_cast<std::int64_t>(a[2]));
@@ -114,7 +104,13 @@ void append_values(vm::Stack&, Word* a) {
     check_append_len(s, n);
     std::uint32_t ew = words_of(et);
     const Word* src = a + 5;
-    if (et->size == ew * 8u || n <= 1) {
+    if (vm::in_memory(et)) {
+        // Each element slot holds the address of its value.
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * et->size);
+        for (std::int64_t i = 0; i < n; ++i)
+            std::memcpy(buf.data() + i * et->size, reinterpret_cast<const void*>(src[i]), et->size);
+        s = go::append_slice(et, s, buf.data(), n);
+    } else if (et->size == ew * 8u || n <= 1) {
         s = go::append_slice(et, s, src, n);
     } else {
         std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * et->size);
@@ -171,29 +167,25 @@ void make_map(vm::Stack&, Word* a) {
 void map_index(vm::Stack&, Word* a) {
     const go::Type* mt = type_at(a[0]);
     auto m = reinterpret_cast<go::Map>(a[1]);
-    const void* v = go::map_lookup(m, a + 2);
+    const void* v = go::map_lookup(m, vm::value_addr(mt->key, a + 2));
     std::uint32_t vw = words_of(mt->elem);
     if (v) {
-        Word tmp[64];
-        if (vw <= 64) {
-            to_slots(mt->elem, v, tmp);
-            std::memcpy(a, tmp, vw * sizeof(Word));
-        } else {
-            std::memmove(a, v, mt->elem->size);
-        }
+        vm::load_value(mt->elem, v, a);
         a[vw] = 1;
     } else {
-        std::memset(a, 0, vw * sizeof(Word));
+        vm::zero_value(mt->elem, a);
         a[vw] = 0;
     }
 }
 
 void map_assign(vm::Stack&, Word* a) {
     auto m = reinterpret_cast<go::Map>(a[1]);
-    a[0] = reinterpret_cast<Word>(go::map_assign(m, a + 2));
+    a[0] = reinterpret_cast<Word>(go::map_assign(m, vm::value_addr(type_at(a[0])->key, a + 2)));
 }
 
-void map_delete(vm::Stack&, Word* a) { go::map_delete(reinterpret_cast<go::Map>(a[1]), a + 2); }
+void map_delete(vm::Stack&, Word* a) {
+    go::map_delete(reinterpret_cast<go::Map>(a[1]), vm::value_addr(type_at(a[0])->key, a + 2));
+}
 
 void map_len(vm::Stack&, Word* a) { a[0] = static_cast<Word>(go::map_len(reinterpret_cast<go::Map>(a[0]))); }
 

@@ -46,6 +46,20 @@ std::uint32_t FnCompiler::expr_snapshot(const syn::Expr* e) {
     return r;
 }
 
+bool FnCompiler::is_u64_index(const syn::Expr* ie) {
+    if (!ie) return false;
+    const types::TypeAndValue* iv = tv(unparen(ie));
+    if (iv && iv->mode == types::Mode::Constant) return false;
+    const Type* t = type_of(ie);
+    return types::is_unsigned(t) && size_bytes(t) == 8;
+}
+
+void FnCompiler::check_uindex(const syn::Expr* ie, std::uint32_t i, std::uint32_t len_slot, std::int64_t len) {
+    if (!is_u64_index(ie)) return;
+    if (len_slot == ~0u) m_b.abx(Op::CheckIndexU, i, 0xffff, static_cast<vm::Word>(len));
+    else m_b.abx(Op::CheckIndexU, i, len_slot, 0);
+}
+
 Place FnCompiler::place(const syn::Expr* e) {
     e = unparen(e);
     const Type* T = type_of(e);
@@ -133,7 +147,8 @@ Place FnCompiler::place(const syn::Expr* e) {
                 }
                 const Type* ft = sub(st->field(path[i])->type());
                 if (cur.kind == Place::Kind::Slots) {
-                    cur.kind = Place::Kind::SlotBytes;
+                    // A big temporary is reached through its image.
+                    cur.kind = is_big(ct) ? Place::Kind::Mem : Place::Kind::SlotBytes;
                     cur.off = 0;
                 }
                 cur.off += static_cast<std::uint32_t>(off);
@@ -160,6 +175,7 @@ Place FnCompiler::place(const syn::Expr* e) {
                 std::int64_t es = size_bytes(xu->as<types::Slice>()->elem());
                 std::uint32_t s = expr(ix->x);
                 std::uint32_t i = expr(ie);
+                check_uindex(ie, i, s + 1);
                 std::uint32_t a = tmp(1);
                 m_b.abcx(Op::IndexAddr, a, s, i, static_cast<vm::Word>(es));
                 p.kind = Place::Kind::Mem;
@@ -183,7 +199,7 @@ Place FnCompiler::place(const syn::Expr* e) {
                 if (xv && xv->mode == types::Mode::Variable) {
                     base = place(ix->x);
                 } else {
-                    base.kind = Place::Kind::Slots;
+                    base.kind = is_big(xt) ? Place::Kind::Mem : Place::Kind::Slots;
                     base.reg = expr(ix->x);
                 }
             }
@@ -201,6 +217,7 @@ Place FnCompiler::place(const syn::Expr* e) {
                 return base;
             }
             std::uint32_t i = expr(ie);
+            check_uindex(ie, i, ~0u, at->len());
             if (base.kind == Place::Kind::Mem) {
                 std::uint32_t ptr = base.reg;
                 if (base.off) {
@@ -332,6 +349,7 @@ void FnCompiler::index(const syn::IndexExpr* e, std::uint32_t dst) {
         std::uint32_t save = m_top;
         std::uint32_t s = expr(e->x);
         std::uint32_t i = expr(e->indices[0]);
+        check_uindex(e->indices[0], i, s + 1);
         m_b.abc(Op::StrIndex, dst, s, i);
         if (dst < save) m_top = save;
         return;
@@ -357,6 +375,7 @@ void FnCompiler::index(const syn::IndexExpr* e, std::uint32_t dst) {
         if (es == 8 || (es == 1 && !is_signed_scalar(T))) {
             std::uint32_t s = expr(e->x);
             std::uint32_t i = expr(e->indices[0]);
+            check_uindex(e->indices[0], i, s + 1);
             m_b.abc(es == 8 ? Op::SliceLoad64 : Op::SliceLoad8U, dst, s, i);
             if (dst < save) m_top = save;
             return;
@@ -372,12 +391,15 @@ void FnCompiler::slice_expr(const syn::SliceExpr* e, std::uint32_t dst) {
     const Type* xu = xt->underlying();
     std::uint32_t save = m_top;
     bool lo = e->index[0] != nullptr, hi = e->index[1] != nullptr, mx = e->index[2] != nullptr;
+    std::uint64_t uns = (is_u64_index(e->index[0]) ? vm::slice_mode::kLoUnsigned : 0) |
+                        (is_u64_index(e->index[1]) ? vm::slice_mode::kHiUnsigned : 0) |
+                        (is_u64_index(e->index[2]) ? vm::slice_mode::kMaxUnsigned : 0);
     if (types::is_string(xt)) {
         std::uint32_t s = expr(e->x);
         std::uint32_t ix = tmp(2);
         if (lo) expr_to(e->index[0], ix);
         if (hi) expr_to(e->index[1], ix + 1);
-        m_b.abcx(Op::StrSlice, dst, s, ix, vm::slice_mode::make(lo, hi, false, vm::slice_mode::kSlice, 1));
+        m_b.abcx(Op::StrSlice, dst, s, ix, vm::slice_mode::make(lo, hi, false, vm::slice_mode::kSlice, 1) | uns);
         if (dst < save) m_top = save;
         return;
     }
@@ -402,7 +424,7 @@ void FnCompiler::slice_expr(const syn::SliceExpr* e, std::uint32_t dst) {
     if (lo) expr_to(e->index[0], ix);
     if (hi) expr_to(e->index[1], ix + 1);
     if (mx) expr_to(e->index[2], ix + 2);
-    m_b.abcx(Op::Slice, dst, src, ix, mode);
+    m_b.abcx(Op::Slice, dst, src, ix, mode | uns);
     if (dst < save) m_top = save;
 }
 

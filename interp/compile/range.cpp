@@ -187,6 +187,8 @@ void FnCompiler::range_stmt(const syn::RangeStmt* s, const syn::Name* label) {
         if (s->value || (!plain && !(xv && xv->mode == types::Mode::Constant))) {
             src = tmp(words(xt));
             expr_to(s->x, src);
+            // A big array's copy is an image: walk it through memory.
+            if (is_big(xt)) src_kind = ArrayPtr;
         }
     } else if (auto* pt = xu->as<types::Pointer>()) {
         auto* at = pt->elem()->underlying()->as<types::Array>();

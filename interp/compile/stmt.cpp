@@ -68,7 +68,7 @@ void FnCompiler::assign_list(const std::vector<Place>& lhs, const std::vector<co
             const Type* t = target_type(0);
             // Large literals go straight to memory.
             auto* cl = syn::as<syn::CompositeLit>(unparen(rhs[0]));
-            if (cl && t && words(t) > 256 && !types::is_interface(t) &&
+            if (cl && t && is_big(t) && !types::is_interface(t) &&
                 (new_vars[0] || lhs[0].kind == Place::Kind::Mem)) {
                 std::uint32_t save = m_top;
                 std::uint32_t p = composite_heap(cl);
@@ -239,6 +239,7 @@ static bool parallel_assign_into(FnCompiler& fc, const syn::AssignStmt* s) {
         if (ts[i].ix) {
             const Type* et = fc.type_of(ts[i].ix->x)->underlying()->as<types::Slice>()->elem();
             std::uint32_t a = fc.tmp(1);
+            fc.check_uindex(ts[i].ix->indices[0], ts[i].index, ts[i].slice + 1);
             fc.b().abcx(Op::IndexAddr, a, ts[i].slice, ts[i].index, static_cast<vm::Word>(size_bytes(et)));
             ts[i].p.kind = Place::Kind::Mem;
             ts[i].p.reg = a;
@@ -583,7 +584,8 @@ void FnCompiler::select_stmt(const syn::SelectStmt* s, const syn::Name* label) {
             const Type* et = type_of(u->x)->underlying()->as<types::Chan>()->elem();
             expr_to(u->x, at);
             std::uint32_t v = tmp(words(et) ? words(et) : 1);
-            m_b.ab(Op::Zero, v, words(et) ? words(et) : 1);
+            if (is_big(et)) zero(v, et);  // the image the receive fills
+            else m_b.ab(Op::Zero, v, words(et) ? words(et) : 1);
             m_b.load_int(at + 1, v);
             m_b.load_int(at + 2, 0);
             elem_slot[i] = v;

@@ -253,6 +253,7 @@ const vm::Function* Unit::nil_receiver_guard(const Type* t, const types::Func* m
     std::uint32_t argw = 1 + tuple_words(sig->params()), resw = tuple_words(sig->results());
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()), argw, resw);
     m_wrappers[{t, key}] = b->function();
+    b->function()->wrapper = true;
     const Type* elem = t->as<types::Pointer>()->elem();
     std::string tn = elem->kind() == types::TypeKind::Named ? std::string(elem->as<types::Named>()->obj()->name())
                                                            : elem->string();
@@ -295,6 +296,7 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()),
                                                    1 + argw, resw);
     m_wrappers[{t, key}] = b->function();
+    b->function()->wrapper = true;
     const vm::Function* target = m->recv() ? function_for(m) : nullptr;
     // R[0]: pointer to a value of the base type (or the direct value).
     const Type* cur = t;
@@ -340,6 +342,10 @@ const vm::Function* Unit::method_wrapper(const Type* t, const types::Selection& 
     std::uint32_t rw = words(recv_t);
     if (m->pointer_recv() || direct_value) {
         b->ab(Op::Move, call_at, ptr);
+    } else if (is_big(recv_t)) {
+        // The method copies its receiver image itself.
+        b->a(Op::NilCheck, ptr);
+        b->ab(Op::Move, call_at, ptr);
     } else {
         std::int64_t sz = types::size_of(recv_t);
         if (rw == 1 && sz == 8) b->abc(Op::Load64, call_at, ptr, 0);
@@ -378,11 +384,13 @@ const vm::Function* Unit::value_method_expr(const Type* t, const types::Selectio
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(rt(t)->name) + "." + std::string(m->name()), vw + argw,
                                                    resw);
     m_wrappers[{t, key}] = b->function();
+    b->function()->wrapper = true;
     // Box the receiver value, then reach the method as a method table does.
     std::uint32_t at = std::max(vw + argw, resw) + 1;
     b->ax(Op::New, at, reinterpret_cast<vm::Word>(rt(t)));
     std::int64_t size = types::size_of(t);
-    if (size > 0) b->abcx(Op::StoreBlock, at, 0, 0, static_cast<vm::Word>(size));
+    if (is_big(t)) b->abx(Op::CopyMem, at, 0, static_cast<vm::Word>(size));
+    else if (size > 0) b->abcx(Op::StoreBlock, at, 0, 0, static_cast<vm::Word>(size));
     if (argw) b->abc(Op::MoveN, at + 1, vw, argw);
     b->call(at, method_wrapper(t, sel));
     b->ab(Op::Return, at, resw);
@@ -400,6 +408,7 @@ const vm::Function* Unit::bound_method(const types::Func* m, const Type* recv_ty
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", argw, resw);
     b->captures(rw);
     m_bound[{m, recv_type}] = b->function();
+    b->function()->wrapper = true;
     std::uint32_t at = std::max(argw, resw);
     if (rw) b->abc(Op::LoadCapture, at, 0, rw);
     if (argw) b->abc(Op::MoveN, at + rw, 0, argw);
@@ -418,6 +427,7 @@ const vm::Function* Unit::bound_iface_method(const types::Func* m) {
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", argw, resw);
     b->captures(2);
     m_bound[{m, nullptr}] = b->function();
+    b->function()->wrapper = true;
     std::uint32_t at = std::max(argw, resw) + 2;
     b->abc(Op::LoadCapture, at - 2, 0, 2);
     if (argw) b->abc(Op::MoveN, at + 1, 0, argw);
@@ -435,6 +445,7 @@ const vm::Function* Unit::iface_method_expr(const types::Func* m, const Type* if
     std::uint32_t argw = tuple_words(sig->params()), resw = tuple_words(sig->results());
     auto b = std::make_unique<vm::FunctionBuilder>(std::string(m->name()) + "-fm", 2 + argw, resw);
     m_bound[{m, iface}] = b->function();
+    b->function()->wrapper = true;
     std::uint32_t at = std::max(2 + argw, resw);
     if (argw) b->abc(Op::MoveN, at + 1, 2, argw);
     b->abx(Op::CallIface, at, 0, reinterpret_cast<vm::Word>(method_site(m, iface)));

@@ -77,6 +77,8 @@ struct Function {
     const LineEntry* lines = nullptr;  // sorted by pc
     std::uint32_t nlines = 0;
     Closure* closure = nullptr;   // the capture-less func value of this function
+    bool wrapper = false;         // a compiler-made adapter (method wrappers, bound
+                                  // methods): recover() looks through its frame
     mutable std::atomic<const Function*> thunk{nullptr};  // host functions: the bytecode
                                   // entry that calls them (made on first use)
 

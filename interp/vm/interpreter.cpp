@@ -265,6 +265,10 @@ inline void set_str(Word* r, go::String s) {
         sc[i].chan = reinterpret_cast<go::Chan*>(cases[3 * i]);
         Word slot = cases[3 * i + 1];
         sc[i].elem = slot == ~Word{0} ? nullptr : R + slot;
+        // Large elements: the slot holds the address of the value to send
+        // or of the zeroed image a receive fills.
+        if (sc[i].elem && sc[i].chan && in_memory(go::chan_type(sc[i].chan)->elem))
+            sc[i].elem = reinterpret_cast<void*>(R[slot]);
         sc[i].send = cases[3 * i + 2] != 0;
     }
     try {
@@ -276,7 +280,7 @@ inline void set_str(Word* r, go::String s) {
     }
 }
 
-[[gnu::noinline]] bool guarded_equal(Stack& st, const go::Type* t, const Word* a, const Word* b) {
+[[gnu::noinline]] bool guarded_equal(Stack& st, const go::Type* t, const void* a, const void* b) {
     try {
         return t->equal(t, a, b);
     } catch (const go::Panic& p) {
@@ -833,6 +837,12 @@ L_CvtC128C64:
 L_NilCheck:
     NILCHECK(R[OPA]);
     NEXT(1);
+L_CheckIndexU : {
+    std::int64_t i = s64(R[OPA]);
+    if (__builtin_expect(i < 0, 0))
+        THROW(bounds_error(BoundsCode::Index, i, OPB == 0xffff ? s64(XW) : s64(R[OPB]), true));
+    NEXT(2);
+}
     LOAD(Load8S, std::int8_t)
     LOAD(Load8U, std::uint8_t)
     LOAD(Load16S, std::int16_t)
@@ -1017,14 +1027,17 @@ L_Slice : {
         max = ix[2];
         if (max > cap)
             THROW(bounds_error(array ? BoundsCode::Slice3Alen : BoundsCode::Slice3Acap, s64(max),
-                               s64(cap)));
-        if (hi > max) THROW(bounds_error(BoundsCode::Slice3B, s64(hi), s64(max)));
-        if (lo > hi) THROW(bounds_error(BoundsCode::Slice3C, s64(lo), s64(hi)));
+                               s64(cap), mode & slice_mode::kMaxUnsigned));
+        if (hi > max)
+            THROW(bounds_error(BoundsCode::Slice3B, s64(hi), s64(max), mode & slice_mode::kHiUnsigned));
+        if (lo > hi)
+            THROW(bounds_error(BoundsCode::Slice3C, s64(lo), s64(hi), mode & slice_mode::kLoUnsigned));
     } else {
         if (hi > cap)
             THROW(bounds_error(array ? BoundsCode::SliceAlen : BoundsCode::SliceAcap, s64(hi),
-                               s64(cap)));
-        if (lo > hi) THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi)));
+                               s64(cap), mode & slice_mode::kHiUnsigned));
+        if (lo > hi)
+            THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi), mode & slice_mode::kLoUnsigned));
     }
     Word ncap = max - lo;
     // A result with no capacity keeps the base pointer, never one past the end.
@@ -1040,8 +1053,8 @@ L_StrSlice : {
     auto len = static_cast<Word>(s.len);
     Word lo = (mode & slice_mode::kHasLo) ? ix[0] : 0;
     Word hi = (mode & slice_mode::kHasHi) ? ix[1] : len;
-    if (hi > len) THROW(bounds_error(BoundsCode::SliceAlen, s64(hi), s64(len)));
-    if (lo > hi) THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi)));
+    if (hi > len) THROW(bounds_error(BoundsCode::SliceAlen, s64(hi), s64(len), mode & slice_mode::kHiUnsigned));
+    if (lo > hi) THROW(bounds_error(BoundsCode::SliceB, s64(lo), s64(hi), mode & slice_mode::kLoUnsigned));
     R[OPA] = hi == lo ? reinterpret_cast<Word>(s.ptr) : reinterpret_cast<Word>(s.ptr) + lo;
     R[OPA + 1] = hi - lo;
     NEXT(2);
@@ -1110,7 +1123,7 @@ L_MakeIface : {
         data = R[OPB];
     } else {
         F->pc = pc;
-        data = reinterpret_cast<Word>(go::Interface::box(t, R + OPB).data);
+        data = reinterpret_cast<Word>(go::Interface::box(t, value_addr(t, R + OPB)).data);
     }
     R[OPA] = reinterpret_cast<Word>(t);
     R[OPA + 1] = data;
@@ -1134,7 +1147,7 @@ L_TypeAssertOk : {
         else load_value(t, reinterpret_cast<const void*>(data), R + OPA);
         R[OPC] = 1;
     } else {
-        std::memset(R + OPA, 0, (want->size + 7) / 8 * sizeof(Word));
+        zero_value(want, R + OPA);
         R[OPC] = 0;
     }
     NEXT(2);
@@ -1169,7 +1182,7 @@ L_IfaceEq : {
 L_EqualT : {
     auto* t = reinterpret_cast<const go::Type*>(XW);
     F->pc = pc;
-    R[OPA] = guarded_equal(st, t, R + OPB, R + OPC);
+    R[OPA] = guarded_equal(st, t, value_addr(t, R + OPB), value_addr(t, R + OPC));
     if (st.m_pending != Pending::None) goto handle_pending;
     NEXT(2);
 }
@@ -1306,8 +1319,12 @@ L_Panic:
 L_Recover : {
     Panic* p = st.m_panics;
     Word t = 0, d = 0;
-    // Only a deferred call that the panic itself started recovers it.
-    if (p && !p->goexit && !p->recovered && (F->flags & kPanicDefer) && F->panic == p) {
+    // Only a deferred call that the panic itself started recovers it; the
+    // frames of method wrappers between it and the caller of recover do not
+    // count (defer i.M(), defer t.M with a method value).
+    const Frame* q = F;
+    while (!(q->flags & kPanicDefer) && q != st.m_frames && (q - 1)->fn->wrapper) --q;
+    if (p && !p->goexit && !p->recovered && (q->flags & kPanicDefer) && q->panic == p) {
         p->recovered = true;
         t = reinterpret_cast<Word>(p->value.type);
         d = reinterpret_cast<Word>(p->value.data);
@@ -1346,7 +1363,9 @@ L_Send : {
     NEED_G(g);
     F->pc = pc;
     go::ChanStatus cs;
-    if (!guarded_send(st, g, R[OPA], R + OPB, &cs)) goto handle_pending;
+    auto* ch = reinterpret_cast<go::Chan*>(R[OPA]);
+    const void* v = ch && in_memory(go::chan_type(ch)->elem) ? reinterpret_cast<const void*>(R[OPB]) : R + OPB;
+    if (!guarded_send(st, g, R[OPA], v, &cs)) goto handle_pending;
     if (cs == go::ChanStatus::Done) NEXT(1);
     goto park;
 }
@@ -1354,10 +1373,10 @@ L_Recv : {
     NEED_G(g);
     F->pc = pc;
     auto* et = reinterpret_cast<const go::Type*>(XW);
-    std::memset(R + OPA, 0, (et->size + 7) / 8 * sizeof(Word));
+    void* into = zero_value(et, R + OPA);
     bool ok = false;
     // chan_recv raises nothing; a nil channel parks forever.
-    go::ChanStatus cs = go::chan_recv(g, reinterpret_cast<go::Chan*>(R[OPB]), R + OPA, &ok);
+    go::ChanStatus cs = go::chan_recv(g, reinterpret_cast<go::Chan*>(R[OPB]), into, &ok);
     if (cs == go::ChanStatus::Done) {
         extend_small(et, R + OPA);
         if (OPC != 0xffff) R[OPC] = ok;

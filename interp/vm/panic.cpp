@@ -16,9 +16,9 @@
 
 namespace goi::vm {
 
-go::Interface bounds_error(BoundsCode code, std::int64_t x, std::int64_t y) {
+go::Interface bounds_error(BoundsCode code, std::int64_t x, std::int64_t y, bool x_unsigned) {
     using go::ErrorCode;
-    bool neg = x < 0;
+    bool neg = x < 0 && !x_unsigned;
     ErrorCode ec = ErrorCode::IndexOutOfRange;
     switch (code) {
         case BoundsCode::Index: ec = neg ? ErrorCode::IndexNegative : ErrorCode::IndexOutOfRange; break;
@@ -31,6 +31,8 @@ go::Interface bounds_error(BoundsCode code, std::int64_t x, std::int64_t y) {
         case BoundsCode::Slice3C: ec = neg ? ErrorCode::Slice3CNegative : ErrorCode::Slice3C; break;
     }
     if (neg) return go::make_runtime_error(ec, {static_cast<long long>(x)});
+    if (x_unsigned)
+        return go::make_runtime_error(ec, {static_cast<unsigned long long>(x), static_cast<long long>(y)});
     return go::make_runtime_error(ec, {static_cast<long long>(x), static_cast<long long>(y)});
 }
 

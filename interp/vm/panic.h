@@ -31,8 +31,9 @@ enum class BoundsCode : std::uint8_t {
     Slice3C,      // s[x:y:?] with x > y
 };
 
-// The runtime.boundsError for (x, y); a negative x picks Go's shorter text.
-go::Interface bounds_error(BoundsCode code, std::int64_t x, std::int64_t y);
+// The runtime.boundsError for (x, y); a negative x picks Go's shorter text
+// unless x_unsigned says it is an unsigned index, printed as such.
+go::Interface bounds_error(BoundsCode code, std::int64_t x, std::int64_t y, bool x_unsigned = false);
 
 // The panic value of a run-time error without arguments.
 inline go::Interface runtime_error(go::ErrorCode code) { return go::make_runtime_error(code); }

@@ -66,8 +66,8 @@ bool make_slice(Stack& st, Word* R, Word w, Word x) {
 
 bool append(Stack& st, Word* R, Word w, Word x) {
     return guard(st, [&] {
-        // The element sits in slots R[C:]; its Go layout starts at the slot.
-        put_slice(R + A(w), go::append_slice(T(x), slice(R + B(w)), R + C(w), 1));
+        // The element sits in slots R[C:] (or in memory, for large ones).
+        put_slice(R + A(w), go::append_slice(T(x), slice(R + B(w)), value_addr(T(x), R + C(w)), 1));
     });
 }
 
@@ -151,19 +151,19 @@ inline bool deliver(const go::Type* map_type, const void* v, Word* dst) {
         load_value(et, v, dst);
         return true;
     }
-    std::memset(dst, 0, slot_words(et) * sizeof(Word));
+    zero_value(et, dst);
     return false;
 }
 
 }  // namespace
 
 bool map_index(Stack& st, Word* R, Word w, Word x) {
-    return guard(st, [&] { deliver(T(x), go::map_lookup(map_at(R + B(w)), R + C(w)), R + A(w)); });
+    return guard(st, [&] { deliver(T(x), go::map_lookup(map_at(R + B(w)), value_addr(T(x)->key, R + C(w))), R + A(w)); });
 }
 
 bool map_index_ok(Stack& st, Word* R, Word w, Word x) {
     return guard(st, [&] {
-        bool ok = deliver(T(x), go::map_lookup(map_at(R + B(w)), R + C(w)), R + A(w));
+        bool ok = deliver(T(x), go::map_lookup(map_at(R + B(w)), value_addr(T(x)->key, R + C(w))), R + A(w));
         R[A(w) + slot_words(T(x)->elem)] = ok;
     });
 }
@@ -180,27 +180,27 @@ bool map_index64(Stack& st, Word* R, Word w, Word x) {
 
 bool map_assign(Stack& st, Word* R, Word w, Word x) {
     return guard(st, [&] {
-        void* p = go::map_assign(map_at(R + A(w)), R + B(w));
-        std::memcpy(p, R + C(w), T(x)->elem->size);
+        void* p = go::map_assign(map_at(R + A(w)), value_addr(T(x)->key, R + B(w)));
+        store_value(T(x)->elem, p, R + C(w));
     });
 }
 
 bool map_assign_str(Stack& st, Word* R, Word w, Word x) {
     return guard(st, [&] {
         void* p = go::map_assign_str(map_at(R + A(w)), str(R + B(w)));
-        std::memcpy(p, R + C(w), T(x)->elem->size);
+        store_value(T(x)->elem, p, R + C(w));
     });
 }
 
 bool map_assign64(Stack& st, Word* R, Word w, Word x) {
     return guard(st, [&] {
         void* p = go::map_assign64(map_at(R + A(w)), R[B(w)]);
-        std::memcpy(p, R + C(w), T(x)->elem->size);
+        store_value(T(x)->elem, p, R + C(w));
     });
 }
 
-bool map_delete(Stack& st, Word* R, Word w, Word) {
-    return guard(st, [&] { go::map_delete(map_at(R + A(w)), R + B(w)); });
+bool map_delete(Stack& st, Word* R, Word w, Word x) {
+    return guard(st, [&] { go::map_delete(map_at(R + A(w)), value_addr(T(x)->key, R + B(w))); });
 }
 
 bool map_len(Stack&, Word* R, Word w, Word) {

@@ -10,6 +10,7 @@
 
 #include "interp/runtime/type.h"
 #include "interp/vm/function.h"
+#include "interp/vm/slot_value.h"
 
 namespace goi::vm {
 
@@ -45,25 +46,5 @@ bool map_iter_init(Stack& st, Word* R, Word w, Word x);
 bool map_iter_next(Stack& st, Word* R, Word w, Word x);
 
 }  // namespace ops
-
-// Words a value of type t takes in slots.
-inline std::uint32_t slot_words(const go::Type* t) {
-    return static_cast<std::uint32_t>((t->size + 7) / 8);
-}
-
-// Copies the value of type t at src into slots from dst: the rest of the last
-// slot zeroed, small signed integers sign-extended (the slot representation).
-inline void load_value(const go::Type* t, const void* src, Word* dst) {
-    std::uint32_t words = slot_words(t);
-    if (words == 0) return;
-    dst[words - 1] = 0;
-    std::memcpy(dst, src, t->size);
-    switch (t->kind) {
-        case go::Kind::Int8: dst[0] = static_cast<Word>(static_cast<std::int8_t>(dst[0])); break;
-        case go::Kind::Int16: dst[0] = static_cast<Word>(static_cast<std::int16_t>(dst[0])); break;
-        case go::Kind::Int32: dst[0] = static_cast<Word>(static_cast<std::int32_t>(dst[0])); break;
-        default: break;
-    }
-}
 
 }  // namespace goi::vm

@@ -5,6 +5,7 @@
 //   bit 1      hi given (else len)
 //   bit 2      max given (3-index form)
 //   bits 3-4   source: 0 slice R[B:3], 1 pointer to array R[B]
+//   bits 5-7   lo, hi, max of an unsigned 64-bit type (for the error text)
 //   bits 8-31  element size in bytes
 //   bits 32-63 array length (source 1)
 #pragma once
@@ -18,6 +19,9 @@ inline constexpr std::uint64_t kHasHi = 2;
 inline constexpr std::uint64_t kHasMax = 4;
 inline constexpr std::uint64_t kSlice = 0;
 inline constexpr std::uint64_t kArrayPointer = 1;
+inline constexpr std::uint64_t kLoUnsigned = 1 << 5;
+inline constexpr std::uint64_t kHiUnsigned = 1 << 6;
+inline constexpr std::uint64_t kMaxUnsigned = 1 << 7;
 
 inline constexpr std::uint64_t source(std::uint64_t m) { return (m >> 3) & 3; }
 inline constexpr std::uint64_t elem_size(std::uint64_t m) { return (m >> 8) & 0xffffff; }
