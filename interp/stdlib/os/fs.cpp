@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp/bind/dynamic.h"
+#include "interp/bind/host_error.h"
 #include "interp/bind/rtype.h"
 #include "interp/runtime/errors.h"
 #include "interp/stdlib/errors/errors.h"
@@ -35,12 +36,12 @@ using Entries = go::Slice<go::Interface>;
 
 // The method signatures the functions look for, built once by bind_fs.
 struct Sigs {
-    const TypeDesc* read_file;  // ReadFile(string) ([]byte, error)
-    const TypeDesc* read_dir;   // ReadDir(string) ([]DirEntry, error)
-    const TypeDesc* read_dir_n; // ReadDir(int) ([]DirEntry, error)
-    const TypeDesc* stat;       // Stat(string) (FileInfo, error)
-    const TypeDesc* glob;       // Glob(string) ([]string, error)
-    const TypeDesc* sub;        // Sub(string) (FS, error)
+    const TypeDesc* read_file;   // ReadFile(string) ([]byte, error)
+    const TypeDesc* read_dir;    // ReadDir(string) ([]DirEntry, error)
+    const TypeDesc* read_dir_n;  // ReadDir(int) ([]DirEntry, error)
+    const TypeDesc* stat;        // Stat(string) (FileInfo, error)
+    const TypeDesc* glob;        // Glob(string) ([]string, error)
+    const TypeDesc* sub;         // Sub(string) (FS, error)
 };
 Sigs g_sigs;
 
@@ -54,7 +55,9 @@ Error& bad_pattern() {
     return e;
 }
 
-bool same(const Error& a, const Error& b) { return a.value.type == b.value.type && a.value.data == b.value.data; }
+bool same(const Error& a, const Error& b) {
+    return a.value.type == b.value.type && a.value.data == b.value.data;
+}
 
 // The method of v's dynamic type; calling a method of a nil interface is a
 // nil dereference, as in Go.
@@ -69,7 +72,9 @@ const go::Method* optional(const go::Interface& v, const char* name, const TypeD
     return v.type ? bind::method_of(v.type, name, sig) : nullptr;
 }
 
-go::String call_name(const go::Interface& v) { return bind::call_method<go::String>(v, method(v, "Name")); }
+go::String call_name(const go::Interface& v) {
+    return bind::call_method<go::String>(v, method(v, "Name"));
+}
 bool call_is_dir(const go::Interface& v) { return bind::call_method<bool>(v, method(v, "IsDir")); }
 std::tuple<go::Interface, Error> call_open(const go::Interface& fsys, go::String name) {
     return bind::call_method<std::tuple<go::Interface, Error>>(fsys, method(fsys, "Open"), name);
@@ -77,7 +82,9 @@ std::tuple<go::Interface, Error> call_open(const go::Interface& fsys, go::String
 std::tuple<go::Interface, Error> call_stat(const go::Interface& file) {
     return bind::call_method<std::tuple<go::Interface, Error>>(file, method(file, "Stat"));
 }
-void call_close(const go::Interface& file) { (void)bind::call_method<Error>(file, method(file, "Close")); }
+void call_close(const go::Interface& file) {
+    (void)bind::call_method<Error>(file, method(file, "Close"));
+}
 FileMode info_type(const go::Interface& info) {
     FileMode m = bind::call_method<FileMode>(info, method(info, "Mode"));
     return FileMode{m.m & os::kModeType};
@@ -96,7 +103,8 @@ go::String str(std::string_view s) { return make_string(s); }
 Strings append(Strings list, go::String s) {
     if (list.len == list.cap) {
         Int cap = list.cap ? list.cap * 2 : 1;
-        auto* p = static_cast<go::String*>(go::alloc(sizeof(go::String) * static_cast<std::size_t>(cap)));
+        auto* p =
+            static_cast<go::String*>(go::alloc(sizeof(go::String) * static_cast<std::size_t>(cap)));
         std::copy(list.ptr, list.ptr + list.len, p);
         list = Strings{p, list.len, cap};
     }
@@ -126,7 +134,8 @@ std::tuple<Bytes, Error> read_file(go::Interface fsys, go::String name) {
     auto [file, err] = call_open(fsys, name);
     if (err) return {Bytes{}, err};
     Int size = 0;
-    if (auto [info, serr] = call_stat(file); !serr) size = bind::call_method<bind::Int64>(info, method(info, "Size"));
+    if (auto [info, serr] = call_stat(file); !serr)
+        size = bind::call_method<bind::Int64>(info, method(info, "Size"));
     Bytes data = make_bytes(size + 1 > 0 ? size + 1 : 1);
     data.len = 0;
     for (;;) {
@@ -136,7 +145,12 @@ std::tuple<Bytes, Error> read_file(go::Interface fsys, go::String name) {
             data.len = len;
         }
         Bytes room{data.ptr + data.len, data.cap - data.len, data.cap - data.len};
-        auto [n, rerr] = bind::call_method<std::tuple<Int, Error>>(file, method(file, "Read"), room);
+        auto [n, rerr] =
+            bind::call_method<std::tuple<Int, Error>>(file, method(file, "Read"), room);
+        // A Read claiming more than the buffer fails as Go's reslicing does.
+        if (n < 0 || n > room.len)
+            throw bind::HostRuntimeError("slice bounds out of range [:" + std::to_string(data.len + n) +
+                                         "] with capacity " + std::to_string(data.cap));
         data.len += n;
         if (rerr) {
             call_close(file);
@@ -152,7 +166,8 @@ void sort_by_name(Entries list) {
     for (Int i = 0; i < list.len; ++i) names.push_back(call_name(list.ptr[i]).str());
     std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
     // The values move through collector memory: a std::vector would hide them.
     auto* tmp = static_cast<go::Interface*>(go::alloc(sizeof(go::Interface) * (order.size() + 1)));
     for (std::size_t i = 0; i < order.size(); ++i) tmp[i] = list.ptr[order[i]];
@@ -195,7 +210,8 @@ bool bad(std::string_view pattern) {
 
 // The names in dir matching pattern, appended to matches; listing errors
 // are ignored, as Go ignores them.
-std::tuple<Strings, Error> glob_dir(go::Interface fsys, go::String dir, std::string_view pattern, Strings matches) {
+std::tuple<Strings, Error> glob_dir(go::Interface fsys, go::String dir, std::string_view pattern,
+                                    Strings matches) {
     auto [infos, err] = read_dir(fsys, dir);
     if (err) return {matches, Error{}};
     for (Int i = 0; i < infos.len; ++i) {
@@ -233,7 +249,9 @@ std::tuple<Strings, Error> glob_depth(go::Interface fsys, go::String pattern, in
     return {matches, Error{}};
 }
 
-std::tuple<Strings, Error> glob(go::Interface fsys, go::String pattern) { return glob_depth(fsys, pattern, 0); }
+std::tuple<Strings, Error> glob(go::Interface fsys, go::String pattern) {
+    return glob_depth(fsys, pattern, 0);
+}
 
 // ---------------------------------------------------------------------------
 // *fs.subFS: the subtree dir of fsys.
@@ -243,7 +261,9 @@ struct SubFS {
     go::String dir;
 };
 
-Error invalid_name(const char* op, go::String name) { return path_error(op, name, errors::make("invalid name")); }
+Error invalid_name(const char* op, go::String name) {
+    return path_error(op, name, errors::make("invalid name"));
+}
 
 std::tuple<go::Interface, Error> sub(go::Interface fsys, go::String dir);
 
@@ -254,7 +274,8 @@ bool shorten(const SubFS* f, std::string_view name, std::string* rel) {
         *rel = ".";
         return true;
     }
-    if (name.size() >= dir.size() + 2 && name[dir.size()] == '/' && name.substr(0, dir.size()) == dir) {
+    if (name.size() >= dir.size() + 2 && name[dir.size()] == '/' &&
+        name.substr(0, dir.size()) == dir) {
         *rel = std::string(name.substr(dir.size() + 1));
         return true;
     }
@@ -271,7 +292,9 @@ Error fix_error(const SubFS* f, Error err) {
     return err;
 }
 
-go::String full_name(const SubFS* f, go::String name) { return str(filepath::join({f->dir.view(), name.view()})); }
+go::String full_name(const SubFS* f, go::String name) {
+    return str(filepath::join({f->dir.view(), name.view()}));
+}
 
 std::tuple<go::Interface, Error> sub_open(SubFS* f, go::String name) {
     if (!valid_path(name)) return {go::Interface{}, invalid_name("open", name)};
@@ -299,7 +322,8 @@ std::tuple<Strings, Error> sub_glob(SubFS* f, go::String pattern) {
         std::string rel;
         // Go's message names an empty string here (its variable is shadowed).
         if (!shorten(f, list.ptr[i].view(), &rel))
-            return {Strings{}, errors::make("invalid result from inner fsys Glob:  not in " + f->dir.str())};
+            return {Strings{},
+                    errors::make("invalid result from inner fsys Glob:  not in " + f->dir.str())};
         list.ptr[i] = str(rel);
     }
     return {list, fix_error(f, err)};
@@ -365,7 +389,8 @@ Error walk_dir(go::Interface fsys, go::String name, go::Interface d, WalkDirFn f
 
 Error walk_dir_root(go::Interface fsys, go::String root, WalkDirFn fn) {
     auto [info, err] = stat(fsys, root);
-    Error r = err ? fn(root, go::Interface{}, err) : walk_dir(fsys, root, bind::box(heap(StatDirEntry{info})), fn);
+    Error r = err ? fn(root, go::Interface{}, err)
+                  : walk_dir(fsys, root, bind::box(heap(StatDirEntry{info})), fn);
     return same(r, skip_dir()) ? Error{} : r;
 }
 
@@ -402,7 +427,8 @@ std::tuple<go::Interface, Error> dir_stat(DirFS fs, go::String name) {
 // the C++ types (go::Interface) cannot say.
 
 template <typename T, typename F>
-void pointer_method(bind::Package& p, const char* type, const char* name, F f, const TypeDesc* sig) {
+void pointer_method(bind::Package& p, const char* type, const char* name, F f,
+                    const TypeDesc* sig) {
     bind::BoundFn b = bind::bind_method<T>(f);
     b.signature = sig;
     bind::MethodDesc m;
@@ -451,9 +477,10 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
                                                   {"Stat", bind::func_of({}, {d.file_info, err})}});
     const TypeDesc* open_sig = bind::func_of({str_d}, {file, err});
     const TypeDesc* fs_d = fsp.interface("FS", {{"Open", open_sig}});
-    g_sigs = Sigs{bind::func_of({str_d}, {bytes, err}),        bind::func_of({str_d}, {entries, err}),
-                  bind::func_of({int_d}, {entries, err}),      bind::func_of({str_d}, {d.file_info, err}),
-                  bind::func_of({str_d}, {strs, err}),         bind::func_of({str_d}, {fs_d, err})};
+    g_sigs =
+        Sigs{bind::func_of({str_d}, {bytes, err}),   bind::func_of({str_d}, {entries, err}),
+             bind::func_of({int_d}, {entries, err}), bind::func_of({str_d}, {d.file_info, err}),
+             bind::func_of({str_d}, {strs, err}),    bind::func_of({str_d}, {fs_d, err})};
     fsp.interface("ReadDirFile", {{"Close", bind::func_of({}, {err})},
                                   {"Read", bind::func_of({bytes}, {int_d, err})},
                                   {"ReadDir", g_sigs.read_dir_n},
@@ -468,7 +495,8 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
         void* closure;
     };
     const TypeDesc* walk_fn =
-        fsp.type<WalkDirFunc>("WalkDirFunc", bind::func_of({str_d, d.dir_entry, err}, {err})).desc();
+        fsp.type<WalkDirFunc>("WalkDirFunc", bind::func_of({str_d, d.dir_entry, err}, {err}))
+            .desc();
     fsp.var("SkipDir", &skip_dir());
 
     function(fsp, "ValidPath", &valid_path, {str_d}, {bool_d});
@@ -494,16 +522,18 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
         b.value_method("IsDir", [](DirInfo e) { return call_is_dir(e.info); })
             .value_method("Name", [](DirInfo e) { return call_name(e.info); })
             .value_method("Type", [](DirInfo e) { return info_type(e.info); });
-        value_method<DirInfo>(fsp, "dirInfo", "Info",
-                              [](DirInfo e) { return std::make_tuple(e.info, Error{}); }, info_sig);
+        value_method<DirInfo>(
+            fsp, "dirInfo", "Info", [](DirInfo e) { return std::make_tuple(e.info, Error{}); },
+            info_sig);
     }
     {
         auto b = fsp.handle<StatDirEntry>("statDirEntry");
         b.method("IsDir", [](StatDirEntry* e) { return call_is_dir(e->info); })
             .method("Name", [](StatDirEntry* e) { return call_name(e->info); })
             .method("Type", [](StatDirEntry* e) { return info_type(e->info); });
-        pointer_method<StatDirEntry>(fsp, "statDirEntry", "Info",
-                                     [](StatDirEntry* e) { return std::make_tuple(e->info, Error{}); }, info_sig);
+        pointer_method<StatDirEntry>(
+            fsp, "statDirEntry", "Info",
+            [](StatDirEntry* e) { return std::make_tuple(e->info, Error{}); }, info_sig);
     }
     {
         auto b = osp.handle<DirFS>("dirFS", str_d);

@@ -155,6 +155,15 @@ type badGlobFS struct{ memFS }
 
 func (b badGlobFS) Glob(pattern string) ([]string, error) { return []string{"elsewhere/x"}, nil }
 
+// liarFS's file claims to have read more than the buffer holds.
+type liarFS struct{}
+type liarFile struct{ memFile }
+
+func (liarFS) Open(string) (fs.File, error) {
+	return &liarFile{memFile{memInfo{"f", 3, false}, nil, &closes}}, nil
+}
+func (*liarFile) Read(p []byte) (int, error) { return len(p) + 5, nil }
+
 func names(es []fs.DirEntry) string {
 	var s []string
 	for _, e := range es {
@@ -343,6 +352,11 @@ func main() {
 			}
 			return nil
 		})
+	}()
+
+	func() {
+		defer func() { fmt.Println("recovered:", recover()) }()
+		fs.ReadFile(liarFS{}, "f")
 	}()
 
 	// ValidPath and FileInfoToDirEntry.
