@@ -631,7 +631,15 @@ void FnCompiler::func_lit(const syn::FuncLit* e, std::uint32_t dst) {
             m_locals[v] = Local{cell, true};
         }
     }
-    const vm::Function* fn = m_unit.literal(e, m_info, m_subst, m_pkg, free, m_b.function()->file);
+    // Go's names: parent.funcN in declared functions, parent.N in literals,
+    // pkg.glob..funcN in package variable initialisers.
+    std::string parent = m_b.function()->name;
+    std::string n = std::to_string(++m_lits);
+    std::string name;
+    if (m_is_literal) name = parent + "." + n;
+    else if (m_is_pkg_init) name = parent.substr(0, parent.size() - 5) + ".glob..func" + n;  // minus ".init"
+    else name = parent + ".func" + n;
+    const vm::Function* fn = m_unit.literal(e, m_info, m_subst, m_pkg, free, std::move(name), m_b.function()->file);
     if (free.empty()) {
         m_b.ax(Op::FuncValue, dst, reinterpret_cast<vm::Word>(fn));
         return;

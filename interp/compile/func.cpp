@@ -212,6 +212,10 @@ void FnCompiler::compile(const types::Var* recv, const types::Signature* sig, co
 void FnCompiler::emit_return_sequence() {
     if (m_facts.has_defer || !m_results.empty()) {
         if (m_facts.has_defer || m_result_words) {
+            // Deferred calls run here, so that they see this return's line
+            // (the epilogue's RunDefers then finds none left, unless a
+            // recovered panic resumes there).
+            if (m_facts.has_defer) m_b.op(Op::RunDefers);
             m_uses_epilogue = true;
             m_b.jump(m_epilogue);
             return;

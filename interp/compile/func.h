@@ -173,6 +173,9 @@ public:
     // The receiver arrives as a pointer to the value (method tables of
     // non-pointer-shaped types), not as the value.
     void set_recv_via_pointer() { m_recv_via_pointer = true; }
+    // This body is a function literal (its own literals are named
+    // parent.1, parent.2, ...).
+    void set_literal() { m_is_literal = true; }
 
     Unit& unit() { return m_unit; }
     vm::FunctionBuilder& b() { return m_b; }
@@ -211,6 +214,9 @@ private:
     vm::Label m_epilogue{};
     bool m_uses_epilogue = false;
     bool m_recv_via_pointer = false;
+    bool m_is_literal = false;
+    bool m_is_pkg_init = false;  // package variable initialisation
+    int m_lits = 0;              // function literals named so far
     int m_inline_depth = 0;
 
     friend class Unit;

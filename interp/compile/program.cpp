@@ -9,10 +9,13 @@ namespace goi::compile {
 void FnCompiler::package_init(types::Package* p) {
     m_top = 0;
     m_max = 0;
+    m_is_pkg_init = true;
     for (const types::Package::Initializer& init : p->init_order()) {
         std::uint32_t save = m_top;
         auto* rhs = static_cast<const syn::Expr*>(init.rhs);
         if (!rhs) continue;
+        // Lines (and the literals made here) belong to the variable's file.
+        if (!init.lhs.empty() && init.lhs[0] && !init.lhs[0]->file().empty()) m_b.file(init.lhs[0]->file());
         std::vector<Place> lhs;
         std::vector<const types::Var*> none;
         for (types::Var* v : init.lhs) {

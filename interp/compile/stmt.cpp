@@ -311,6 +311,7 @@ void FnCompiler::return_stmt(const syn::ReturnStmt* s) {
         return;
     }
     if (s->results.empty()) {
+        line(s->pos);
         emit_return_sequence();
         return;
     }
@@ -354,8 +355,8 @@ void FnCompiler::return_stmt(const syn::ReturnStmt* s) {
             else move(l.slot, off, words(t));
             off += words(t);
         }
-        m_uses_epilogue = true;
-        m_b.jump(m_epilogue);
+        line(s->pos);  // deferred calls run at the return statement
+        emit_return_sequence();
         return;
     }
     m_b.ab(Op::Return, r, m_result_words);

@@ -37,6 +37,12 @@ std::string func_name(const types::Func* f) {
                                                              : t->string();
         return pkg + (ptr ? ".(*" + tn + ")." : "." + tn + ".") + std::string(f->name());
     }
+    if (f->name() == "init" && f->pkg()) {
+        // init functions are numbered in their package: main.init.0, ...
+        const std::vector<types::Func*>& inits = f->pkg()->init_funcs();
+        for (std::size_t i = 0; i < inits.size(); ++i)
+            if (inits[i] == f) return pkg + ".init." + std::to_string(i);
+    }
     return pkg + "." + std::string(f->name());
 }
 
@@ -180,15 +186,15 @@ void Unit::drain() {
 
 const vm::Function* Unit::literal(const syn::FuncLit* lit, types::Info& info, const Subst& subst,
                                   types::Package* pkg, const std::vector<const types::Var*>& captured,
-                                  std::string_view file) {
+                                  std::string name, std::string_view file) {
     const Type* t = info.type_of(lit);
     if (!subst.empty()) t = m_ctx.subst(t, subst.params, subst.args);
     auto* sig = t->underlying()->as<types::Signature>();
-    std::string name = (pkg ? pkg->name() : std::string("main")) + ".func" + std::to_string(++m_lit_count);
     auto b = std::make_unique<vm::FunctionBuilder>(name, tuple_words(sig->params()), tuple_words(sig->results()));
     b->captures(static_cast<std::uint32_t>(captured.size()));
     b->file(file);
     FnCompiler fc(*this, info, subst, *b, pkg);
+    fc.set_literal();
     fc.compile(nullptr, sig, lit->type, nullptr, lit->body, captured);
     const vm::Function* fn = finish(*b);
     m_keep.push_back(std::move(b));

@@ -34,10 +34,11 @@ public:
     // The function of a declared function or method; targs for an instance
     // of a generic one. Compiled before compile_program returns.
     const vm::Function* function_for(const types::Func* f, const std::vector<const Type*>& targs = {});
-    // A function literal compiled for its enclosing function.
+    // A function literal compiled for its enclosing function, named name
+    // (Go's: main.main.func1, main.main.func1.1, main.glob..func1).
     const vm::Function* literal(const syn::FuncLit* lit, types::Info& info, const Subst& subst,
                                 types::Package* pkg, const std::vector<const types::Var*>& captured,
-                                std::string_view file = {});
+                                std::string name, std::string_view file = {});
 
     // Storage of a package-level variable (a heap cell of its size).
     void* global_cell(const types::Var* v);

@@ -143,15 +143,15 @@ std::vector<CallFrame> call_frames(const Stack& st, std::uint32_t skip, std::uin
         if (!f.fn) continue;
         // Compiler-made wrappers (method values, promoted methods) have no
         // source; Go leaves them out of stacks.
-        bool wrapper = f.fn->kind == FunctionKind::Bytecode && (!f.fn->file || !*f.fn->file) &&
-                       std::string_view(f.fn->name ? f.fn->name : "") != "runtime.main";
+        bool wrapper = f.fn->wrapper || (f.fn->kind == FunctionKind::Bytecode && (!f.fn->file || !*f.fn->file) &&
+                                         std::string_view(f.fn->name ? f.fn->name : "") != "runtime.main");
         std::uint32_t idx = 0;
         if (f.fn->kind == FunctionKind::Bytecode && f.pc && f.fn->code) {
             idx = static_cast<std::uint32_t>(f.pc - f.fn->code);
             // A frame waits at a call's return point, except the top one and
-            // one whose panic runs the deferred call above it: those are at
-            // the instruction that stopped them.
-            bool faulting = i + 1 == depth || (st.frame(i + 1).flags & kPanicDefer);
+            // one whose panic or RunDefers runs the deferred call above it:
+            // those are at the instruction that stopped them.
+            bool faulting = i + 1 == depth || (st.frame(i + 1).flags & kPanicDefer) || f.in_defers;
             if (!faulting && idx > 0) --idx;
         }
         if (!wrapper) {

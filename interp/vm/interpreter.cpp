@@ -1297,9 +1297,13 @@ L_Defer : {
 }
 L_RunDefers : {
     DeferRecord* d = st.m_defers;
-    if (!d || d->frame != st.m_depth - 1) NEXT(1);
+    if (!d || d->frame != st.m_depth - 1) {
+        F->in_defers = 0;
+        NEXT(1);
+    }
     st.m_defers = d->next;
     F->pc = pc;
+    F->in_defers = 1;
     // A nil func deferred panics when it is called, not when deferred.
     if (!d->fn) THROW(runtime_error(go::ErrorCode::NilDereference));
     clo = d->fn;
@@ -1449,6 +1453,7 @@ call_fn : {
     F->closure = clo;
     F->base = nb;
     F->flags = 0;
+    F->in_defers = 0;
     R = st.m_slots + nb;
     {
         std::uint32_t end = fn->nclear < fn->nslots ? fn->nclear : fn->nslots;

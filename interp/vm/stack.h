@@ -49,7 +49,7 @@ struct Frame {
                                // instruction after a panic or park
     std::uint32_t base;        // first slot of the frame
     std::uint16_t flags;       // FrameFlag bits
-    std::uint16_t reserved;
+    std::uint16_t in_defers;   // 1 while RunDefers runs one of its deferred calls
     Panic* panic;              // kPanicDefer: the panic that runs this call
     std::uint32_t owner;       // kPanicDefer: index of the frame whose defer this is
 };
