@@ -426,20 +426,34 @@ std::tuple<go::Interface, Error> dir_stat(DirFS fs, go::String name) {
 // Registration helpers: methods whose Go signatures name interfaces, which
 // the C++ types (go::Interface) cannot say.
 
+// The registered type T's description, or null when it has the method
+// already (a second registration of the package keeps the first's).
+template <typename T>
+bind::TypeDesc* needs_method(const char* name) {
+    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    for (const bind::MethodDesc& m : d->methods)
+        if (m.name == name) return nullptr;
+    return d;
+}
+
 template <typename T, typename F>
 void pointer_method(bind::Package& p, const char* type, const char* name, F f,
                     const TypeDesc* sig) {
+    bind::TypeDesc* d = needs_method<T>(name);
+    if (!d) return;
     bind::BoundFn b = bind::bind_method<T>(f);
     b.signature = sig;
     bind::MethodDesc m;
     m.name = name;
     m.signature = sig;
     m.fn = p.make_function(p.name() + ".(*" + type + ")." + name, b);
-    bind::mutable_registered(std::type_index(typeid(T)))->methods.push_back(m);
+    d->methods.push_back(m);
 }
 
 template <typename T, typename F>
 void value_method(bind::Package& p, const char* type, const char* name, F f, const TypeDesc* sig) {
+    bind::TypeDesc* d = needs_method<T>(name);
+    if (!d) return;
     bind::BoundValueMethod b = bind::bind_value_method<T>(f);
     b.direct.signature = sig;
     b.via_pointer.signature = sig;
@@ -449,7 +463,7 @@ void value_method(bind::Package& p, const char* type, const char* name, F f, con
     m.pointer_receiver = false;
     m.fn = p.make_function(p.name() + "." + type + "." + name, b.direct);
     m.table_fn = p.make_function(p.name() + ".(*" + type + ")." + name, b.via_pointer);
-    bind::mutable_registered(std::type_index(typeid(T)))->methods.push_back(m);
+    d->methods.push_back(m);
 }
 
 template <typename F>
