@@ -4,6 +4,7 @@
 package main
 
 import (
+	"errors"
 	"fmt"
 	"io"
 	"io/fs"
@@ -106,7 +107,19 @@ func main() {
 	}
 	s, err := fs.Sub(nil, ".")
 	fmt.Println(s, err)
+
+	// PathError.Timeout asks the error inside.
+	for _, e := range []*fs.PathError{{Op: "read", Path: "p", Err: slow{}}, {Op: "read", Path: "p", Err: errors.New("plain")}, {Err: fs.ErrClosed}} {
+		var te interface{ Timeout() bool } = e
+		fmt.Println(e.Timeout(), te.Timeout(), e)
+	}
 }
+
+// slow: an error that says it is a timeout.
+type slow struct{}
+
+func (slow) Error() string { return "too slow" }
+func (slow) Timeout() bool { return true }
 
 func mustStat(fsys fs.FS, name string) fs.FileInfo {
 	fi, err := fs.Stat(fsys, name)
