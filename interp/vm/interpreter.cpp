@@ -193,6 +193,9 @@ inline void set_str(Word* r, go::String s) {
     // Assertions to an interface name no static type in their message.
     const char* src = to_iface || !site->source ? "interface" : site->source->name;
     if (!have) return go::make_runtime_error(ErrorCode::AssertNil, {src, want});
+    // Two distinct types that print alike (local types of one name).
+    if (std::strcmp(have->name, want) == 0)
+        return go::make_runtime_error(ErrorCode::AssertWrongTypeSameName, {src, have->name, want});
     return go::make_runtime_error(ErrorCode::AssertWrongType, {src, have->name, want});
 }
 
@@ -293,11 +296,12 @@ inline bool iface_eq(const Word* a, const Word* b, const go::Type** bad) {
     auto* t = reinterpret_cast<const go::Type*>(a[0]);
     if (t != reinterpret_cast<const go::Type*>(b[0])) return false;
     if (!t) return true;
-    if (t->direct()) return a[1] == b[1];
+    // Uncomparable first: maps and funcs are pointer-shaped too.
     if (!t->equal) {
         *bad = t;
         return false;
     }
+    if (t->direct()) return a[1] == b[1];
     return t->equal(t, reinterpret_cast<const void*>(a[1]), reinterpret_cast<const void*>(b[1]));
 }
 

@@ -634,17 +634,27 @@ TEST(Interpreter, TypedEqualityAndCommaOkInterfaceAssertion) {
 }
 
 TEST(Interpreter, InterfaceEqualityPanicsForUncomparableTypes) {
-    go::Type* slice_t = testing::basic_type(go::Kind::Slice, 24, "[]int");
-    slice_t->flags = 0;
-    slice_t->hash = nullptr;
-    slice_t->equal = nullptr;
-    FunctionBuilder b("main.eq", 3, 1);
-    b.slots(8);
-    b.abx(Op::MakeIface, 3, 0, reinterpret_cast<Word>(slice_t));
-    b.abc(Op::IfaceEq, 0, 3, 3);
-    b.ab(Op::Return, 0, 1);
-    EXPECT_EQ(run(must(b.finish()), {0, 0, 0}).panic,
-              "runtime error: comparing uncomparable type []int");
+    // Indirect ([]int) and pointer-shaped (maps, funcs) dynamic types alike:
+    // equal words must not make two maps or funcs "equal".
+    struct Case {
+        go::Kind kind;
+        std::size_t size;
+        const char* name;
+    };
+    for (Case c : {Case{go::Kind::Slice, 24, "[]int"}, Case{go::Kind::Map, 8, "map[string]int"},
+                   Case{go::Kind::Func, 8, "func()"}}) {
+        go::Type* t = testing::basic_type(c.kind, c.size, c.name);
+        t->flags = 0;
+        t->hash = nullptr;
+        t->equal = nullptr;
+        FunctionBuilder b("main.eq", 3, 1);
+        b.slots(8);
+        b.abx(Op::MakeIface, 3, 0, reinterpret_cast<Word>(t));
+        b.abc(Op::IfaceEq, 0, 3, 3);
+        b.ab(Op::Return, 0, 1);
+        EXPECT_EQ(run(must(b.finish()), {0, 0, 0}).panic,
+                  std::string("runtime error: comparing uncomparable type ") + c.name);
+    }
 }
 
 // Sub-word values boxed into interfaces and back keep their sign.
