@@ -466,6 +466,14 @@ void value_method(bind::Package& p, const char* type, const char* name, F f, con
     d->methods.push_back(m);
 }
 
+// Gives field i of T (declared, its layout not yet closed) the interface
+// type t, which the C++ member (a go::Interface) cannot say.
+template <typename T>
+void typed_field(std::size_t i, const TypeDesc* t) {
+    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    if (i < d->fields.size()) d->fields[i].type = t;
+}
+
 template <typename F>
 void function(bind::Package& p, const char* name, F f, std::vector<const TypeDesc*> params,
               std::vector<const TypeDesc*> results) {
@@ -524,6 +532,8 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
 
     {
         auto b = fsp.handle<SubFS>("subFS");
+        b.field("fsys", &SubFS::fsys).field("dir", &SubFS::dir);
+        typed_field<SubFS>(0, fs_d);
         pointer_method<SubFS>(fsp, "subFS", "Glob", &sub_glob, g_sigs.glob);
         pointer_method<SubFS>(fsp, "subFS", "Open", &sub_open, open_sig);
         pointer_method<SubFS>(fsp, "subFS", "ReadDir", &sub_read_dir, g_sigs.read_dir);
@@ -533,6 +543,8 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
     const TypeDesc* info_sig = bind::func_of({}, {d.file_info, err});
     {
         auto b = fsp.handle<DirInfo>("dirInfo");
+        b.field("fileInfo", &DirInfo::info);
+        typed_field<DirInfo>(0, d.file_info);
         b.value_method("IsDir", [](DirInfo e) { return call_is_dir(e.info); })
             .value_method("Name", [](DirInfo e) { return call_name(e.info); })
             .value_method("Type", [](DirInfo e) { return info_type(e.info); });
@@ -542,6 +554,8 @@ void bind_fs(bind::Package& fsp, bind::Package& osp, const Descs& d) {
     }
     {
         auto b = fsp.handle<StatDirEntry>("statDirEntry");
+        b.field("info", &StatDirEntry::info);
+        typed_field<StatDirEntry>(0, d.file_info);
         b.method("IsDir", [](StatDirEntry* e) { return call_is_dir(e->info); })
             .method("Name", [](StatDirEntry* e) { return call_name(e->info); })
             .method("Type", [](StatDirEntry* e) { return info_type(e->info); });

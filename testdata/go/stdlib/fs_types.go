@@ -108,6 +108,21 @@ func main() {
 	s, err := fs.Sub(nil, ".")
 	fmt.Println(s, err)
 
+	// The host types print and reflect as Go's.
+	d := os.DirFS("/srv/data")
+	fmt.Printf("%v %s %q %#v\n", d, d, d, d)
+	sd, _ := fs.Sub(d, "x")
+	fmt.Printf("%v %+v\n", sd, sd)
+	st := reflect.TypeOf(sd).Elem()
+	for i := 0; i < st.NumField(); i++ {
+		fmt.Println(st.Field(i).Name, st.Field(i).Type, st.Field(i).PkgPath)
+	}
+	dt := reflect.TypeOf(fs.FileInfoToDirEntry(mustStat(fsys, "f.txt")))
+	fmt.Println(dt, dt.NumField(), dt.Field(0).Name, dt.Field(0).Type, dt.NumMethod())
+	ft := reflect.TypeOf(d)
+	fmt.Println(ft, ft.Kind(), ft.NumMethod(), ft.Method(0).Name, ft.Method(1).Name, ft.Method(0).Type)
+	fmt.Println(reflect.TypeOf(sd), reflect.TypeOf(sd).NumMethod())
+
 	// PathError.Timeout asks the error inside.
 	for _, e := range []*fs.PathError{{Op: "read", Path: "p", Err: slow{}}, {Op: "read", Path: "p", Err: errors.New("plain")}, {Err: fs.ErrClosed}} {
 		var te interface{ Timeout() bool } = e
