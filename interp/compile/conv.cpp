@@ -66,7 +66,7 @@ void FnCompiler::conversion(const syn::Expr* arg, const Type* to, std::uint32_t 
         std::uint32_t a = tmp(4);
         m_b.load_int(a, at ? at->len() : 0);
         expr_to(arg, a + 1);
-        native(native::slice_to_array_ptr, a);
+        native(tu->kind() == TypeKind::Pointer ? native::slice_to_array_ptr : native::slice_to_array, a);
         if (tu->kind() == TypeKind::Pointer) {
             m_b.ab(Op::Move, dst, a);
         } else {

@@ -156,6 +156,13 @@ void box_from_memory(vm::Stack&, Word* a) {
 void slice_to_array_ptr(vm::Stack&, Word* a) {
     auto want = static_cast<std::int64_t>(a[0]);
     go::AnySlice s = slice_at(a + 1);
+    if (s.len < want) go::raise(go::ErrorCode::ConvertSliceToArrayPointer, {s.len, want});
+    a[0] = reinterpret_cast<Word>(s.ptr);
+}
+
+void slice_to_array(vm::Stack&, Word* a) {
+    auto want = static_cast<std::int64_t>(a[0]);
+    go::AnySlice s = slice_at(a + 1);
     if (s.len < want) go::raise(go::ErrorCode::ConvertSliceToArray, {s.len, want});
     a[0] = reinterpret_cast<Word>(s.ptr);
 }

@@ -43,6 +43,7 @@ void append_string(vm::Stack&, Word* a);   // a0 elem(byte), a1:3 dst, a4:2 stri
 void copy_slice(vm::Stack&, Word* a);      // a0 elem, a1:3 dst, a4:3 src -> a0 n
 void copy_string(vm::Stack&, Word* a);     // a0 elem, a1:3 dst, a4:2 src -> a0 n
 void slice_to_array_ptr(vm::Stack&, Word* a);  // a0 len wanted, a1:3 slice -> a0 pointer
+void slice_to_array(vm::Stack&, Word* a);      // the same for a conversion to an array value
 void make_map(vm::Stack&, Word* a);        // a0 map type, a1 hint -> a0
 void map_index(vm::Stack&, Word* a);       // a0 map type, a1 map, a2.. key -> a0.. value, a[vw] ok
 void map_assign(vm::Stack&, Word* a);      // a0 map type, a1 map, a2.. key -> a0 pointer to value

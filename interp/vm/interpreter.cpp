@@ -993,7 +993,7 @@ L_SliceStore8 : {
 L_SliceToArrayPtr : {
     Word* sl = R + OPB;
     if (__builtin_expect(sl[1] < XW, 0))
-        THROW(go::make_runtime_error(go::ErrorCode::ConvertSliceToArray,
+        THROW(go::make_runtime_error(go::ErrorCode::ConvertSliceToArrayPointer,
                                      {static_cast<long long>(sl[1]), static_cast<long long>(XW)}));
     R[OPA] = sl[0];
     NEXT(2);
