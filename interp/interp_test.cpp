@@ -196,6 +196,53 @@ func main() {
     EXPECT_NE(r.result.error.find("undefined: strings.Nope"), std::string::npos) << r.result.error;
 }
 
+TEST(Interp, SetFinalizerMisuseIsFatalWithGoText) {
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"runtime.SetFinalizer(nil, nil)", "runtime.SetFinalizer: first argument is nil"},
+        {"runtime.SetFinalizer(3, nil)", "runtime.SetFinalizer: first argument is int, not pointer"},
+        {"runtime.SetFinalizer(new(T), 4)", "runtime.SetFinalizer: second argument is int, not a function"},
+        {"runtime.SetFinalizer(new(T), func(*U) {})",
+         "runtime.SetFinalizer: cannot pass *main.T to finalizer func(*main.U)"},
+        {"runtime.SetFinalizer(new(T), func(...*T) {})",
+         "runtime.SetFinalizer: cannot pass *main.T to finalizer func(...*main.T) because dotdotdot"},
+        {"runtime.SetFinalizer(new(T), func(fmt.Stringer) {})",
+         "runtime.SetFinalizer: cannot pass *main.T to finalizer func(fmt.Stringer)"},
+        {"p := &T{}; runtime.SetFinalizer(p, func(*T) {}); runtime.SetFinalizer(p, func(any) {})",
+         "runtime.SetFinalizer: finalizer already set"},
+        {"t := &[2]T{}; runtime.SetFinalizer(&t[1], func(*T) {})",
+         "runtime.SetFinalizer: pointer not at beginning of allocated block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Outcome r = eval(std::string("package main\nimport (\"fmt\"; \"runtime\")\n"
+                                     "type T struct{ a, b *int }\ntype U struct{ a, b *int }\n"
+                                     "var _ fmt.Stringer\nfunc main() { ") +
+                         c.call + " }\n");
+        EXPECT_TRUE(r.result.fatal);
+        EXPECT_EQ(r.result.error, c.error);
+    }
+    // Removing, replacing after removal, and pointers the collector does
+    // not own are fine.
+    Outcome r = eval(R"(package main
+import "runtime"
+type T struct{ a *int }
+var g T
+func main() {
+	p := &T{}
+	runtime.SetFinalizer(p, func(*T) {})
+	runtime.SetFinalizer(p, nil)
+	runtime.SetFinalizer(p, func(any) {})
+	runtime.SetFinalizer(&struct{}{}, func(*struct{}) {})
+	println("ok")
+}
+)");
+    EXPECT_EQ(r.result.error, "");
+    EXPECT_EQ(r.err, "ok\n");
+}
+
 TEST(Interp, GlobalValuesOfMain) {
     std::unique_ptr<Interpreter> in;
     Outcome r = eval(R"(package main

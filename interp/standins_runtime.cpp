@@ -1,6 +1,6 @@
 // Packages runtime and runtime/debug as programs use them: scheduling
 // (Gosched, Goexit, GOMAXPROCS, NumGoroutine), the collector (GC,
-// ReadMemStats, SetFinalizer: no finalizers run, KeepAlive), call stacks
+// ReadMemStats, SetFinalizer (standins_finalizer.cpp), KeepAlive), call stacks
 // (Caller, Callers, CallersFrames, FuncForPC, Stack) over the VM's frames
 // (vm/callers.h), the platform constants, and runtime.Error.
 //
@@ -240,7 +240,7 @@ void bind_runtime(SymbolTable& t) {
     p.func("LockOSThread", [] {});
     p.func("UnlockOSThread", [] {});
     p.func("KeepAlive", [](go::Interface) {});
-    p.func("SetFinalizer", [](go::Interface, go::Interface) {});
+    bind_set_finalizer(p);
     p.func("GOMAXPROCS", [](Int) -> Int {
         go::Scheduler* s = current_scheduler();
         return s ? s->workers() : 1;

@@ -8,7 +8,11 @@ base=${prog%.go}
 want_exit=0
 [ -f "$base.exit" ] && want_exit=$(cat "$base.exit")
 out=$(mktemp); trap 'rm -f "$out"' EXIT
-(cd "$(dirname "$prog")" && timeout 60 "$goi" run "$(basename "$prog")" >"$out" 2>&1 </dev/null)
+# The collector's stress switch makes the larger programs several times
+# slower: they get longer then.
+limit=60
+[ -n "${GOI_GC_STRESS:-}" ] && limit=240
+(cd "$(dirname "$prog")" && timeout "$limit" "$goi" run "$(basename "$prog")" >"$out" 2>&1 </dev/null)
 got_exit=$?
 status=0
 if ! diff -u "$base.out" "$out"; then status=1; fi
