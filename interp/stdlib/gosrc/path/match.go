@@ -2,12 +2,16 @@
 package path
 
 import (
-	"errors"
+	"io/fs"
 	"unicode/utf8"
 )
 
-// ErrBadPattern indicates a pattern was malformed.
-var ErrBadPattern = errors.New("syntax error in pattern")
+// ErrBadPattern indicates a pattern was malformed. It is the very error
+// io/fs's Glob returns for a bad pattern (fs matches names itself).
+var ErrBadPattern = func() error {
+	_, err := fs.Glob(nil, "[")
+	return err
+}()
 
 // Match reports whether name matches the shell pattern. The syntax is:
 //

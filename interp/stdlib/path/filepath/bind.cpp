@@ -25,7 +25,7 @@ struct Sentinels {
     Error bad_pattern, skip_dir;
 };
 Sentinels& sentinels() {
-    static Sentinels s{errors::make("syntax error in pattern"), errors::make("skip this directory")};
+    static Sentinels s{errors::make("syntax error in pattern"), os_fs_skip_dir()};
     return s;
 }
 
