@@ -76,6 +76,10 @@ struct File {
     go::String name;
     bool closed;
     Int dir_pos;  // entries already returned by ReadDir / Readdirnames
+    // The listing those calls page through, read at the first of them, so
+    // paging neither repeats nor skips entries and reads the directory once.
+    go::Slice<go::Interface> dir_entries;
+    bool dir_read;
 };
 
 struct Sentinels {
@@ -143,7 +147,7 @@ go::Interface box_info(const os::FileStat& st) {
         heap(FileStat{make_string(st.name), st.size, st.mtime_sec, st.mtime_nsec, st.mode, st.dev, st.ino}));
 }
 
-File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false, 0}); }
+File* new_file(int fd, const std::string& name) { return heap(File{fd, make_string(name), false, 0, {}, false}); }
 
 // The next n entries of a directory file (n <= 0: all the rest; then no
 // io.EOF at the end, as Go's ReadDir).
@@ -247,8 +251,13 @@ std::tuple<go::Slice<go::Interface>, Error> read_dir(go::String name) {
 
 std::tuple<go::Slice<go::Interface>, Error> read_dir_next(File* f, Int n) {
     if (f->closed) return {go::Slice<go::Interface>{}, path_error_with("readdirent", s(f->name), sentinels().closed)};
-    auto [all, err] = read_dir(f->name);
-    if (!err.is_nil()) return {go::Slice<go::Interface>{}, path_error("readdirent", s(f->name), ENOTDIR)};
+    if (!f->dir_read) {
+        auto [listing, err] = read_dir(f->name);
+        if (!err.is_nil()) return {go::Slice<go::Interface>{}, path_error("readdirent", s(f->name), ENOTDIR)};
+        f->dir_entries = listing;
+        f->dir_read = true;
+    }
+    go::Slice<go::Interface> all = f->dir_entries;
     Int from = std::min(f->dir_pos, all.len);
     Int count = all.len - from;
     if (n > 0 && count > n) count = n;
