@@ -242,7 +242,13 @@ std::uint32_t FnCompiler::args_to(const syn::CallExpr* e, const types::Signature
         } else {
             std::uint32_t save = m_top;
             std::uint32_t a = tmp(3);
-            load_type(a, et);
+            // uintptr arguments are kept in memory the collector scans: what
+            // they point to stays alive through the call, as Go keeps it
+            // (uintptrescapes).
+            if (types::is_basic_kind(et->underlying(), types::BasicKind::Uintptr))
+                load_type(a, m_unit.ctx().basic(types::BasicKind::UnsafePointer));
+            else
+                load_type(a, et);
             m_b.load_int(a + 1, static_cast<std::int64_t>(n));
             m_b.load_int(a + 2, static_cast<std::int64_t>(n));
             native(native::make_slice, a);

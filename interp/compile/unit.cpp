@@ -35,6 +35,8 @@ std::string func_name(const types::Func* f) {
         }
         std::string tn = t->kind() == types::TypeKind::Named ? std::string(t->as<types::Named>()->obj()->name())
                                                              : t->string();
+        // Methods of generic types print as Go prints them: main.(*List[...]).Push.
+        if (auto* n = t->as<types::Named>(); n && (n->is_instance() || !n->type_params().empty())) tn += "[...]";
         return pkg + (ptr ? ".(*" + tn + ")." : "." + tn + ".") + std::string(f->name());
     }
     if (f->name() == "init" && f->pkg()) {
@@ -119,11 +121,7 @@ const vm::Function* Unit::function_for(const types::Func* f, const std::vector<c
         np += words(rt);
     }
     std::string name = func_name(f);
-    if (!targs.empty()) {
-        name += "[";
-        for (std::size_t i = 0; i < targs.size(); ++i) name += (i ? "," : "") + targs[i]->string();
-        name += "]";
-    }
+    if (!targs.empty()) name += "[...]";  // Go's name of every instance
     auto b = std::make_unique<vm::FunctionBuilder>(name, np, tuple_words(sig->results()));
     const vm::Function* fn = b->function();
     m_funcs[key] = fn;
