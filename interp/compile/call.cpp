@@ -484,7 +484,7 @@ std::uint32_t FnCompiler::method_value(const syn::SelectorExpr* e, const types::
         }
         // A nil interface panics when the method value is made.
         m_b.a(Op::NilCheck, iv);
-        m_b.abx(Op::MakeClosure, dst, iv, reinterpret_cast<vm::Word>(m_unit.bound_iface_method(m)));
+        m_b.abx(Op::MakeClosure, dst, iv, reinterpret_cast<vm::Word>(m_unit.bound_iface_method(m, types::is_interface(rtype) ? rtype : nullptr)));
         return dst;
     }
     c.kind = Callee::Kind::Method;

@@ -60,7 +60,7 @@ public:
     // the receiver's words.
     const vm::Function* bound_method(const types::Func* m, const Type* recv_type);
     // A method value of an interface method: captures the interface (2 words).
-    const vm::Function* bound_iface_method(const types::Func* m);
+    const vm::Function* bound_iface_method(const types::Func* m, const Type* iface = nullptr);
     // I.M as a function: interface, then the arguments.
     const vm::Function* iface_method_expr(const types::Func* m, const Type* iface);
     // A call site for interface method m; iface is the static interface
