@@ -366,6 +366,38 @@ bool os_info_is_dir(go::Interface info) {
     return info.data && (static_cast<FileStat*>(info.data)->mode & os::kModeDir) != 0;
 }
 
+// Go's methods on a nil *File fail with ErrInvalid without touching it (Fd
+// gives ^uintptr(0), Name panics): every *File method goes through this.
+template <typename R>
+R nil_file_result() {
+    if constexpr (std::is_same_v<R, Error>) {
+        return sentinels().invalid;
+    } else if constexpr (std::is_same_v<R, bind::Uintptr>) {
+        return static_cast<bind::Uintptr>(~std::uintptr_t{0});
+    } else if constexpr (requires { std::tuple_size<R>::value; }) {
+        R r{};
+        std::get<std::tuple_size_v<R> - 1>(r) = sentinels().invalid;
+        return r;
+    } else {
+        go::raise(go::ErrorCode::NilDereference);
+        return R{};
+    }
+}
+
+template <typename L, typename R, typename... A>
+auto nil_file_impl(L l, std::tuple<File*, A...>*, R*) {
+    return [l](File* f, A... a) -> R {
+        if (!f) return nil_file_result<R>();
+        return l(f, a...);
+    };
+}
+
+template <typename L>
+auto nil_file(L l) {
+    using S = bind::Signature<L>;
+    return nil_file_impl(l, static_cast<typename S::Args*>(nullptr), static_cast<typename S::Result*>(nullptr));
+}
+
 void set_os_args(const std::vector<std::string>& args) {
     if (g_args) *g_args = strings_of(args);
 }
@@ -484,11 +516,11 @@ void bind_os(bind::SymbolTable& t) {
     }
     {
         auto b = p.type<File>("File");
-        b.method("Read", &file_read)
-            .method("ReadAt", &file_read_at)
-            .method("Write", [](File* f, Bytes b) { return write_bytes(f, view(b)); })
-            .method("WriteString", [](File* f, go::String s) { return write_bytes(f, s.view()); })
-            .method("WriteAt", [](File* f, Bytes b, Int64 off) {
+        b.method("Read", nil_file(&file_read))
+            .method("ReadAt", nil_file(&file_read_at))
+            .method("Write", nil_file([](File* f, Bytes b) { return write_bytes(f, view(b)); }))
+            .method("WriteString", nil_file([](File* f, go::String s) { return write_bytes(f, s.view()); }))
+            .method("WriteAt", nil_file([](File* f, Bytes b, Int64 off) {
                 if (f->closed) return std::make_tuple(Int{0}, path_error_with("write", f->name.str(), sentinels().closed));
                 Int done = 0;
                 while (done < b.len) {
@@ -497,31 +529,31 @@ void bind_os(bind::SymbolTable& t) {
                     done += w;
                 }
                 return std::make_tuple(done, Error{});
-            })
-            .method("Close", &file_close)
-            .method("Name", [](File* f) { return f->name; })
-            .method("Seek", &file_seek)
-            .method("Sync", [](File* f) { return path_error("sync", f->name.str(), os::fsync(static_cast<int>(f->fd))); })
-            .method("Fd", [](File* f) { return static_cast<bind::Uintptr>(f->fd); })
-            .method("Truncate", [](File* f, Int64 size) {
+            }))
+            .method("Close", nil_file(&file_close))
+            .method("Name", nil_file([](File* f) { return f->name; }))
+            .method("Seek", nil_file(&file_seek))
+            .method("Sync", nil_file([](File* f) { return path_error("sync", f->name.str(), os::fsync(static_cast<int>(f->fd))); }))
+            .method("Fd", nil_file([](File* f) { return static_cast<bind::Uintptr>(f->fd); }))
+            .method("Truncate", nil_file([](File* f, Int64 size) {
                 return path_error("truncate", f->name.str(), ::ftruncate(static_cast<int>(f->fd), size) == 0 ? 0 : errno);
-            });
-        b.method("Readdirnames", [](File* f, Int n) {
+            }));
+        b.method("Readdirnames", nil_file([](File* f, Int n) {
             auto [entries, err] = read_dir_next(f, n);
             std::vector<std::string> names;
             for (Int i = 0; i < entries.len; ++i) names.push_back(static_cast<DirEntry*>(entries[i].data)->name.str());
             return std::make_tuple(strings_of(names), err);
-        })
-            .method("Chmod", [](File* f, FileMode m) {
+        }))
+            .method("Chmod", nil_file([](File* f, FileMode m) {
                 return path_error("chmod", f->name.str(), ::fchmod(static_cast<int>(f->fd), m.m & 07777) == 0 ? 0 : errno);
-            })
-            .method("Chown", [](File* f, Int uid, Int gid) {
+            }))
+            .method("Chown", nil_file([](File* f, Int uid, Int gid) {
                 int r = ::fchown(static_cast<int>(f->fd), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
                 return path_error("chown", f->name.str(), r == 0 ? 0 : errno);
-            });
+            }));
         // Readdir: the next n entries as FileInfo values (Lstat of each; an
         // entry removed meanwhile is left out, as Go leaves it out).
-        bind::BoundFn rdi = bind::bind_method<File>(+[](File* f, Int n) {
+        bind::BoundFn rdi = bind::bind_method<File>(nil_file(+[](File* f, Int n) {
             auto [entries, err] = read_dir_next(f, n);
             // The FileInfo values live in collector memory from the start:
             // a C++ container would hide them from the collector.
@@ -534,7 +566,7 @@ void bind_os(bind::SymbolTable& t) {
                 if (os::stat(s(d->dir) + "/" + s(d->name), false, &st) == 0) out.ptr[out.len++] = box_info(st);
             }
             return std::make_tuple(out, err);
-        });
+        }));
         rdi.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(file_info), err});
         if (bind::TypeDesc* fdd = bind::mutable_registered(std::type_index(typeid(File)))) {
             bind::MethodDesc m;
@@ -543,7 +575,7 @@ void bind_os(bind::SymbolTable& t) {
             m.fn = p.make_function("os.(*File).Readdir", rdi);
             fdd->methods.push_back(m);
         }
-        bind::BoundFn rd = bind::bind_method<File>(&read_dir_next);
+        bind::BoundFn rd = bind::bind_method<File>(nil_file(&read_dir_next));
         rd.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(dir_entry), err});
         bind::TypeDesc* fd_desc = bind::mutable_registered(std::type_index(typeid(File)));
         if (fd_desc) {
@@ -553,7 +585,7 @@ void bind_os(bind::SymbolTable& t) {
             rmd.fn = p.make_function("os.(*File).ReadDir", rd);
             fd_desc->methods.push_back(rmd);
         }
-        bind::BoundFn st = bind::bind_method<File>(&file_stat);
+        bind::BoundFn st = bind::bind_method<File>(nil_file(&file_stat));
         st.signature = bind::func_of({}, {file_info, err});
         bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(File)));
         bind::MethodDesc md;
