@@ -39,6 +39,8 @@ inline void maybe_stress() {
 
 }  // namespace
 
+constexpr std::size_t kInitialHeapBytes = 16u << 20;
+
 void heap_init() {
     std::call_once(g_init_once, [] {
         // At most two parallel markers (GC_MARKERS in the environment still
@@ -48,6 +50,12 @@ void heap_init() {
         unsigned cpus = std::thread::hardware_concurrency();
         GC_set_markers_count(cpus == 0 ? 1 : (cpus < 2 ? cpus : 2));
         GC_INIT();
+        // Start from a heap of 16 MiB (unless GC_INITIAL_HEAP_SIZE says
+        // otherwise): the collector's default of a few hundred KiB makes a
+        // program that allocates many short-lived objects over a small live
+        // set (heap cells of addressed locals) collect thousands of times,
+        // each stopping every thread. Go's own minimum heap target is 4 MiB.
+        if (!std::getenv("GC_INITIAL_HEAP_SIZE")) GC_expand_hp(kInitialHeapBytes);
         // The collector's warnings (a repeated very large allocation, say)
         // are not the program's output: a script's standard error stays its own.
         GC_set_warn_proc([](char*, GC_word) {});
