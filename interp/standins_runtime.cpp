@@ -259,8 +259,8 @@ void bind_runtime(SymbolTable& t) {
     p.func("Caller", &caller);
     p.func("Callers", &callers);
     p.type<Func>("Func")
-        .method("Name", [](Func* f) { return f ? f->name : go::String{}; })
-        .method("Entry", [](Func* f) { return f ? f->entry : Uintptr{}; })
+        .nil_method("Name", [](Func* f) { return f ? f->name : go::String{}; })
+        .nil_method("Entry", [](Func* f) { return f ? f->entry : Uintptr{}; })
         .method("FileLine", &func_file_line);
     p.func("FuncForPC", &func_for_pc);
     p.type<Frame>("Frame")

@@ -75,10 +75,17 @@ public:
     }
 
     // A method of *T: a member function of T, or a callable whose first
-    // parameter is T*.
+    // parameter is T*. Called on a nil *T it panics as Go's nil dereference
+    // does; nil_method's callable is called with nil too (Go methods that
+    // give nil a meaning, such as (*time.Location)(nil).String()).
     template <typename M>
     TypeBuilder& method(std::string_view name, M m) {
         if (m_fresh) add_method(name, bind_method<T>(m));
+        return *this;
+    }
+    template <typename M>
+    TypeBuilder& nil_method(std::string_view name, M m) {
+        if (m_fresh) add_method(name, bind_method<T>(m, false, true));
         return *this;
     }
     template <typename M>

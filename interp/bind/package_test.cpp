@@ -38,6 +38,10 @@ struct Point {
     double y;
 };
 
+struct Gauge {
+    long level;
+};
+
 long sum_calls(Func<long(long)> f, long from, long to) {
     long s = 0;
     for (long i = from; i < to; ++i) s += f(i);
@@ -55,6 +59,14 @@ SymbolTable& test_table() {
         SymbolTable tab;
         Package p(tab, "example.com/tool/tool");
         p.handle<Cmd>("Cmd").method("Run", &Cmd::run).method("Name", &Cmd::name);
+        p.handle<Gauge>("Gauge")
+            .method("Level", [](Gauge* g) { return g->level; })
+            .nil_method("Valid", [](Gauge* g) { return g != nullptr; });
+        p.func("NewGauge", [](long level) {
+            auto* g = static_cast<Gauge*>(go::alloc(sizeof(Gauge)));
+            g->level = level;
+            return g;
+        });
         p.type<Point>("Point").field("X", &Point::x).field("Y", &Point::y);
         p.variadic("Command", [](go::String name, go::Slice<go::String> args) {
             auto* c = static_cast<Cmd*>(go::alloc(sizeof(Cmd)));
@@ -147,6 +159,25 @@ TEST(Package, ThunksReadArgumentsAndWriteResults) {
     r = run(run_m, {0, 4});
     ASSERT_EQ(r.exit, vm::Exit::Panicked);
     EXPECT_NE(r.panic.find("nil pointer dereference"), std::string::npos) << r.panic;
+    // A method given as a callable: nil panics too, unless it is declared
+    // to take nil (and then it is called with nil).
+    auto method = [&](const char* name) -> const vm::Function* {
+        for (const auto& m : sym("NewGauge").type->results[0]->elem->methods)
+            if (m.name == name) return m.fn;
+        return nullptr;
+    };
+    r = run(sym("NewGauge").fn, {7});
+    vm::Word gauge = r.results[0];
+    r = run(method("Level"), {gauge});
+    EXPECT_EQ(r.results[0], 7u);
+    r = run(method("Level"), {0});
+    ASSERT_EQ(r.exit, vm::Exit::Panicked);
+    EXPECT_NE(r.panic.find("nil pointer dereference"), std::string::npos) << r.panic;
+    r = run(method("Valid"), {0});
+    ASSERT_EQ(r.exit, vm::Exit::Returned);
+    EXPECT_EQ(r.results[0], 0u);
+    r = run(method("Valid"), {gauge});
+    EXPECT_EQ(r.results[0], 1u);
 }
 
 TEST(Package, ExceptionsBecomeGoPanics) {

@@ -109,6 +109,21 @@ struct MethodThunk<F, C, R, std::tuple<A...>> {
     }
 };
 
+// A method given as a callable taking the receiver C* first: as for member
+// functions, a nil receiver panics before the callable runs (a callable
+// that gives nil a meaning takes a pointer it checks itself: see
+// bind_method's nil_receiver_ok).
+template <typename F, typename R, typename Args>
+struct ReceiverThunk {
+    static void run(vm::HostCall& call) {
+        if (!call.args()[0]) {
+            guarded([] { go::raise(go::ErrorCode::NilDereference); });
+            return;
+        }
+        FuncThunk<F, R, Args>::run(call);
+    }
+};
+
 template <typename... A>
 constexpr std::uint32_t arg_words(std::tuple<A...>*) {
     return (words_of<stored_t<A>>() + ... + 0);
@@ -180,9 +195,10 @@ struct FirstOf<std::tuple<>> {
 }  // namespace detail
 
 // A method of *C: a member function of C, or a callable whose first
-// parameter is the receiver C*.
+// parameter is the receiver C*. A nil receiver panics with Go's nil
+// dereference unless nil_receiver_ok (the callable then handles nil).
 template <typename C, typename M>
-BoundFn bind_method(M m, bool variadic = false) {
+BoundFn bind_method(M m, bool variadic = false, bool nil_receiver_ok = false) {
     using S = Signature<M>;
     using Args = typename S::Args;
     using R = typename S::Result;
@@ -198,7 +214,7 @@ BoundFn bind_method(M m, bool variadic = false) {
         static_assert(std::is_same_v<typename detail::FirstOf<Args>::type, C*>,
                       "bind: a method given as a callable takes the receiver (T*) first");
         params = detail::tail_descs(static_cast<Args*>(nullptr));
-        b.thunk = &detail::FuncThunk<M, R, Args>::run;
+        b.thunk = nil_receiver_ok ? &detail::FuncThunk<M, R, Args>::run : &detail::ReceiverThunk<M, R, Args>::run;
         b.param_words = detail::arg_words(static_cast<Args*>(nullptr));
     }
     if (variadic && (params.empty() || params.back()->kind != TypeDesc::Kind::Slice))

@@ -549,10 +549,10 @@ void bind_processes(bind::SymbolTable& t) {
         pkg.symbols.at("Kill").type = bind::g_os_signal;
     }
     os.type<ProcessState>("ProcessState")
-        .method("ExitCode", [](ProcessState* s) { return s ? s->ExitCode() : Int{-1}; })
+        .nil_method("ExitCode", [](ProcessState* s) { return s ? s->ExitCode() : Int{-1}; })
         .method("Exited", [](ProcessState* s) { return s->Exited(); })
         .method("Success", [](ProcessState* s) { return s->Success(); })
-        .method("String",
+        .nil_method("String",
                 [](ProcessState* s) { return s ? s->String() : go::String::from("<nil>"); })
         .method("Pid", [](ProcessState* s) { return s->Pid(); })
         .method("Sys",

@@ -516,11 +516,11 @@ void bind_os(bind::SymbolTable& t) {
     }
     {
         auto b = p.type<File>("File");
-        b.method("Read", nil_file(&file_read))
-            .method("ReadAt", nil_file(&file_read_at))
-            .method("Write", nil_file([](File* f, Bytes b) { return write_bytes(f, view(b)); }))
-            .method("WriteString", nil_file([](File* f, go::String s) { return write_bytes(f, s.view()); }))
-            .method("WriteAt", nil_file([](File* f, Bytes b, Int64 off) {
+        b.nil_method("Read", nil_file(&file_read))
+            .nil_method("ReadAt", nil_file(&file_read_at))
+            .nil_method("Write", nil_file([](File* f, Bytes b) { return write_bytes(f, view(b)); }))
+            .nil_method("WriteString", nil_file([](File* f, go::String s) { return write_bytes(f, s.view()); }))
+            .nil_method("WriteAt", nil_file([](File* f, Bytes b, Int64 off) {
                 if (f->closed) return std::make_tuple(Int{0}, path_error_with("write", f->name.str(), sentinels().closed));
                 Int done = 0;
                 while (done < b.len) {
@@ -530,24 +530,24 @@ void bind_os(bind::SymbolTable& t) {
                 }
                 return std::make_tuple(done, Error{});
             }))
-            .method("Close", nil_file(&file_close))
-            .method("Name", nil_file([](File* f) { return f->name; }))
-            .method("Seek", nil_file(&file_seek))
-            .method("Sync", nil_file([](File* f) { return path_error("sync", f->name.str(), os::fsync(static_cast<int>(f->fd))); }))
-            .method("Fd", nil_file([](File* f) { return static_cast<bind::Uintptr>(f->fd); }))
-            .method("Truncate", nil_file([](File* f, Int64 size) {
+            .nil_method("Close", nil_file(&file_close))
+            .nil_method("Name", nil_file([](File* f) { return f->name; }))
+            .nil_method("Seek", nil_file(&file_seek))
+            .nil_method("Sync", nil_file([](File* f) { return path_error("sync", f->name.str(), os::fsync(static_cast<int>(f->fd))); }))
+            .nil_method("Fd", nil_file([](File* f) { return static_cast<bind::Uintptr>(f->fd); }))
+            .nil_method("Truncate", nil_file([](File* f, Int64 size) {
                 return path_error("truncate", f->name.str(), ::ftruncate(static_cast<int>(f->fd), size) == 0 ? 0 : errno);
             }));
-        b.method("Readdirnames", nil_file([](File* f, Int n) {
+        b.nil_method("Readdirnames", nil_file([](File* f, Int n) {
             auto [entries, err] = read_dir_next(f, n);
             std::vector<std::string> names;
             for (Int i = 0; i < entries.len; ++i) names.push_back(static_cast<DirEntry*>(entries[i].data)->name.str());
             return std::make_tuple(strings_of(names), err);
         }))
-            .method("Chmod", nil_file([](File* f, FileMode m) {
+            .nil_method("Chmod", nil_file([](File* f, FileMode m) {
                 return path_error("chmod", f->name.str(), ::fchmod(static_cast<int>(f->fd), m.m & 07777) == 0 ? 0 : errno);
             }))
-            .method("Chown", nil_file([](File* f, Int uid, Int gid) {
+            .nil_method("Chown", nil_file([](File* f, Int uid, Int gid) {
                 int r = ::fchown(static_cast<int>(f->fd), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
                 return path_error("chown", f->name.str(), r == 0 ? 0 : errno);
             }));
@@ -566,7 +566,7 @@ void bind_os(bind::SymbolTable& t) {
                 if (os::stat(s(d->dir) + "/" + s(d->name), false, &st) == 0) out.ptr[out.len++] = box_info(st);
             }
             return std::make_tuple(out, err);
-        }));
+        }), false, true);
         rdi.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(file_info), err});
         if (bind::TypeDesc* fdd = bind::mutable_registered(std::type_index(typeid(File)))) {
             bind::MethodDesc m;
@@ -575,7 +575,7 @@ void bind_os(bind::SymbolTable& t) {
             m.fn = p.make_function("os.(*File).Readdir", rdi);
             fdd->methods.push_back(m);
         }
-        bind::BoundFn rd = bind::bind_method<File>(nil_file(&read_dir_next));
+        bind::BoundFn rd = bind::bind_method<File>(nil_file(&read_dir_next), false, true);
         rd.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(dir_entry), err});
         bind::TypeDesc* fd_desc = bind::mutable_registered(std::type_index(typeid(File)));
         if (fd_desc) {
@@ -585,7 +585,7 @@ void bind_os(bind::SymbolTable& t) {
             rmd.fn = p.make_function("os.(*File).ReadDir", rd);
             fd_desc->methods.push_back(rmd);
         }
-        bind::BoundFn st = bind::bind_method<File>(nil_file(&file_stat));
+        bind::BoundFn st = bind::bind_method<File>(nil_file(&file_stat), false, true);
         st.signature = bind::func_of({}, {file_info, err});
         bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(File)));
         bind::MethodDesc md;

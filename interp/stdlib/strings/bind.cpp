@@ -146,7 +146,7 @@ void bind_bytes_package(bind::SymbolTable& t) {
         .field("off", &b::Buffer::off)
         .field("lastRead", &b::Buffer::last_read)
         .method("Bytes", &b::Buffer::bytes)
-        .method("String", [](b::Buffer* x) { return x ? x->string() : go::String::from("<nil>"); })
+        .nil_method("String", [](b::Buffer* x) { return x ? x->string() : go::String::from("<nil>"); })
         .method("Len", &b::Buffer::len)
         .method("Cap", &b::Buffer::cap)
         .method("Truncate", &b::Buffer::truncate)

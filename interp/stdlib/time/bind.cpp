@@ -219,7 +219,10 @@ void bind_time(bind::SymbolTable& t) {
         values = m.values();
     }
     finish_value_methods<Weekday>(values);
-    p.type<Loc>("Location").method("String", [](Loc* l) { return str(std::string(tm::location_name(l->impl))); });
+    // A nil *Location is UTC.
+    p.type<Loc>("Location").nil_method("String", [](Loc* l) {
+        return str(std::string(tm::location_name(l ? l->impl : tm::utc())));
+    });
     p.type<ParseError>("ParseError")
         .field("Layout", &ParseError::layout)
         .field("Value", &ParseError::value)
