@@ -224,7 +224,15 @@ struct Consumer : Task {
                 }
             }
             if (chosen == k) {
-                // quit closed: report our sum.
+                // quit closed: every producer has finished, but values they
+                // left in buffered channels may still be there (the select
+                // chooses among ready cases at random): take them, then
+                // report our sum.
+                for (int j = 0; j < k; ++j)
+                    while (chan_try_recv(chans[j], &v, &ok) && ok) {
+                        sum += v;
+                        ++count;
+                    }
                 pc = 2;
                 v = sum;
                 if (chan_send(g, results, &v) == ChanStatus::Parked) return RunResult::Parked;
