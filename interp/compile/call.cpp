@@ -184,9 +184,11 @@ static void emit_receiver(FnCompiler& fc, const Callee& c, std::uint32_t dst) {
             if (p.off) {
                 fc.b().abx(Op::AddrOff, dst, p.reg, p.off);
             } else {
-                // &x.f of an offset-0 embedded field still dereferences x
-                // (a nil x panics here, as in Go).
-                if (!c.path.empty()) fc.b().a(Op::NilCheck, p.reg);
+                // &x.f of an offset-0 field and &*x still dereference x (a
+                // nil x panics here, as in Go); a variable's cell is never nil.
+                bool deref = !syn::as<syn::Name>(unparen(c.sel->x)) &&
+                             c.recv_type->underlying()->kind() != TypeKind::Pointer;
+                if (!c.path.empty() || deref) fc.b().a(Op::NilCheck, p.reg);
                 fc.b().ab(Op::Move, dst, p.reg);
             }
             return;

@@ -39,4 +39,7 @@ func main() {
 	try("method value", func() { f := d.M; fmt.Println("not reached", f != nil) })
 	try("defer", func() { defer p.M() })
 	try("go", func() { go p.M() })
+	try("explicit field", func() { fmt.Println(p.Inner.M()) })
+	try("explicit field value", func() { f := d.Outer.Inner.M; fmt.Println(f != nil) })
+	try("deref", func() { fmt.Println((*in).M()) })
 }
