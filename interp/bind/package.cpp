@@ -16,9 +16,12 @@ namespace goi::bind {
 
 namespace {
 
+// Keyed by the type_info object itself, not its name: two classes of the
+// same name in anonymous namespaces of different files are different host
+// types, and some compilers give their type_infos equal names.
 std::mutex g_registry_mutex;
-std::unordered_map<std::type_index, TypeDesc*>& registry() {
-    static std::unordered_map<std::type_index, TypeDesc*> r;
+std::unordered_map<const std::type_info*, TypeDesc*>& registry() {
+    static std::unordered_map<const std::type_info*, TypeDesc*> r;
     return r;
 }
 
@@ -52,29 +55,29 @@ void pad(std::vector<FieldDesc>& out, std::size_t from, std::size_t to, const st
 
 }  // namespace
 
-const TypeDesc* registered_type(std::type_index t, const char* cpp_name) {
+const TypeDesc* registered_type(const std::type_info& t, const char* cpp_name) {
     {
         std::lock_guard lock(g_registry_mutex);
-        auto it = registry().find(t);
+        auto it = registry().find(&t);
         if (it != registry().end()) return it->second;
     }
     // A lazily filled library may not have registered it yet.
     LazyPackages::fill_every_library();
     std::lock_guard lock(g_registry_mutex);
-    auto it = registry().find(t);
+    auto it = registry().find(&t);
     if (it == registry().end())
         die(std::string("C++ type ") + cpp_name + " is used in a Go signature but not registered");
     return it->second;
 }
 
-const TypeDesc* register_type(std::type_index t, TypeDesc* d) {
+const TypeDesc* register_type(const std::type_info& t, TypeDesc* d) {
     std::lock_guard lock(g_registry_mutex);
-    return registry().emplace(t, d).first->second;
+    return registry().emplace(&t, d).first->second;
 }
 
-TypeDesc* mutable_registered(std::type_index t) {
+TypeDesc* mutable_registered(const std::type_info& t) {
     std::lock_guard lock(g_registry_mutex);
-    auto it = registry().find(t);
+    auto it = registry().find(&t);
     return it == registry().end() ? nullptr : it->second;
 }
 

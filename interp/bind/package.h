@@ -26,7 +26,7 @@
 
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 
 #include "interp/bind/symbol_table.h"
 #include "interp/bind/thunk.h"
@@ -36,9 +36,9 @@ namespace goi::bind {
 
 // Registers C++ type t as the host type d (registry.cpp); the first
 // registration of a C++ type wins and is returned.
-const TypeDesc* register_type(std::type_index t, TypeDesc* d);
+const TypeDesc* register_type(const std::type_info& t, TypeDesc* d);
 // The declared (still mutable) description of a registered type, or null.
-TypeDesc* mutable_registered(std::type_index t);
+TypeDesc* mutable_registered(const std::type_info& t);
 // Lays out a host type's underlying struct from its declared fields, with
 // padding fields; aborts when the layout cannot match size and align.
 void finish_host_type(TypeDesc* d, std::size_t size, std::size_t align);
@@ -213,10 +213,10 @@ private:
                           std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                       "bind: a host type is a standard-layout, trivially copyable and "
                       "destructible class (a Go value in Go's layout)");
-        if (TypeDesc* d = mutable_registered(std::type_index(typeid(T)))) return {false, d};
+        if (TypeDesc* d = mutable_registered(typeid(T))) return {false, d};
         TypeDesc* d = declare_named(m_path, m_name, std::string(name));
         d->underlying = underlying;
-        const TypeDesc* got = register_type(std::type_index(typeid(T)), d);
+        const TypeDesc* got = register_type(typeid(T), d);
         return {got == d, const_cast<TypeDesc*>(got)};
     }
     template <typename T>

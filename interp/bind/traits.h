@@ -14,7 +14,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "interp/bind/type_desc.h"
@@ -25,7 +25,7 @@ namespace goi::bind {
 
 // The description of a host class registered with Package::type<T>; aborts
 // when T is not registered. (registry.cpp)
-const TypeDesc* registered_type(std::type_index t, const char* cpp_name);
+const TypeDesc* registered_type(const std::type_info& t, const char* cpp_name);
 
 template <typename T>
 struct TypeOf;
@@ -58,7 +58,7 @@ struct TypeOf {
         static_assert(std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>,
                       "bind: host records must be standard-layout and trivially copyable "
                       "(they are Go values in Go's layout)");
-        return registered_type(std::type_index(typeid(T)), typeid(T).name());
+        return registered_type(typeid(T), typeid(T).name());
     }
 };
 

@@ -98,7 +98,7 @@ void declare_record(const char* path, const char* name) {
                   std::is_trivially_destructible_v<T>);
     const std::string p(path);
     TypeDesc* d = bind::declare_named(p, last_element(p), name);
-    if (bind::register_type(std::type_index(typeid(T)), d) != d)
+    if (bind::register_type(typeid(T), d) != d)
         die(std::string("record ") + name + " registered twice");
     std::string go_name = last_element(p) + "." + name;
     named()[go_name] = d;
@@ -213,10 +213,10 @@ void declare_types() {
     const TypeDesc* addr = std_named("net/netip", "Addr", nullptr);
     if (addr->underlying) {
         if (addr->size() != sizeof(dk::NetipAddr)) die("net/netip.Addr has another layout");
-        bind::register_type(std::type_index(typeid(dk::NetipAddr)), const_cast<TypeDesc*>(addr));
+        bind::register_type(typeid(dk::NetipAddr), const_cast<TypeDesc*>(addr));
     } else {
         auto* d = const_cast<TypeDesc*>(addr);
-        bind::register_type(std::type_index(typeid(dk::NetipAddr)), d);
+        bind::register_type(typeid(dk::NetipAddr), d);
         auto field = [](const char* n, const TypeDesc* t, std::size_t off) {
             bind::FieldDesc f;
             f.name = n;
@@ -351,7 +351,7 @@ void declare_handles(bind::Package& p) {
         ctx.type = context;
         ctx.offset = offsetof(Docker, ctx);
         ctx.pkg_path = p.path();
-        bind::mutable_registered(std::type_index(typeid(Docker)))->fields.push_back(ctx);
+        bind::mutable_registered(typeid(Docker))->fields.push_back(ctx);
         docker = b.desc();
     } else {
         docker = p.handle<Docker>("docker").field("ctx", &Docker::ctx).desc();

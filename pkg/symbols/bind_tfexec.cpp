@@ -101,7 +101,7 @@ template <tf::OptionKind K>
 void declare_option(bind::Package& p, const Sets& sets) {
     const tf::OptionType& ot = tf::option_type(K);
     { auto b = p.type<tf::OptionOf<K>>(ot.go_name); }
-    TypeDesc* d = bind::mutable_registered(std::type_index(typeid(tf::OptionOf<K>)));
+    TypeDesc* d = bind::mutable_registered(typeid(tf::OptionOf<K>));
     // One word of argument besides the receiver, as *xConfig is.
     bind::BoundFn noop = bind::bind_method<tf::OptionOf<K>>([](tf::OptionOf<K>*, void*) {});
     for (int s = 0; s < tf::kNumOptionSets; ++s)
@@ -223,7 +223,7 @@ void bind_other_types(bind::Package& p) {
             goi::stdlib::standard_symbols().find("encoding/json")->symbols.at("RawMessage").type;
         auto b = p.type<tf::OutputMeta>("OutputMeta");
         b.field("Sensitive", &tf::OutputMeta::Sensitive, "json:\"sensitive\"");
-        TypeDesc* d = bind::mutable_registered(std::type_index(typeid(tf::OutputMeta)));
+        TypeDesc* d = bind::mutable_registered(typeid(tf::OutputMeta));
         for (auto [name, off, tag] :
              {std::tuple{"Type", offsetof(tf::OutputMeta, Type), "json:\"type\""},
               std::tuple{"Value", offsetof(tf::OutputMeta, Value), "json:\"value\""}}) {
@@ -241,7 +241,7 @@ void bind_other_types(bind::Package& p) {
             bind::declare_named("github.com/hashicorp/terraform-json", "tfjson", "LogMsg");
         log_msg->underlying = bind::interface_of({});
         auto b = p.type<NextMessage>("NextMessage");
-        TypeDesc* d = bind::mutable_registered(std::type_index(typeid(NextMessage)));
+        TypeDesc* d = bind::mutable_registered(typeid(NextMessage));
         bind::FieldDesc msg;
         msg.name = "Msg";
         msg.type = log_msg;

@@ -37,7 +37,7 @@ void field_as(bind::TypeBuilder<T>& b, const char* name, M T::*member, const Typ
     f.type = type;
     f.offset = static_cast<std::size_t>(reinterpret_cast<unsigned char*>(&(obj->*member)) - probe);
     f.tag = tag;
-    bind::mutable_registered(std::type_index(typeid(T)))->fields.push_back(f);
+    bind::mutable_registered(typeid(T))->fields.push_back(f);
     (void)b;
 }
 

@@ -258,7 +258,7 @@ void bind_tfexec_runner(bind::Package& p, const TypeDesc* const* sets) {
         pf.signature = bind::func_of({str, bind::slice_of(bind::any_desc())}, {}, true);
         printfer->underlying = bind::interface_of({pf});
     }
-    Methods m(p, bind::mutable_registered(std::type_index(typeid(tf::Terraform))));
+    Methods m(p, bind::mutable_registered(typeid(tf::Terraform)));
     using T = tf::Terraform;
     using Opts = go::Slice<go::Interface>;
     using I = go::Interface;

@@ -225,7 +225,7 @@ void bind_yaml(bd::SymbolTable& t) {
     const bd::TypeDesc* str_map = bd::map_of(bd::basic(go::Kind::String), bd::any_desc());
     {
         auto b = p.type<Decoder>("Decoder");
-        bd::TypeDesc* d = bd::mutable_registered(std::type_index(typeid(Decoder)));
+        bd::TypeDesc* d = bd::mutable_registered(typeid(Decoder));
         add_hidden(d, "anyMap", any_map, offsetof(Decoder, any_map));
         add_hidden(d, "strMap", str_map, offsetof(Decoder, str_map));
         add_hidden(d, "anySlice", bd::slice_of(bd::any_desc()), offsetof(Decoder, any_slice));

@@ -288,7 +288,7 @@ void writer_reset(Writer* zw, io::Writer w) {
 // fields are promoted (zr.Name).
 template <typename T>
 void embed_header() {
-    if (bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)))) {
+    if (bind::TypeDesc* d = bind::mutable_registered(typeid(T))) {
         auto* s = const_cast<bind::TypeDesc*>(d->underlying);
         for (auto& f : s->fields)
             if (f.name == "Header") f.embedded = true;

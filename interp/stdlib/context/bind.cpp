@@ -267,7 +267,7 @@ void bind_context(bind::SymbolTable& t) {
             .method("String", &ctx_string);
         bind::BoundFn d = bind::bind_method<Ctx>(&ctx_done);
         d.signature = bind::func_of({}, {done});
-        bind::TypeDesc* desc = bind::mutable_registered(std::type_index(typeid(Ctx)));
+        bind::TypeDesc* desc = bind::mutable_registered(typeid(Ctx));
         if (desc && desc->methods.size() == 4) {
             bind::MethodDesc md;
             md.name = "Done";

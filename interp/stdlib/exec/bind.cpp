@@ -440,7 +440,7 @@ void method_with_sig(bind::Package& p, const char* go_name, const char* name, F 
                      std::vector<const bind::TypeDesc*> results) {
     bind::BoundFn b = bind::bind_method<T>(f);
     b.signature = bind::func_of(std::move(params), std::move(results));
-    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    bind::TypeDesc* d = bind::mutable_registered(typeid(T));
     if (!d) return;
     bind::MethodDesc md;
     md.name = name;
@@ -664,7 +664,7 @@ void bind_exec_package(bind::SymbolTable& t) {
             .method("SystemTime", [](ExitError* e) { return Duration{e->state->SystemTime()}; });
     }
     // ProcessState is embedded: its methods are ExitError's.
-    if (bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(ExitError)))) {
+    if (bind::TypeDesc* d = bind::mutable_registered(typeid(ExitError))) {
         auto* s = const_cast<bind::TypeDesc*>(d->underlying);
         for (auto& f : s->fields)
             if (f.name == "ProcessState") f.embedded = true;

@@ -119,7 +119,7 @@ void bind_json(bind::SymbolTable& t) {
     }
     {
         // MarshalJSON is RawMessage's value method; UnmarshalJSON stays *RawMessage's.
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(RawMessage)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(RawMessage));
         const go::Type* pt = bind::runtime_type(bind::pointer_to(d));
         auto* vt = const_cast<go::Type*>(bind::runtime_type(d));
         for (std::int32_t i = 0; pt->methods && i < pt->methods->num_methods; ++i)

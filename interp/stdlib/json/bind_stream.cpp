@@ -153,7 +153,7 @@ T* make_state(A arg) {
 void bind_streams(bind::Package& p) {
     {
         auto b = p.type<Decoder>("Decoder");
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(Decoder)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(Decoder));
         bind::FieldDesc m, s;
         m.name = "anyMap";
         m.type = bind::map_of(bind::basic(go::Kind::String), bind::any_desc());
@@ -175,7 +175,7 @@ void bind_streams(bind::Package& p) {
     }
     // Buffered returns an io.Reader (the bytes.Reader's interface words).
     const bind::TypeDesc* reader = bind::foreign("io", "io", "Reader");
-    bind::TypeDesc* dd = bind::mutable_registered(std::type_index(typeid(Decoder)));
+    bind::TypeDesc* dd = bind::mutable_registered(typeid(Decoder));
     for (bind::MethodDesc& m : dd->methods)
         if (m.name == "Buffered") m.signature = bind::func_of({}, {reader});
     p.type<Encoder>("Encoder")

@@ -505,7 +505,7 @@ void bind_os(bind::SymbolTable& t) {
             return std::make_tuple(box_info(st), Error{});
         });
         info.signature = bind::func_of({}, {file_info, err});
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(DirEntry)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(DirEntry));
         if (d && d->methods.size() == 3) {
             bind::MethodDesc md;
             md.name = "Info";
@@ -568,7 +568,7 @@ void bind_os(bind::SymbolTable& t) {
             return std::make_tuple(out, err);
         }), false, true);
         rdi.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(file_info), err});
-        if (bind::TypeDesc* fdd = bind::mutable_registered(std::type_index(typeid(File)))) {
+        if (bind::TypeDesc* fdd = bind::mutable_registered(typeid(File))) {
             bind::MethodDesc m;
             m.name = "Readdir";
             m.signature = rdi.signature;
@@ -577,7 +577,7 @@ void bind_os(bind::SymbolTable& t) {
         }
         bind::BoundFn rd = bind::bind_method<File>(nil_file(&read_dir_next), false, true);
         rd.signature = bind::func_of({basic(go::Kind::Int)}, {bind::slice_of(dir_entry), err});
-        bind::TypeDesc* fd_desc = bind::mutable_registered(std::type_index(typeid(File)));
+        bind::TypeDesc* fd_desc = bind::mutable_registered(typeid(File));
         if (fd_desc) {
             bind::MethodDesc rmd;
             rmd.name = "ReadDir";
@@ -587,7 +587,7 @@ void bind_os(bind::SymbolTable& t) {
         }
         bind::BoundFn st = bind::bind_method<File>(nil_file(&file_stat), false, true);
         st.signature = bind::func_of({}, {file_info, err});
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(File)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(File));
         bind::MethodDesc md;
         md.name = "Stat";
         md.signature = st.signature;

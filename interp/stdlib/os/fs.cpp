@@ -430,7 +430,7 @@ std::tuple<go::Interface, Error> dir_stat(DirFS fs, go::String name) {
 // already (a second registration of the package keeps the first's).
 template <typename T>
 bind::TypeDesc* needs_method(const char* name) {
-    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    bind::TypeDesc* d = bind::mutable_registered(typeid(T));
     for (const bind::MethodDesc& m : d->methods)
         if (m.name == name) return nullptr;
     return d;
@@ -470,7 +470,7 @@ void value_method(bind::Package& p, const char* type, const char* name, F f, con
 // type t, which the C++ member (a go::Interface) cannot say.
 template <typename T>
 void typed_field(std::size_t i, const TypeDesc* t) {
-    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    bind::TypeDesc* d = bind::mutable_registered(typeid(T));
     if (i < d->fields.size()) d->fields[i].type = t;
 }
 

@@ -306,7 +306,7 @@ void bind_rtype(bind::Package& p, bind::TypeDesc* type_d) {
     // reflect.Type: every method of *rtype.
     std::vector<bind::MethodDesc> ms;
     for (const bind::MethodDesc& m :
-         bind::mutable_registered(std::type_index(typeid(RType)))->methods) {
+         bind::mutable_registered(typeid(RType))->methods) {
         bind::MethodDesc d;
         d.name = m.name;
         d.signature = m.signature;
@@ -328,7 +328,7 @@ void bind_reflect(bind::SymbolTable& t) {
     // hold a Type need only its size).
     bind::TypeDesc* type_d = bind::declare_named("reflect", "reflect", "Type");
     type_d->underlying = bind::any_desc();
-    bind::register_type(std::type_index(typeid(TypeI)), type_d);
+    bind::register_type(typeid(TypeI), type_d);
     bind_kinds(p);
     bind_value_error(p);
     bind_values(p);  // before the records holding a Value

@@ -702,7 +702,7 @@ void bind_values(bind::Package& p) {
     // fmt prints a Value as the value it holds (fmt finds String through
     // the method table): the table's String gives that text, while a
     // direct v.String() call keeps Go's "<T Value>".
-    for (bind::MethodDesc& m : bind::mutable_registered(std::type_index(typeid(Value)))->methods) {
+    for (bind::MethodDesc& m : bind::mutable_registered(typeid(Value))->methods) {
         if (m.name != "String") continue;
         auto b = bind::bind_value_method<Value>([](Value v) {
             if (!v.valid()) return go::String::from("<invalid reflect.Value>");

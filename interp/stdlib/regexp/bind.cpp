@@ -415,7 +415,7 @@ void bind_syntax(bind::SymbolTable& t) {
 
 void bind_regexp(bind::SymbolTable& t) {
     bind_syntax(t);
-    bind::register_type(std::type_index(typeid(RuneReader)),
+    bind::register_type(typeid(RuneReader),
                         const_cast<bind::TypeDesc*>(bind::foreign("io", "io", "RuneReader")));
     bind::Package p(t, "regexp/regexp");
     p.type<Regexp>("Regexp")

@@ -237,7 +237,7 @@ void bind_time(bind::SymbolTable& t) {
         // location.
         b.field("sec", &tm::Time::sec).field("nsec", &tm::Time::nsec).field("hasMono", &tm::Time::has_mono)
             .field("mono", &tm::Time::mono);
-        if (bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(tm::Time))); d && !d->underlying) {
+        if (bind::TypeDesc* d = bind::mutable_registered(typeid(tm::Time)); d && !d->underlying) {
             bind::FieldDesc loc;
             loc.name = "loc";
             loc.type = bind::basic(go::Kind::UnsafePointer);
@@ -317,7 +317,7 @@ void bind_time(bind::SymbolTable& t) {
     finish_value_methods<tm::Time>(values);
     {
         auto b = p.type<Timer>("Timer");
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(Timer)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(Timer));
         bind::FieldDesc c;
         c.name = "C";
         c.type = bind::chan_of(bind::type_desc<tm::Time>(), bind::TypeDesc::ChanDir::Recv);
@@ -335,7 +335,7 @@ void bind_time(bind::SymbolTable& t) {
     }
     {
         auto b = p.type<Ticker>("Ticker");
-        bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(Ticker)));
+        bind::TypeDesc* d = bind::mutable_registered(typeid(Ticker));
         bind::FieldDesc c;
         c.name = "C";
         c.type = bind::chan_of(bind::type_desc<tm::Time>(), bind::TypeDesc::ChanDir::Recv);

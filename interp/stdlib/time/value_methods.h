@@ -54,7 +54,7 @@ private:
 // and the declared methods take the value.
 template <typename T>
 void finish_value_methods(const std::vector<const vm::Function*>& values) {
-    bind::TypeDesc* d = bind::mutable_registered(std::type_index(typeid(T)));
+    bind::TypeDesc* d = bind::mutable_registered(typeid(T));
     if (!d || d->methods.size() < values.size() || values.empty() || !d->methods[0].pointer_receiver) return;
     const go::Type* pt = bind::runtime_type(bind::pointer_to(d));
     auto* vt = const_cast<go::Type*>(bind::runtime_type(d));
