@@ -23,7 +23,6 @@ namespace {
 
 using bind::Word;
 
-bool signed_kind(Kind k) { return k >= Kind::Int && k <= Kind::Int64; }
 
 vm::Stack& stack_or_panic() {
     vm::Stack* s = bind::calling_stack();
@@ -48,12 +47,14 @@ std::uint32_t words_of_list(const Type* const* ts, std::int32_t n) {
 template <typename Key>
 const vm::Function* shared_function(std::map<Key, const vm::Function*>& cache, const Key& key,
                                     const char* name, vm::HostFn fn, std::uint32_t nparams,
-                                    std::uint32_t nresults, std::uint32_t ncaptures) {
+                                    std::uint32_t nresults, std::uint32_t ncaptures, bool wrapper = false) {
     static std::mutex mu;
     std::lock_guard lock(mu);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     vm::Function* f = vm::new_host_function(name, fn, nparams, nresults);
     f->ncaptures = ncaptures;
+    f->wrapper = wrapper;  // adapters (method values and expressions, MakeFunc's stub):
+                           // recover() looks through them
     cache.emplace(key, f);
     return f;
 }
@@ -152,7 +153,7 @@ void method_expr_entry(vm::HostCall& call) {
         std::uint32_t rw = slot_words(rt);
         std::uint32_t n = call.fn->nparams, nr = call.fn->nresults;
         GcVector<Word> args(n - rw + 1), res(nr + 1);
-        Value copy = value_of_bytes(rt, call.args());
+        Value copy = value_of_bytes(rt, vm::value_addr(rt, call.args()));
         args[0] = reinterpret_cast<Word>(copy.ptr);
         std::memcpy(args.data() + 1, call.args() + rw, (n - rw) * sizeof(Word));
         run(reinterpret_cast<const vm::Closure*>(cap[0]), args.data(), n - rw + 1, res.data(), nr);
@@ -173,7 +174,7 @@ void make_func_entry(vm::HostCall& call) {
             static_cast<Value*>(go::alloc(sizeof(Value) * (fi->num_params ? fi->num_params : 1)));
         const Word* a = call.args();
         for (std::int32_t i = 0; i < fi->num_params; ++i) {
-            in[i] = value_of_bytes(fi->params[i], a);
+            in[i] = value_of_bytes(fi->params[i], vm::value_addr(fi->params[i], a));
             a += slot_words(fi->params[i]);
         }
         go::Slice<Value> ins{in, fi->num_params, fi->num_params};
@@ -207,16 +208,7 @@ void make_func_entry(vm::HostCall& call) {
 
 }  // namespace
 
-void put_slots(const Type* t, const void* src, Word* dst) {
-    std::uint32_t n = slot_words(t);
-    for (std::uint32_t i = 0; i < n; ++i) dst[i] = 0;
-    if (t->size) std::memcpy(dst, src, t->size);
-    if (signed_kind(t->kind) && t->size < 8) {
-        auto bits = static_cast<int>(t->size * 8);
-        auto v = static_cast<std::int64_t>(dst[0] << (64 - bits)) >> (64 - bits);
-        dst[0] = static_cast<Word>(v);
-    }
-}
+void put_slots(const Type* t, const void* src, Word* dst) { vm::load_value(t, src, dst); }
 
 const Type* func_type_of(const Value& f) {
     if (!(f.flag & kMethod)) return f.typ;
@@ -286,7 +278,7 @@ GcVector<Value> call_value(const Value& f, const GcVector<Value>& in, bool call_
     GcVector<Value> out;
     at = 0;
     for (std::int32_t i = 0; i < fi->num_results; ++i) {
-        out.push_back(value_of_bytes(fi->results[i], res.data() + at));
+        out.push_back(value_of_bytes(fi->results[i], vm::value_addr(fi->results[i], res.data() + at)));
         at += slot_words(fi->results[i]);
     }
     return out;
@@ -311,7 +303,7 @@ go::Interface method_value_func(const Value& f) {
     std::uint32_t n = words_of_list(fi->params, fi->num_params);
     std::uint32_t nr = words_of_list(fi->results, fi->num_results);
     const vm::Function* fn = shared_function(
-        cache, std::make_pair(n, nr), "reflect.methodValueCall", &method_value_entry, n, nr, 2);
+        cache, std::make_pair(n, nr), "reflect.methodValueCall", &method_value_entry, n, nr, 2, true);
     Target t = target_of(f, "Interface");
     Word caps[2] = {reinterpret_cast<Word>(t.closure), t.recv};
     vm::Closure* c = vm::new_closure(fn, caps);
@@ -351,7 +343,7 @@ Value make_func(const Type* typ, const vm::Closure* impl) {
     std::uint32_t n = words_of_list(fi->params, fi->num_params),
                   nr = words_of_list(fi->results, fi->num_results);
     const vm::Function* fn = shared_function(cache, std::make_pair(n, nr), "reflect.makeFuncStub",
-                                             &make_func_entry, n, nr, 2);
+                                             &make_func_entry, n, nr, 2, true);
     Word caps[2] = {reinterpret_cast<Word>(typ), reinterpret_cast<Word>(impl)};
     Value v;
     v.typ = typ;
@@ -374,7 +366,7 @@ Value method_expr_value(const Type* t, const go::Method* m, const Type* ft) {
     std::uint32_t n = words_of_list(fi->params, fi->num_params),
                   nr = words_of_list(fi->results, fi->num_results);
     const vm::Function* entry = shared_function(cache, std::make_pair(n, nr), "reflect.methodExpr",
-                                                &method_expr_entry, n, nr, 2);
+                                                &method_expr_entry, n, nr, 2, true);
     Word caps[2] = {reinterpret_cast<Word>(fn->closure), reinterpret_cast<Word>(t)};
     v.ptr = vm::new_closure(entry, caps);
     return v;

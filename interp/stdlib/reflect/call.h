@@ -8,13 +8,12 @@
 
 #include "interp/bind/values.h"
 #include "interp/stdlib/reflect/value.h"
+#include "interp/vm/slot_value.h"
 
 namespace goi::stdlib::reflect {
 
 // Slots a value of t takes as an argument or result.
-inline std::uint32_t slot_words(const Type* t) {
-    return static_cast<std::uint32_t>((t->size + 7) / 8);
-}
+inline std::uint32_t slot_words(const Type* t) { return vm::slot_words(t); }
 // Writes the value at src into slots (scalars narrower than a word extended).
 void put_slots(const Type* t, const void* src, bind::Word* dst);
 
