@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interp/bind/dynamic.h"
@@ -514,10 +516,15 @@ TEST(DockerBindingIntegration, RunThroughTheThunksCopiesLogsToScriptWriters) {
     EXPECT_EQ(r.results[0], 0u);
     EXPECT_EQ(error_at(r.results, 1), dk::kEmptyReference);
     // Other tests' containers may vanish between listing and inspection,
-    // which fails a listing as it should: list again then.
-    for (int i = 0; i < 20; ++i) {
+    // which fails a listing as it should: list again then (a container the
+    // engine is still removing stays listed for a while on a busy machine).
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
         r = run(fn_of(dd, "ContainerList"), {w(d)});
-        if (error_at(r.results, 3).find("No such container") == std::string::npos) break;
+        if (error_at(r.results, 3).find("No such container") == std::string::npos ||
+            std::chrono::steady_clock::now() > give_up)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(error_at(r.results, 3), "");
     const auto* list = reinterpret_cast<const go::Slice<dk::Container*>*>(r.results.data());
