@@ -214,7 +214,13 @@ public:
             if (s) compile::register_streams(s, nullptr);
     }
 
-    Status AddSymbols(const SymbolTable& table) override { return m_table.merge(table); }
+    // Every entry point registers the calling thread with the collector for
+    // the call (a no-op for threads it knows): hosts may call from threads
+    // of their own, and these calls allocate collected memory.
+    Status AddSymbols(const SymbolTable& table) override {
+        go::GcThread gc_thread;
+        return m_table.merge(table);
+    }
 
     void ImportAll() override {
         std::map<std::string, int> count;
@@ -228,10 +234,12 @@ public:
     }
 
     EvalResult EvalText(std::chrono::steady_clock::time_point deadline, std::string_view text) override {
+        go::GcThread gc_thread;
         return eval({{"main.go", std::string(text)}}, deadline, true);
     }
 
     EvalResult EvalAtPath(std::chrono::steady_clock::time_point deadline, const std::string& path) override {
+        go::GcThread gc_thread;
         struct stat st;
         std::vector<std::pair<std::string, std::string>> files;
         std::string dir = path;
@@ -259,6 +267,7 @@ public:
 
     Status CallOnGoroutine(std::chrono::steady_clock::time_point deadline,
                            std::function<void()> fn) override {
+        go::GcThread gc_thread;
         if (m_timed_out) return Error("context deadline exceeded");
         auto box = std::make_unique<HostCallBox>();
         box->fn = std::move(fn);
@@ -288,6 +297,7 @@ public:
     }
 
     ValueMap GlobalValues() override {
+        go::GcThread gc_thread;
         ValueMap out;
         if (!m_compiler || !m_main || !m_from_text) return out;
         for (const compile::GlobalValue& g : m_compiler->globals(m_main)) {
@@ -534,6 +544,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Interpreter> NewInterpreter(const InterpreterOptions& options) {
+    go::GcThread gc_thread;
     return std::make_unique<InterpreterImpl>(options);
 }
 

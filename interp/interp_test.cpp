@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "interp/bind/dynamic.h"
 #include "interp/runtime/strings.h"
@@ -194,6 +196,38 @@ func main() {
     EXPECT_EQ(r.out, "AB 1m30s true\n");
     r = eval("package main\nfunc main() { strings.Nope() }\n", 20s, true);
     EXPECT_NE(r.result.error.find("undefined: strings.Nope"), std::string::npos) << r.result.error;
+}
+
+TEST(Interp, InterpretersOnManyThreadsFillTheLibraryTogether) {
+    // Run first in a process (as ctest runs each case), every package is
+    // built by whichever interpreter imports it first, several at once.
+    struct Case {
+        const char* imports;
+        const char* body;
+        const char* want;
+    } cases[] = {
+        {"\"encoding/json\"", "b, _ := json.Marshal(map[string]int{\"a\": 1}); fmt.Println(string(b))", "{\"a\":1}\n"},
+        {"\"regexp\"", "fmt.Println(regexp.MustCompile(`a+`).FindString(\"baaa\"))", "aaa\n"},
+        {"\"os\"", "_, err := os.Stat(\"/no/such\"); fmt.Println(err != nil)", "true\n"},
+        {"\"time\"", "fmt.Println(time.Duration(90) * time.Second)", "1m30s\n"},
+        {"\"compress/gzip\"; \"bytes\"", "var b bytes.Buffer; w := gzip.NewWriter(&b); fmt.Println(w.Close())", "<nil>\n"},
+        {"\"reflect\"", "fmt.Println(reflect.TypeOf(3.5).Kind())", "float64\n"},
+        {"\"text/template\"; \"os\"", "template.Must(template.New(\"t\").Parse(\"{{.}}\\n\")).Execute(os.Stdout, 7); fmt.Print()", "7\n"},
+        {"\"strings\"; \"unicode\"", "fmt.Println(strings.IndexFunc(\"abC\", unicode.IsUpper))", "2\n"},
+    };
+    constexpr int kRounds = 3;
+    std::vector<std::string> got(std::size(cases) * kRounds);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const Case& c = cases[i % std::size(cases)];
+            Outcome r = eval(std::string("package main\nimport (\"fmt\"; ") + c.imports + ")\nfunc main() { " +
+                             c.body + " }\n");
+            got[i] = r.result.error.empty() ? r.out : "error: " + r.result.error;
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i % std::size(cases)].want) << i;
 }
 
 TEST(Interp, SetFinalizerMisuseIsFatalWithGoText) {

@@ -15,6 +15,13 @@ namespace {
 }
 
 std::mutex g_libraries_mu;
+
+// Held while any group fills; the count lets lookups skip it when none does.
+std::recursive_mutex& fill_lock() {
+    static auto* mu = new std::recursive_mutex();
+    return *mu;
+}
+std::atomic<int> g_filling{0};
 std::vector<const LazyPackages*>& libraries() {
     static auto* all = new std::vector<const LazyPackages*>();
     return *all;
@@ -39,11 +46,16 @@ void LazyPackages::fill_every_library() {
         std::lock_guard lock(g_libraries_mu);
         all = libraries();
     }
+    std::lock_guard lock(fill_lock());
     for (const LazyPackages* lib : all) {
-        std::lock_guard lock(lib->m_fill_mu);
         for (std::size_t g = 0; g < lib->m_groups.size(); ++g)
             if (!lib->m_groups[g].filling) lib->ensure(static_cast<int>(g));
     }
+}
+
+void LazyPackages::wait_for_other_fills() {
+    if (g_filling.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard lock(fill_lock());  // this thread's own fill holds it already
 }
 
 int LazyPackages::group(std::vector<std::string> keys, Fill fill, std::vector<int> needs) {
@@ -66,11 +78,13 @@ int LazyPackages::group(std::vector<std::string> keys, Fill fill, std::vector<in
 const SymbolTable& LazyPackages::ensure(int g) const {
     Group& gr = m_groups[static_cast<std::size_t>(g)];
     if (gr.done.load(std::memory_order_acquire)) return gr.table;
-    std::lock_guard lock(m_fill_mu);
+    std::lock_guard lock(fill_lock());
     if (gr.done.load(std::memory_order_relaxed) || gr.filling) return gr.table;
     gr.filling = true;
     for (int n : gr.needs) ensure(n);
+    g_filling.fetch_add(1, std::memory_order_acq_rel);
     gr.fill(gr.table);
+    g_filling.fetch_sub(1, std::memory_order_acq_rel);
     gr.filling = false;
     // The fill must have made exactly what the group promised.
     for (const auto& [key, pkg] : gr.table.packages())

@@ -19,7 +19,9 @@
 // giving up (fill_every_library).
 //
 // Thread safety: groups are declared at start-up on one thread; find and
-// fill_all may then be called from any thread (filling is serialised).
+// fill_all may then be called from any thread. One fill runs at a time in
+// the process (fills may look up other libraries' groups, so one lock for
+// all of them cannot deadlock).
 #pragma once
 
 #include <atomic>
@@ -69,6 +71,11 @@ public:
     // on this thread right now.
     static void fill_every_library();
 
+    // Returns once no other thread is filling a group. A host type is
+    // registered while its group fills and finished later in that fill, so
+    // a lookup on another thread that finds it waits here (package.cpp).
+    static void wait_for_other_fills();
+
 private:
     struct Group {
         std::vector<std::string> keys;
@@ -76,13 +83,12 @@ private:
         std::vector<int> needs;
         SymbolTable table;
         std::atomic<bool> done{false};
-        bool filling = false;  // under m_fill_mu
+        bool filling = false;  // under the fill lock
     };
     const SymbolTable& ensure(int g) const;
 
     mutable std::deque<Group> m_groups;              // stable addresses
     std::map<std::string, int, std::less<>> m_by_path;  // import path -> group
-    mutable std::recursive_mutex m_fill_mu;          // fills may look up other groups
 };
 
 }  // namespace goi::bind

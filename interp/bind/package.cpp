@@ -56,10 +56,16 @@ void pad(std::vector<FieldDesc>& out, std::size_t from, std::size_t to, const st
 }  // namespace
 
 const TypeDesc* registered_type(const std::type_info& t, const char* cpp_name) {
+    const TypeDesc* found = nullptr;
     {
         std::lock_guard lock(g_registry_mutex);
         auto it = registry().find(&t);
-        if (it != registry().end()) return it->second;
+        if (it != registry().end()) found = it->second;
+    }
+    if (found) {
+        // Registered, but perhaps by a fill still describing it.
+        LazyPackages::wait_for_other_fills();
+        return found;
     }
     // A lazily filled library may not have registered it yet.
     LazyPackages::fill_every_library();
