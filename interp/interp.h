@@ -41,7 +41,10 @@
 //
 // Thread safety: an Interpreter is used by one thread at a time (its
 // evaluations run on threads of their own); the symbol tables given to
-// AddSymbols are copied and may be shared by any number of interpreters.
+// AddSymbols are copied and may be shared by any number of interpreters,
+// on any number of threads. Each call registers its thread with the
+// collector while it runs; a host thread that keeps values of a script
+// (GlobalValues' map) after the call holds a go::GcThread of its own.
 #pragma once
 
 #include <chrono>
