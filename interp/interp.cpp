@@ -199,6 +199,7 @@ public:
     // goroutine stuck in a host call may still use are left behind (a small
     // leak) rather than freed under it.
     ~InterpreterImpl() override {
+        go::GcThread gc_thread;
         go::Scheduler* scheds[] = {m_sched.get(), m_call_sched.get()};
         for (go::Scheduler* s : scheds)
             if (s) s->cancel("interpreter closed");
