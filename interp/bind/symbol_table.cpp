@@ -149,27 +149,19 @@ const SymbolTable::Package* SymbolTable::find_own(std::string_view path) const {
 const SymbolTable::Package* SymbolTable::find(std::string_view path) const {
     const Package* own = find_own(path);
     if (m_lazy.empty()) return own;
-    const Package* sources[8];
-    std::size_t n = 0;
-    std::vector<const Package*> more;
-    auto add = [&](const Package* p) {
-        if (!p) return;
-        if (n < std::size(sources)) sources[n++] = p;
-        else more.push_back(p);
-    };
-    for (const LazyPackages* lib : m_lazy) add(lib->find(path));
-    add(own);
-    if (n <= 1) return n ? sources[0] : nullptr;
+    std::vector<const Package*> sources;  // oldest first
+    for (const LazyPackages* lib : m_lazy)
+        if (const Package* p = lib->find(path)) sources.push_back(p);
+    if (own) sources.push_back(own);
+    if (sources.size() <= 1) return sources.empty() ? nullptr : sources[0];
     Cache& c = cache();
     std::lock_guard lock(c.mu);
     if (auto it = c.merged.find(path); it != c.merged.end()) return it->second;
     Package& merged = c.packages.emplace_back(*sources[0]);
-    auto take = [&](const Package* p) {
-        merged.name = p->name;
-        for (const auto& [name, sym] : p->symbols) merged.symbols.insert_or_assign(name, sym);
-    };
-    for (std::size_t i = 1; i < n; ++i) take(sources[i]);
-    for (const Package* p : more) take(p);
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+        merged.name = sources[i]->name;  // the later name wins
+        for (const auto& [name, sym] : sources[i]->symbols) merged.symbols.insert_or_assign(name, sym);
+    }
     c.merged.emplace(std::string(path), &merged);
     return &merged;
 }
